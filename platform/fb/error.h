@@ -1,0 +1,42 @@
+#pragma once
+// The one exception type of the database layer: the server's own text, its SQLCODE and
+// its error codes, with the few questions callers ask of a failure.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace qv::fb {
+
+class Error : public std::runtime_error {
+public:
+    // A failure found by this layer itself (bad parameter name, conversion, no attachment).
+    explicit Error(const QString& text);
+    // A failure reported by the server or the client library. `gdsCodes` holds every
+    // isc error code of the status vector in order; the first is the primary one.
+    Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes);
+
+    // The whole status vector formatted as the client library does, lines joined by "\n".
+    const QString& text() const { return m_text; }
+    int sqlCode() const { return m_sqlCode; }
+    // Primary isc error code; 0 for a failure found by this layer.
+    std::intptr_t gdsCode() const { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
+    const std::vector<std::intptr_t>& gdsCodes() const { return m_gdsCodes; }
+    bool hasGdsCode(std::intptr_t code) const;
+
+    // Lock conflict, update conflict, deadlock or lock timeout: worth a retry.
+    bool isLockConflict() const;
+    // A unique or primary key refused a duplicate value.
+    bool isUniqueViolation() const;
+    // The attachment is gone (network error, server shut down, attachment killed).
+    bool isConnectionLost() const;
+
+private:
+    QString m_text;
+    int m_sqlCode = 0;
+    std::vector<std::intptr_t> m_gdsCodes;
+};
+
+}  // namespace qv::fb
