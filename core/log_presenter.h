@@ -1,0 +1,17 @@
+#pragma once
+// Message boxes of a program without a screen (the equipment daemon): the box's text goes to
+// the text log and the box answers its first button, as if the operator had pressed it.
+
+#include "platform/ui/msgbox.h"
+
+class TFuncoes;
+
+class LogPresenter final : public qv::ui::MessagePresenter {
+public:
+    // The utility object must outlive the presenter.
+    explicit LogPresenter(const TFuncoes& funcoes);
+    int show(const qv::ui::MessageRequest& request) override;
+
+private:
+    const TFuncoes& m_funcoes;
+};
