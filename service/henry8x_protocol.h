@@ -125,7 +125,7 @@ public:
     bool hasError() const { return m_error != FrameError::None; }
     FrameError error() const { return m_error; }
     // Inside a frame that has not ended yet, e.g. a truncated one.
-    bool inFrame() const { return m_state != State::Start; }
+    bool inFrame() const { return !hasError() && m_state != State::Start; }
     qsizetype bufferedBytes() const { return m_bufferedBytes; }
 
     void reset();
