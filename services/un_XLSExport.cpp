@@ -1,11 +1,12 @@
 #include "services/un_XLSExport.h"
 
+#include "platform/ini/win1252.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QtEndian>
 
-#include <array>
 #include <bit>
 
 namespace qv {
@@ -62,21 +63,15 @@ QByteArray cellHeader(quint16 row, quint16 col, TSetOfAtribut a)
     return out;
 }
 
-// Windows-1252 holds Latin-1 except in 0x80..0x9F, where it puts these characters.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
-char toCp1252(char32_t c)
+// Length of the text's first `limit` characters in UTF-16 units (a pair of surrogates is one).
+qsizetype prefixOfCharacters(const QString& text, qsizetype limit)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (std::size_t i = 0; i < cp1252High.size(); ++i) {
-        if (cp1252High[i] != 0 && cp1252High[i] == c) return static_cast<char>(0x80 + i);
+    qsizetype end = 0;
+    for (qsizetype count = 0; end < text.size() && count < limit; ++count) {
+        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
     }
-    return '?';
+    return end;
 }
 
 const QString dateFormat = QStringLiteral("dd/MM/yyyy");
@@ -152,12 +147,12 @@ void TXLSWriter::CellDouble(quint16 row, quint16 col, double aValue, TSetOfAtrib
 
 void TXLSWriter::CellStr(quint16 row, quint16 col, const QString& aValue, TSetOfAtribut vAtribut)
 {
-    // Counted in characters, not UTF-16 units: each character becomes one byte.
-    const QList<uint> chars = aValue.toUcs4();
-    const qsizetype n = std::min<qsizetype>(chars.size(), maxLabelLength);
+    // The length byte counts characters, each of which becomes one byte.
+    const QByteArray text = qv::ini::encodeWindows1252(
+        QStringView(aValue).left(prefixOfCharacters(aValue, maxLabelLength)));
     QByteArray data = cellHeader(row, col, vAtribut);
-    data.append(static_cast<char>(n));
-    for (qsizetype i = 0; i < n; ++i) data.append(toCp1252(chars[i]));
+    data.append(static_cast<char>(std::min<qsizetype>(text.size(), maxLabelLength)));
+    data.append(text.left(maxLabelLength));
     writeRecord(idLabel, data);
 }
 
