@@ -32,6 +32,8 @@ public:
     const QString& sql() const;
     // Runs later executions in another transaction (of the same Database).
     void setTransaction(Transaction& transaction);
+    // Off: the text goes to the server as written, ":" untouched (scripts, DDL). On by default.
+    void setParamCheck(bool on);
 
     // Prepares now (starting the transaction when needed); execute/open prepare on their own.
     // After a reconnect of the Database the statement prepares again by itself.
@@ -55,6 +57,10 @@ public:
     // affected (0 for DDL). A select opens its cursor and reads the first row, as a query
     // component does; EXECUTE PROCEDURE and "... RETURNING" leave their output in field().
     std::int64_t execute();
+    // execute() without asking the server for the count, which costs a round trip;
+    // rowsAffected() asks for it afterwards when needed.
+    void run();
+    std::int64_t rowsAffected();
     // Opens the cursor of a select; rows are read with fetch().
     void open();
     // Reads the next row into field(); false (and eof()) after the last one.
@@ -62,7 +68,8 @@ public:
     void close();
     bool isOpen() const;
     bool eof() const;
-    // Reads every remaining row of the open cursor.
+    // Reads every row still to come: after open() all of them, after execute() those after
+    // the first.
     std::vector<Row> fetchAll();
 
     // Output row: select columns, procedure outputs or RETURNING values.

@@ -1,0 +1,46 @@
+#include "platform/fb/error.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace qv::fb {
+
+Error::Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+
+Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes)
+    : std::runtime_error(text.toStdString()), m_text(text), m_sqlCode(sqlCode),
+      m_gdsCodes(std::move(gdsCodes))
+{
+}
+
+bool Error::hasGdsCode(std::intptr_t code) const
+{
+    return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();
+}
+
+namespace {
+bool hasAny(const Error& e, std::initializer_list<std::intptr_t> codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [&](std::intptr_t c) { return e.hasGdsCode(c); });
+}
+}  // namespace
+
+bool Error::isLockConflict() const
+{
+    return hasAny(*this, {isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout});
+}
+
+bool Error::isUniqueViolation() const
+{
+    return hasAny(*this, {isc_unique_key_violation, isc_no_dup});
+}
+
+bool Error::isConnectionLost() const
+{
+    return hasAny(*this, {isc_network_error, isc_net_read_err, isc_net_write_err,
+                          isc_lost_db_connection, isc_conn_lost, isc_shutdown, isc_att_shutdown});
+}
+
+}  // namespace qv::fb
