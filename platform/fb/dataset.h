@@ -7,6 +7,7 @@
 // is the current value too.
 
 #include "platform/fb/column.h"
+#include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 

@@ -3,6 +3,7 @@
 // prepared once, executed many times; a select opens a cursor read row by row.
 
 #include "platform/fb/column.h"
+#include "platform/fb/error.h"
 #include "platform/fb/value.h"
 
 #include <QString>

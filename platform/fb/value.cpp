@@ -58,6 +58,8 @@ double textToDouble(const QString& text)
     QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
+    if (t.contains(u',') && t.contains(u'.'))  // grouped "1.234,56": an amount
+        return double(textToCurrency(t).raw()) / double(Currency::Scale);
     t.replace(u',', u'.');
     bool ok = false;
     const double d = t.toDouble(&ok);

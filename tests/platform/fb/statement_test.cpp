@@ -1,0 +1,159 @@
+// Prepared statements: named parameters, executions, procedures and the server's errors.
+
+#include "platform/fb/database.h"
+#include "platform/fb/script.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::fb::Error;
+using qv::fb::Statement;
+using qv::fb::StatementType;
+using qv::fb::Transaction;
+using qv::fb::Value;
+
+class Statements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qv::fb::Script(tmp.database()).executeText(QStringLiteral(
+            "create table T (ID integer not null primary key, NM varchar(40), N integer);\n"
+            "SET TERM ^ ;\n"
+            "create procedure DOUBLE_IT (A integer) returns (R integer) as\n"
+            "begin\n"
+            "  R = :A * 2; -- the body's variable, not a parameter\n"
+            "  suspend;\n"
+            "end^\n"
+            "SET TERM ; ^\n"
+            "insert into T values (1, 'um', 10);\n"
+            "insert into T values (2, 'dois: com dois pontos', 20);\n"));
+    }
+
+    qv::test::TempDatabase tmp;
+    Transaction tr{tmp.database()};
+};
+
+TEST_F(Statements, NamedParameterUsedTwiceAndColonInLiteral)
+{
+    Statement st(tr, QStringLiteral(
+        "select ID, 'x:y' as LIT from T where ID = :id or N = :ID * 10 order by ID"));
+    EXPECT_EQ(QStringList{QStringLiteral("ID")}, st.paramNames());
+    st.setParam(QStringLiteral("Id"), 2);
+    st.open();
+    const auto rows = st.fetchAll();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(Value(2), rows[0][0]);
+    EXPECT_EQ(Value("x:y"), rows[0][1]);
+    EXPECT_THROW(st.setParam(QStringLiteral("NOPE"), 1), Error);
+}
+
+TEST_F(Statements, PreparedOnceRunManyTimes)
+{
+    Statement ins(tr, QStringLiteral("insert into T (ID, NM) values (:ID, :NM)"));
+    ins.prepare();
+    EXPECT_EQ(StatementType::Insert, ins.type());
+    for (int id = 10; id < 20; ++id) {
+        ins.setParam(QStringLiteral("ID"), id);
+        ins.setParam(QStringLiteral("NM"), QStringLiteral("n%1").arg(id));
+        EXPECT_EQ(1, ins.execute());
+    }
+    Statement upd(tr, QStringLiteral("update T set N = :N where ID >= :FROM"));
+    upd.setParam(QStringLiteral("N"), 5);
+    upd.setParam(QStringLiteral("FROM"), 10);
+    EXPECT_EQ(10, upd.execute());
+    upd.setParam(QStringLiteral("FROM"), 100);
+    upd.run();
+    EXPECT_EQ(0, upd.rowsAffected());
+}
+
+TEST_F(Statements, SelectExecutedReadsItsFirstRowThenFetches)
+{
+    Statement st(tr, QStringLiteral("select ID, NM from T order by ID"));
+    st.execute();
+    EXPECT_FALSE(st.eof());
+    EXPECT_EQ(1, st.fieldByName(QStringLiteral("id")).asInteger());
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(QStringLiteral("dois: com dois pontos"), st.fieldByName(QStringLiteral("NM")).asString());
+    EXPECT_FALSE(st.fetch());
+    EXPECT_TRUE(st.eof());
+    EXPECT_TRUE(st.fieldByName(QStringLiteral("NM")).isNull());
+    EXPECT_THROW(st.fieldByName(QStringLiteral("MISSING")), Error);
+}
+
+TEST_F(Statements, ProcedureAndReturningOutputs)
+{
+    Statement proc(tr, QStringLiteral("execute procedure DOUBLE_IT(:A)"));
+    proc.setParam(QStringLiteral("A"), 21);
+    proc.execute();
+    EXPECT_EQ(StatementType::ExecProcedure, proc.type());
+    EXPECT_EQ(42, proc.fieldByName(QStringLiteral("R")).asInteger());
+
+    Statement sel(tr, QStringLiteral("select R from DOUBLE_IT(:A)"));
+    sel.setParam(QStringLiteral("A"), 5);
+    sel.execute();
+    EXPECT_EQ(10, sel.field(0).asInteger());
+
+    Statement ret(tr, QStringLiteral("update T set N = N + 1 where ID = :ID returning N, old.N as WAS"));
+    ret.setParam(QStringLiteral("ID"), 1);
+    ret.execute();
+    EXPECT_EQ(11, ret.fieldByName(QStringLiteral("N")).asInteger());
+    EXPECT_EQ(10, ret.fieldByName(QStringLiteral("WAS")).asInteger());
+}
+
+TEST_F(Statements, ExecuteBlockTakesHeaderParameters)
+{
+    Statement st(tr, QStringLiteral(
+        "execute block (X integer = :X) returns (Y integer) as\n"
+        "declare Z integer;\n"
+        "begin Z = :X + 1; Y = :Z * 3; suspend; end"));
+    EXPECT_EQ(QStringList{QStringLiteral("X")}, st.paramNames());
+    st.setParam(QStringLiteral("X"), 4);
+    st.execute();
+    EXPECT_EQ(15, st.fieldByName(QStringLiteral("Y")).asInteger());
+}
+
+TEST_F(Statements, ServerErrorsCarryTheServersText)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* inText;
+        int sqlCode;
+        bool unique;
+    } cases[] = {
+        {"unknown table", "select * from NO_SUCH_TABLE", "NO_SUCH_TABLE", -204, false},
+        {"syntax", "selec 1 from RDB$DATABASE", "Token unknown", -104, false},
+        {"duplicate key", "insert into T (ID) values (1)", "PRIMARY or UNIQUE KEY", -803, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement st(tr, QString::fromLatin1(c.sql));
+        try {
+            st.execute();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.inText))) << e.text().toStdString();
+            EXPECT_EQ(c.sqlCode, e.sqlCode());
+            EXPECT_NE(0, e.gdsCode());
+            EXPECT_EQ(c.unique, e.isUniqueViolation());
+            EXPECT_FALSE(e.isLockConflict());
+        }
+    }
+    // The transaction is still usable after the failures.
+    Statement ok(tr, QStringLiteral("select count(*) from T"));
+    ok.execute();
+    EXPECT_EQ(2, ok.field(0).asInteger());
+}
+
+TEST_F(Statements, ServerTimeIsNow)
+{
+    const QDateTime server = tmp.database().serverTimestamp();
+    EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_LT(std::abs(qv::fb::serverTimestamp(tr).secsTo(server)), 120);
+}
+
+}  // namespace

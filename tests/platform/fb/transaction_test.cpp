@@ -1,0 +1,156 @@
+// Transactions on one attachment and across attachments: visibility, scope, conflicts.
+
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::fb::Database;
+using qv::fb::Error;
+using qv::fb::Statement;
+using qv::fb::Transaction;
+using qv::fb::TransactionOptions;
+
+class Transactions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Transaction tr(db());
+        Statement(tr, QStringLiteral("create table T (ID integer not null primary key, N integer)")).execute();
+        tr.commit();
+    }
+
+    Database& db() { return tmp.database(); }
+
+    static qint64 count(Transaction& tr)
+    {
+        Statement st(tr, QStringLiteral("select count(*) from T"));
+        st.execute();
+        return st.field(0).asInt64();
+    }
+
+    static void insert(Transaction& tr, int id)
+    {
+        Statement st(tr, QStringLiteral("insert into T (ID, N) values (:ID, 0)"));
+        st.setParam(QStringLiteral("ID"), id);
+        st.execute();
+    }
+
+    qv::test::TempDatabase tmp;
+};
+
+TEST_F(Transactions, OthersSeeWorkOnlyAfterCommit)
+{
+    Transaction writer(db());
+    Transaction reader(db());
+    insert(writer, 1);
+    EXPECT_EQ(1, count(writer));
+    EXPECT_EQ(0, count(reader));
+    writer.commitRetaining();
+    EXPECT_TRUE(writer.isActive());
+    EXPECT_EQ(1, count(reader));
+    insert(writer, 2);
+    writer.commit();
+    EXPECT_FALSE(writer.isActive());
+    EXPECT_EQ(2, count(reader));
+}
+
+TEST_F(Transactions, SnapshotKeepsItsViewUntilItEnds)
+{
+    Transaction snapshot(db(), TransactionOptions::snapshot());
+    EXPECT_EQ(0, count(snapshot));
+    {
+        Transaction writer(db());
+        insert(writer, 1);
+        writer.commit();
+    }
+    EXPECT_EQ(0, count(snapshot));
+    snapshot.commit();
+    EXPECT_EQ(1, count(snapshot));  // a new context after restart
+}
+
+TEST_F(Transactions, ScopeAndExplicitRollbackLeaveNothing)
+{
+    {
+        Transaction tr(db());
+        insert(tr, 1);
+    }
+    Transaction tr(db());
+    insert(tr, 2);
+    tr.rollbackRetaining();
+    insert(tr, 3);
+    tr.rollback();
+    Transaction check(db());
+    EXPECT_EQ(0, count(check));
+}
+
+TEST_F(Transactions, StatementOutlivingItsTransactionFailsCleanly)
+{
+    auto tr = std::make_unique<Transaction>(db());
+    Statement st(*tr, QStringLiteral("select count(*) from T"));
+    st.execute();
+    tr.reset();
+    EXPECT_THROW(st.execute(), Error);
+}
+
+TEST_F(Transactions, EndingAnInactiveTransactionThrows)
+{
+    Transaction tr(db());
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_THROW(tr.commit(), Error);
+    EXPECT_THROW(tr.rollbackRetaining(), Error);
+}
+
+TEST_F(Transactions, UpdateOfALockedRowIsALockConflict)
+{
+    {
+        Transaction tr(db());
+        insert(tr, 1);
+        tr.commit();
+    }
+    const auto other = tmp.attachAnother();
+    Transaction first(db());
+    Statement(first, QStringLiteral("update T set N = 1 where ID = 1")).execute();
+
+    struct Case {
+        const char* name;
+        TransactionOptions options;
+    } cases[] = {
+        {"nowait", TransactionOptions::readCommitted()},
+        {"wait with lock timeout", TransactionOptions::readCommittedWait(1)},
+        {"snapshot", TransactionOptions::snapshot()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction second(*other, c.options);
+        Statement update(second, QStringLiteral("update T set N = 2 where ID = 1"));
+        try {
+            update.execute();
+            ADD_FAILURE() << "no conflict";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
+            EXPECT_FALSE(e.isUniqueViolation());
+            EXPECT_FALSE(e.isConnectionLost());
+        }
+    }
+}
+
+TEST_F(Transactions, DetachRollsBackWhatIsStillOpen)
+{
+    Transaction tr(db());
+    insert(tr, 1);
+    db().detach();
+    EXPECT_FALSE(tr.isActive());
+    db().attach();
+    Transaction check(db());
+    EXPECT_EQ(0, count(check));
+    insert(tr, 2);  // the same object works on the new attachment
+    tr.commit();
+    EXPECT_EQ(1, count(check));
+}
+
+}  // namespace
