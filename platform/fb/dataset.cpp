@@ -246,19 +246,23 @@ void DataSet::generateModifySql(const QString& table, const QStringList& keyFiel
         throw Error(QStringLiteral("Open the dataset before generating its statements"));
     const QString name = catalogueName(table);
     Statement st(*d.tr, QStringLiteral(
-        "select trim(rf.RDB$FIELD_NAME) from RDB$RELATION_FIELDS rf "
-        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "where rf.RDB$RELATION_NAME = :TABLE_NAME and f.RDB$COMPUTED_BLR is null "
-        "order by rf.RDB$FIELD_POSITION"));
+        "select trim(rf.RDB$FIELD_NAME), iif(f.RDB$COMPUTED_BLR is null, 0, 1) "
+        "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "where rf.RDB$RELATION_NAME = :TABLE_NAME order by rf.RDB$FIELD_POSITION"));
     st.setParam(QStringLiteral("TABLE_NAME"), name);
     st.open();
-    QStringList fields;
+    QStringList fields;    // written by insert and update
+    QStringList readable;  // read back by refresh, computed ones too
     bool any = false;
     while (st.fetch()) {
         any = true;
         const QString f = st.field(0).asString();
         // Only the columns the select brought: the others would be overwritten with NULL.
-        if (d.indexOf(f) >= 0)
+        // A name that cannot be a parameter (blanks, quotes) is left alone.
+        if (d.indexOf(f) < 0 || !isPlainIdentifier(f))
+            continue;
+        readable.append(quoted(f));
+        if (st.field(1).asInteger() == 0)
             fields.append(f);
     }
     if (!any)
@@ -272,8 +276,6 @@ void DataSet::generateModifySql(const QString& table, const QStringList& keyFiel
     }
     QStringList cols, values, sets, where;
     for (const QString& f : fields) {
-        if (!isPlainIdentifier(f))
-            continue;  // a name that cannot be a parameter cannot be written here
         cols.append(quoted(f));
         values.append(u':' + f);
         sets.append(quoted(f) + QStringLiteral(" = :") + f);
@@ -285,7 +287,7 @@ void DataSet::generateModifySql(const QString& table, const QStringList& keyFiel
     d.insertSql = QStringLiteral("insert into %1 (%2) values (%3)").arg(t, cols.join(u','), values.join(u','));
     d.updateSql = QStringLiteral("update %1 set %2 where %3").arg(t, sets.join(u','), w);
     d.deleteSql = QStringLiteral("delete from %1 where %2").arg(t, w);
-    d.refreshSql = QStringLiteral("select %1 from %2 where %3").arg(cols.join(u','), t, w);
+    d.refreshSql = QStringLiteral("select %1 from %2 where %3").arg(readable.join(u','), t, w);
 }
 
 const std::vector<Column>& DataSet::columns() const { return m_impl->columns; }

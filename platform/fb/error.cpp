@@ -39,7 +39,9 @@ bool Error::isUniqueViolation() const
 
 bool Error::isConnectionLost() const
 {
-    return hasAny(*this, {isc_network_error, isc_net_read_err, isc_net_write_err,
+    // After the server shut an attachment down the client answers "invalid database
+    // handle (no active connection)" to everything on it.
+    return hasAny(*this, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_bad_db_handle,
                           isc_lost_db_connection, isc_conn_lost, isc_shutdown, isc_att_shutdown});
 }
 
