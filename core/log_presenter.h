@@ -4,6 +4,8 @@
 
 #include "platform/ui/msgbox.h"
 
+#include <QString>
+
 class TFuncoes;
 
 class LogPresenter final : public qv::ui::MessagePresenter {
@@ -13,5 +15,7 @@ public:
     int show(const qv::ui::MessageRequest& request) override;
 
 private:
+    void write(const QString& text) const;
+
     const TFuncoes& m_funcoes;
 };

@@ -17,6 +17,18 @@
 #include <memory>
 
 class InstallationTest : public ::testing::Test {
+public:
+    static void put(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        return qv::ini::readWholeFile(path).value_or("<missing>");
+    }
+
 protected:
     void SetUp() override
     {
@@ -38,16 +50,6 @@ protected:
 
     qv::AppIdentity identity() const { return {"RQ57", "Quadrivo", program}; }
 
-    static void put(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        f.write(bytes);
-    }
-    static QByteArray bytes(const QString& path)
-    {
-        return qv::ini::readWholeFile(path).value_or("<missing>");
-    }
     // CONFIG.INI present, so that building the utility object shows no message.
     void writeConfig(const QByteArray& text = {}) const
     {
