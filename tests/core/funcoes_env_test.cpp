@@ -263,3 +263,34 @@ TEST(ProgramVersion, ComesFromTheBuild)
                                   TFuncoes::getNumVersaoRelease(), TFuncoes::getNumVersaoBuild()}),
               (std::array<int, 4>{1, 3, 8, 5}));
 }
+
+TEST_F(InstallationTest, FileHelpersFindCopyListAndDelete)
+{
+    // tree/a/x.txt, tree/b/c/x.txt, tree/b/y.dat
+    const QString tree = root + "/tree";
+    ASSERT_TRUE(QDir().mkpath(tree + "/a") && QDir().mkpath(tree + "/b/c"));
+    put(tree + "/a/x.txt", "1");
+    put(tree + "/b/c/x.txt", "2");
+    put(tree + "/b/y.dat", "3");
+
+    const QString found = TFuncoes::findFilePath(tree, " x.txt ");
+    EXPECT_TRUE(found == tree + "/a/" || found == tree + "/b/c/") << found.toStdString();
+    EXPECT_EQ(TFuncoes::findFilePath(tree, "none.txt"), "");
+
+    // Subfolders are copied flat into the destination, whatever the mask.
+    ASSERT_TRUE(QDir().mkpath(root + "/flat"));
+    TFuncoes::CopyFiles(tree + "/b", root + "/flat", "*.txt");
+    EXPECT_EQ(bytes(root + "/flat/x.txt"), "2");
+    EXPECT_EQ(TFuncoes::getDirList(root + "/flat/*.txt"), QStringList{"x.txt"});
+    EXPECT_EQ(TFuncoes::getDirList(tree + "/b/*"), (QStringList{"c", "y.dat"}));
+
+    // The folder part of the argument is what goes.
+    EXPECT_TRUE(TFuncoes::DeletaDir(tree + "/b/"));
+    EXPECT_FALSE(QFileInfo::exists(tree + "/b"));
+    EXPECT_TRUE(QFileInfo::exists(tree + "/a/x.txt"));
+    // A name without a folder part names nothing to delete (never the current folder).
+    for (const char* refused : {"", "tree"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(TFuncoes::DeletaDir(refused));
+    }
+}
