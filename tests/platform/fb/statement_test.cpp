@@ -157,3 +157,34 @@ TEST_F(Statements, ServerTimeIsNow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scripts, RunInOrderAndReportFailures)
+{
+    qv::test::TempDatabase tmp;
+    qv::fb::Script script(tmp.database());
+    const auto failures = script.executeAll(qv::fb::splitScript(QStringLiteral(
+        "SET SQL DIALECT 3;\n"
+        "create table S (ID integer not null primary key, TX varchar(20));\n"
+        "insert into S values (1, 'a:b; c');\n"
+        "insert into S values (1, 'duplicate');\n"
+        "COMMIT WORK;\n"
+        "insert into S values (2, 'depois');\n")));
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_EQ(3, failures[0].index);
+    EXPECT_TRUE(failures[0].error.isUniqueViolation());
+
+    EXPECT_THROW(script.execute({QStringLiteral("insert into S values (3, 'x')"), QStringLiteral("bad sql"),
+                                 QStringLiteral("insert into S values (4, 'y')")}),
+                 Error);
+    Transaction tr(tmp.database());
+    Statement st(tr, QStringLiteral("select list(ID) from (select ID from S order by ID)"));
+    st.execute();
+    EXPECT_EQ(QStringLiteral("1,2,3"), st.field(0).asString()) << "stops at the first failure, earlier work kept";
+    Statement tx(tr, QStringLiteral("select TX from S where ID = 1"));
+    tx.execute();
+    EXPECT_EQ(QStringLiteral("a:b; c"), tx.field(0).asString());
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using qv::fb::Database;
@@ -141,16 +145,49 @@ TEST_F(Transactions, UpdateOfALockedRowIsALockConflict)
 
 TEST_F(Transactions, DetachRollsBackWhatIsStillOpen)
 {
+    Transaction kept(db());
+    insert(kept, 10);
+    db().commitRetainingAll();
     Transaction tr(db());
     insert(tr, 1);
     db().detach();
+    EXPECT_FALSE(kept.isActive());
     EXPECT_FALSE(tr.isActive());
     db().attach();
     Transaction check(db());
-    EXPECT_EQ(0, count(check));
+    EXPECT_EQ(1, count(check)) << "only the row committed before detaching";
     insert(tr, 2);  // the same object works on the new attachment
     tr.commit();
-    EXPECT_EQ(1, count(check));
+    EXPECT_EQ(2, count(check));
+}
+
+TEST_F(Transactions, ThreadsWorkOnAttachmentsOfTheirOwn)
+{
+    constexpr int threads = 4;
+    constexpr int rowsEach = 50;
+    std::vector<std::thread> workers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                const auto own = tmp.attachAnother();
+                Transaction tr(*own, TransactionOptions::readCommittedWait(10));
+                Statement st(tr, QStringLiteral("insert into T (ID, N) values (:ID, :N)"));
+                for (int i = 0; i < rowsEach; ++i) {
+                    st.setParam(QStringLiteral("ID"), t * 1000 + i);
+                    st.setParam(QStringLiteral("N"), t);
+                    st.execute();
+                }
+                tr.commit();
+            } catch (const Error&) {
+                ++failures;
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(0, failures.load());
+    Transaction check(db());
+    EXPECT_EQ(threads * rowsEach, count(check));
 }
 
 }  // namespace
