@@ -1,1 +1,16 @@
-int main() { return 0; }
+// The administration program.
+#include "core/program_context.h"
+#include "platform/ui/qt/qt_message_presenter.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
+
+    TProgramContext context(TPrograma::Administracao);
+    TFuncoes::TraduzirMensagens();
+    context.app().start(context.dbFuncoesFIB());
+    return 0;
+}

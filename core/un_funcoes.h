@@ -5,6 +5,7 @@
 // settings files again, so an edit takes effect at the next call.
 
 #include "core/ZTK_FuncoesINI.h"
+#include "core/un_funcoes_helpers.h"
 #include "platform/registry/registry.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ QByteArray logEntryBytes(const QDateTime& when, const QString& text);
 
 }  // namespace qv
 
-class TFuncoes {
+class TFuncoes : public TFuncoesHelpers {
 public:
     // Resolves the base folder, reads "CONFIG.INI" (reporting and creating it when missing)
     // and appends the library folder to PATH. Throws qv::ini::FileError when the settings
