@@ -191,7 +191,7 @@ VoranPrice priceOverBands(std::span<const VoranBand> bands, const VoranPriceInpu
         fail(VoranPriceError::Reason::NoBands,
              QStringLiteral("RegistraSaidaVoranMovtoCalculoValorSaida\rNão existem faixas de horário "
                             "cadastradas para a categoria selecionanda"));
-    // Checked before any pricing so that a bad type never leaves a half-priced result.
+    // A control type that is not a number fails the pricing whatever the stay.
     const std::optional<int> tipoControle =
         input.ehMensalista ? std::optional<int>(controlTypeOf(input.codTipoControleAcessoCred))
                            : std::nullopt;

@@ -19,8 +19,8 @@ namespace qv {
 
 // Who pays a band under an agreement (keys of VORAN_FORMARECCONV); any other key, the
 // mixed one included, is priced as a loose amount.
-inline const QString kFormaRecConvClientePaga = QStringLiteral("i000000000000000000000001");
-inline const QString kFormaRecConvConveniadoPaga = QStringLiteral("i000000000000000000000002");
+inline constexpr QLatin1String kFormaRecConvClientePaga("i000000000000000000000001");
+inline constexpr QLatin1String kFormaRecConvConveniadoPaga("i000000000000000000000002");
 
 // One active row of VORAN_TABPRECOHORARIO, in the order of HR_INICIO.
 struct VoranBand {
