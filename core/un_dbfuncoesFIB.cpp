@@ -2,9 +2,11 @@
 
 #include "platform/fb/error.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -49,12 +51,16 @@ bool isContention(const qv::fb::Error& e)
     return e.isLockConflict() || e.isUniqueViolation();
 }
 
-constexpr int kDrawAttempts = 6;
+// Each conflict means another draw got through; under a burst of draws from several
+// programs one draw may lose several rounds in a row, so retries are bounded by time.
+constexpr auto kDrawRetryWindow = std::chrono::seconds(10);
 constexpr int kDrawLockWaitSeconds = 3;
 
+// Short and a little random, so that the losers of one round do not meet again in lockstep.
 void backOff(int attempt)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+    const int limitMicroseconds = 1000 * std::min(attempt, 5);
+    std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(limitMicroseconds)));
 }
 
 // Draws share the counter rows with every thread of the process.
@@ -314,21 +320,26 @@ void TDBFuncoesFIB::gerarSQLs(qv::fb::DataSet& prDataSet, const QString& prTable
 QString TDBFuncoesFIB::getGenerator(const QString& prIDGenerator, const QString& prNomeGenerator)
 {
     const std::lock_guard lock(drawMutex());
+    TNovaQuery query(db(), QStringLiteral("SELECT R_ID FROM getgenerator(:CD_IDENTIFICADOR, :NM_TABELA )"));
+    // The procedure reads the counter and then writes it. Under read committed a draw that
+    // read before another one committed would write the same number again; a snapshot makes
+    // that write an update conflict, which is retried. Waiting lets the other draw finish.
+    query.transaction().setOptions({qv::fb::TransactionOptions::Isolation::Snapshot, true, kDrawLockWaitSeconds, false});
+    query->setParam(QStringLiteral("CD_IDENTIFICADOR"), prIDGenerator);
+    query->setParam(QStringLiteral("NM_TABELA"), prNomeGenerator);
+    const auto deadline = std::chrono::steady_clock::now() + kDrawRetryWindow;
+    const auto retry = [&](const qv::fb::Error& e, int attempt) {
+        rollbackQuietly(query.transaction());
+        if (!isContention(e) || std::chrono::steady_clock::now() >= deadline) return false;
+        backOff(attempt);
+        return true;
+    };
     for (int attempt = 1;; ++attempt) {
-        TNovaQuery query(db(), QStringLiteral("SELECT R_ID FROM getgenerator(:CD_IDENTIFICADOR, :NM_TABELA )"));
-        // Waiting lets a concurrent draw finish; the conflict that follows is retried.
-        query.transaction().setOptions(qv::fb::TransactionOptions::readCommittedWait(kDrawLockWaitSeconds));
         try {
             query.transaction().start();
-            query->setParam(QStringLiteral("CD_IDENTIFICADOR"), prIDGenerator);
-            query->setParam(QStringLiteral("NM_TABELA"), prNomeGenerator);
             query->execute();
         } catch (const qv::fb::Error& e) {
-            rollbackQuietly(query.transaction());
-            if (isContention(e) && attempt < kDrawAttempts) {
-                backOff(attempt);
-                continue;
-            }
+            if (retry(e, attempt)) continue;
             throw;
         }
         try {
@@ -338,14 +349,11 @@ QString TDBFuncoesFIB::getGenerator(const QString& prIDGenerator, const QString&
                 throw qv::fb::Error(QStringLiteral("GETGENERATOR devolveu número inválido"));
             }
             const QString counter = QString::number(number.asInt64()).rightJustified(10, QLatin1Char('0'));
+            query->close();
             query.transaction().commit();
             return prIDGenerator + counter;
         } catch (const qv::fb::Error& e) {
-            rollbackQuietly(query.transaction());
-            if (isContention(e) && attempt < kDrawAttempts) {
-                backOff(attempt);
-                continue;
-            }
+            if (retry(e, attempt)) continue;
             return QString();
         }
     }
