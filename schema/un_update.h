@@ -2,12 +2,19 @@
 // Base of the numbered version steps: the guard that runs a step once per database and
 // records it in VERSAODB, and the collaborators every step works through.
 
+#include "core/ZTK_Conn.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class TDBFuncoesFIB;
-class TZTK_Conn;
+
+namespace qv::fb {
+class Transaction;
+}
 
 // What the builders and steps work on: the program's database helper, its connection and
 // the installation values that some fixed rows take.
@@ -22,6 +29,29 @@ struct TSchemaContext {
     std::function<QString()> senhaAdministrador;
     // The installation's company code (CONFIG.INI USER IDEMPRESA).
     std::function<QString()> idEmpresa;
+};
+
+// Exclusive use of the schema work among the programs that share the database: a row of
+// SYS_VERSAODB_TRAVA locked by a waiting transaction on the program's attachment, held
+// until destruction. Holders nested in one thread share the outermost lock. When the lock
+// cannot be had the work goes on without it (the refusal is logged when another program
+// held it too long).
+class TTravaSchema {
+public:
+    explicit TTravaSchema(TSchemaContext& ctx);
+    ~TTravaSchema();
+    TTravaSchema(const TTravaSchema&) = delete;
+    TTravaSchema& operator=(const TTravaSchema&) = delete;
+
+    // Whether this holder took the lock itself (false for a nested holder or a failure).
+    bool travou() const { return FTransacao != nullptr; }
+
+    static const QString& tabela();
+    // Seconds a program waits for another one's schema work before going on without it.
+    static constexpr int kEsperaSegundos = 600;
+
+private:
+    std::unique_ptr<qv::fb::Transaction> FTransacao;
 };
 
 class TUpdate {
@@ -39,13 +69,21 @@ protected:
     // once. Otherwise runs `body` and records the string. Steps of two programs starting
     // together are serialised across processes, so each step runs once. When `body`
     // answers false (a data migration stopped half way) the step is left unrecorded so
-    // that the next start runs it again.
+    // that the next start runs it again; an exception out of `body` is logged and leaves
+    // it unrecorded too.
     bool guarded(const QString& versao, const std::function<bool()>& body);
 
     // Progress hooks; no display is attached by the builders.
     void addMensagem(const QString& texto);
     void iniciarProgresso(int count);
     void avancarProgresso();
+
+    // One statement with named parameters in a transaction of its own. A refusal goes to
+    // the text log as the server's text and answers false.
+    bool executar(const QString& sql, const TZTK_Conn::Params& params = {});
+    // Whether the select finds a row; nothing when it cannot be run (what it guards is
+    // then skipped).
+    std::optional<bool> encontra(const QString& sql, const TZTK_Conn::Params& params = {});
 
     TDBFuncoesFIB& db() const;
     TZTK_Conn& conn() const { return FCtx.conn; }

@@ -1,0 +1,72 @@
+#include "schema/un_QVPBuildDataBase.h"
+
+#include "schema/un_FINBuildDataBase.h"
+#include "schema/un_QVFBuildDataBase.h"
+#include "schema/un_up_0_6_0.h"
+#include "schema/un_up_0_7_5.h"
+#include "schema/un_up_0_7_6.h"
+#include "schema/un_up_0_7_7.h"
+#include "schema/un_up_0_7_8.h"
+#include "schema/un_up_0_8_0.h"
+#include "schema/un_up_0_9_0.h"
+#include "schema/un_up_0_9_5.h"
+#include "schema/un_up_0_9_6.h"
+#include "schema/un_up_0_9_7.h"
+#include "schema/un_up_0_9_8.h"
+#include "schema/un_up_0_9_8_2.h"
+#include "schema/un_up_0_9_8_3.h"
+#include "schema/un_up_0_9_8_5.h"
+#include "schema/un_up_0_9_8_6.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using TFabricaPasso = std::unique_ptr<TUpdate> (*)(TSchemaContext&);
+
+template <class TPasso>
+std::unique_ptr<TUpdate> passo(TSchemaContext& ctx)
+{
+    return std::make_unique<TPasso>(ctx);
+}
+
+// ---- Version steps, in running order: one line per step ----------------------------------
+const std::vector<TFabricaPasso> kPassos = {
+    passo<TUp_0_6_0>,
+    passo<TUp_0_7_5>,
+    passo<TUp_0_7_6>,
+    passo<TUp_0_7_7>,
+    passo<TUp_0_7_8>,
+    passo<TUp_0_8_0>,
+    passo<TUp_0_9_0>,
+    passo<TUp_0_9_5>,
+    passo<TUp_0_9_6>,
+    passo<TUp_0_9_7>,
+    passo<TUp_0_9_8>,
+    passo<TUp_0_9_8_2>,
+    passo<TUp_0_9_8_3>,
+    passo<TUp_0_9_8_5>,
+    passo<TUp_0_9_8_6>,
+};
+// ---- End of the version steps ------------------------------------------------------------
+
+}  // namespace
+
+void TQVP_BuildDataBase::Build()
+{
+    const TTravaSchema trava(ctx());
+    for (const TFabricaPasso criar : kPassos) criar(ctx())->execute();
+    BuildSeguranca();
+}
+
+void TQVP_BuildDataBase::BuildSeguranca() {}
+
+void construirBanco(TSchemaContext& ctx)
+{
+    const TTravaSchema trava(ctx);
+    TZTK_BuildDataBase(ctx).Build();
+    TQVF_BuildDataBase(ctx).Build();
+    TFIN_BuildDataBase(ctx).Build();
+    TQVP_BuildDataBase(ctx).Build();
+}
