@@ -4,15 +4,6 @@
 #include "platform/fb/script.h"
 #include "platform/fb/statement.h"
 
-namespace {
-
-qv::fb::DisplayFormats displayFormats()
-{
-    return {QStringLiteral("dd/MM/yyyy hh:mm"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("hh:mm")};
-}
-
-}  // namespace
-
 TZTK_ConnFIBPlus::TZTK_ConnFIBPlus(const QString& connName, const QString& confPath,
                                    const QString& siglaEmpresa, const QString& siglaProjeto)
     : TZTK_Conn(connName, confPath),
@@ -99,8 +90,8 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getDataSet(const QString& tab
     if (!ZTK_SqlName::isValid(tableName)) {
         throw qv::fb::Error(QStringLiteral("Nome de tabela inválido: \"%1\"").arg(tableName));
     }
+    // The layer's default display formats are the system's ("dd/MM/yyyy hh:mm" and so on).
     auto dataSet = std::make_unique<qv::fb::TableDataSet>(*m_db, tableName.toUpper(), QStringLiteral("ID"));
-    dataSet->setDisplayFormats(displayFormats());
     dataSet->openTable();
     return dataSet;
 }
@@ -111,7 +102,6 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getQuery(const QString& sql, 
     auto dataSet = std::make_unique<qv::fb::DataSet>(*m_db);
     dataSet->setSelectSql(sql);
     for (const auto& [name, value] : params) dataSet->setParam(name, value);
-    dataSet->setDisplayFormats(displayFormats());
     dataSet->open();
     return dataSet;
 }

@@ -19,11 +19,6 @@ using qv::fb::Value;
 
 const QString kNotConnected = QStringLiteral("Banco de dados não conectado");
 
-qv::fb::DisplayFormats displayFormats()
-{
-    return {QStringLiteral("dd/MM/yyyy hh:mm"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("hh:mm")};
-}
-
 QString errorText(const std::exception& e)
 {
     if (const auto* fbError = dynamic_cast<const qv::fb::Error*>(&e)) return fbError->text();
@@ -39,9 +34,17 @@ void rollbackQuietly(qv::fb::Transaction& transaction)
     }
 }
 
+// A name in double quotes, as the log lines show it.
 QString quoted(const QString& name)
 {
     return QStringLiteral("\"") + name + QStringLiteral("\"");
+}
+
+// A name read from the catalogue, as a delimited identifier that keeps it exactly.
+QString identifier(const QString& name)
+{
+    QString escaped = name;
+    return quoted(escaped.replace(QLatin1Char('"'), QStringLiteral("\"\"")));
 }
 
 // Contention on the counter row: another draw holds or has just changed it, or inserted
@@ -175,10 +178,10 @@ std::optional<QString> typeText(const CatalogueColumn& c)
 
 std::optional<QString> columnDefinition(const CatalogueColumn& c)
 {
-    if (c.isComputed()) return c.name + QStringLiteral(" COMPUTED BY ") + c.computedSource;
-    const std::optional<QString> type = c.hasOwnDomain() ? std::optional<QString>(c.domain) : typeText(c);
+    if (c.isComputed()) return identifier(c.name) + QStringLiteral(" COMPUTED BY ") + c.computedSource;
+    const std::optional<QString> type = c.hasOwnDomain() ? std::optional<QString>(identifier(c.domain)) : typeText(c);
     if (!type) return std::nullopt;
-    QString definition = c.name + QStringLiteral(" ") + *type;
+    QString definition = identifier(c.name) + QStringLiteral(" ") + *type;
     if (!c.defaultSource.isEmpty()) definition += QStringLiteral(" ") + c.defaultSource;
     if (c.notNull) definition += QStringLiteral(" NOT NULL");
     // A collation named like its character set is that set's default and needs no clause.
@@ -240,7 +243,7 @@ std::unique_ptr<qv::fb::DataSet> TDBFuncoesFIB::getNovoDataSet(const QString& sq
     dataSet->setInsertSql(sqlInsert);
     dataSet->setUpdateSql(sqlUpdate);
     dataSet->setDeleteSql(sqlDelete);
-    dataSet->setDisplayFormats(displayFormats());
+    // The layer's default display formats are the system's ("dd/MM/yyyy hh:mm" and so on).
     return dataSet;
 }
 
@@ -480,21 +483,11 @@ bool TDBFuncoesFIB::fieldExist(const QString& prTable, const QString& prField)
 
 QString TDBFuncoesFIB::getStrSQLFieldType(int prDataType, int prSize, bool prRequired)
 {
-    const QString notNull = prRequired ? QStringLiteral(" NOT NULL") : QString();
-    const auto simple = [&](const char* type) { return QLatin1String(type) + notNull; };
+    // The connection's texts, but for two codes.
     switch (prDataType) {
-    case ftString:
-        return QStringLiteral("VARCHAR(%1) CHARACTER SET ISO8859_1 ").arg(prSize)
-               + (prRequired ? QStringLiteral("NOT NULL") : QString()) + QStringLiteral(" COLLATE PT_BR ");
-    case ftInteger: return simple("INTEGER");
-    case ftBoolean: return simple("SMALLINT");
-    case ftCurrency: return simple("NUMERIC(12,2)");
-    case ftDate: return simple("DATE");
-    case ftTime: return simple("TIME");
-    case ftDateTime: return simple("TIMESTAMP");
-    case ftBlob: return QStringLiteral("BLOB SUB_TYPE 1 SEGMENT SIZE 16384 CHARACTER SET ISO8859_1 ");
-    case ftLargeint: return simple("BIGINT");
-    default: return QString();  // ftSmallint included: such a column cannot be made here
+    case ftSmallint: return QString();  // such a column cannot be made here
+    case ftInteger: return QStringLiteral("INTEGER") + (prRequired ? QStringLiteral(" NOT NULL") : QString());
+    default: return TZTK_Conn::fieldTypeText(prDataType, prSize, prRequired);
     }
 }
 
@@ -684,12 +677,14 @@ std::optional<TDBFuncoesFIB::TableShape> TDBFuncoesFIB::readTableShape(const QSt
             return std::nullopt;
         }
         shape.definitions.append(*definition);
-        if (!column.isComputed()) shape.storedColumns.append(column.name);
+        if (!column.isComputed()) shape.storedColumns.append(identifier(column.name));
     }
     auto key = getNovoDataSetSelect(kPrimaryKeySql);
     key->setParam(QStringLiteral("TABELA"), table);
     key->open();
-    for (key->first(); !key->eof(); key->next()) shape.primaryKey.append(key->fieldByName(QStringLiteral("NM")).asString().trimmed());
+    for (key->first(); !key->eof(); key->next()) {
+        shape.primaryKey.append(identifier(key->fieldByName(QStringLiteral("NM")).asString().trimmed()));
+    }
     return shape;
 }
 

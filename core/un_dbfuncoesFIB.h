@@ -122,7 +122,8 @@ public:
     void addVersao(const QString& prNumVersao);
 
 private:
-    // What a rename carries over: column definitions, the stored columns and the key.
+    // What a rename carries over: column definitions, the stored (not computed) columns and
+    // the primary key's columns, names delimited.
     struct TableShape {
         QStringList definitions;
         QStringList storedColumns;
