@@ -17,6 +17,23 @@
 #include "schema/un_up_0_9_8_3.h"
 #include "schema/un_up_0_9_8_5.h"
 #include "schema/un_up_0_9_8_6.h"
+#include "schema/un_up_1_1_0_0.h"
+#include "schema/un_up_1_1_1_0.h"
+#include "schema/un_up_1_1_2.h"
+#include "schema/un_up_1_1_3.h"
+#include "schema/un_up_1_1_5_0.h"
+#include "schema/un_up_1_2_0_0.h"
+#include "schema/un_up_1_2_0_1.h"
+#include "schema/un_up_1_2_0_2.h"
+#include "schema/un_up_1_2_0_3.h"
+#include "schema/un_up_1_2_1_0.h"
+#include "schema/un_up_1_2_2_0.h"
+#include "schema/un_up_1_2_2_1.h"
+#include "schema/un_up_1_2_4_0.h"
+#include "schema/un_up_1_2_5_0.h"
+#include "schema/un_up_1_2_6_0.h"
+#include "schema/un_up_1_2_7_0.h"
+#include "schema/un_up_1_2_7_3.h"
 
 #include <memory>
 #include <vector>
@@ -48,6 +65,23 @@ const std::vector<TFabricaPasso> kPassos = {
     passo<TUp_0_9_8_3>,
     passo<TUp_0_9_8_5>,
     passo<TUp_0_9_8_6>,
+    passo<TUp_1_1_0_0>,
+    passo<TUp_1_1_1_0>,
+    passo<TUp_1_1_2>,
+    passo<TUp_1_1_3>,
+    passo<TUp_1_1_5_0>,
+    passo<TUp_1_2_0_0>,
+    passo<TUp_1_2_0_1>,
+    passo<TUp_1_2_0_2>,
+    passo<TUp_1_2_0_3>,
+    passo<TUp_1_2_1_0>,
+    passo<TUp_1_2_2_0>,
+    passo<TUp_1_2_2_1>,
+    passo<TUp_1_2_4_0>,
+    passo<TUp_1_2_5_0>,
+    passo<TUp_1_2_6_0>,
+    passo<TUp_1_2_7_0>,
+    passo<TUp_1_2_7_3>,
 };
 // ---- End of the version steps ------------------------------------------------------------
 
