@@ -198,7 +198,7 @@ TNovaQuery::TNovaQuery(qv::fb::Database& db, const QString& sql)
 }
 
 TDBFuncoesFIB::TDBFuncoesFIB(LogFn addLog, PrefixFn idGenerator)
-    : FAddLog(std::move(addLog)), FIDGenerator(std::move(idGenerator))
+    : log(std::move(addLog)), FIDGenerator(std::move(idGenerator))
 {
 }
 
@@ -224,6 +224,15 @@ bool TDBFuncoesFIB::Desconnect()
         // Nothing to report at the end of the program.
     }
     return false;
+}
+
+void TDBFuncoesFIB::log(const QString& text) const
+{
+    try {
+        FAddLog(text);
+    } catch (...) {
+        // A log that cannot be written must not turn a reported failure into a raised one.
+    }
 }
 
 qv::fb::Database& TDBFuncoesFIB::db() const
@@ -296,7 +305,7 @@ std::unique_ptr<TNovaQuery> TDBFuncoesFIB::makeQuery(const QString& sql, const T
         }
         return query;
     } catch (const std::exception& e) {
-        FAddLog(errorText(e));
+        log(errorText(e));
         if (query) rollbackQuietly(query->transaction());
         return nullptr;
     }
@@ -420,7 +429,7 @@ bool TDBFuncoesFIB::runNamed(const QString& sql, std::initializer_list<QString> 
 {
     for (const QString& name : names) {
         if (!ZTK_SqlName::isValid(name)) {
-            FAddLog(QStringLiteral("Nome de objeto inválido: ") + quoted(name));
+            log(QStringLiteral("Nome de objeto inválido: ") + quoted(name));
             return false;
         }
     }
@@ -511,10 +520,10 @@ bool TDBFuncoesFIB::addTable(const QString& prTable, bool prAddHandle, bool prAd
         columns = QStringLiteral(" (  HANDLE25 CHAR(25) CHARACTER SET ISO8859_1 COLLATE PT_BR ) ");
     }
     if (!runNamed(QStringLiteral(" CREATE TABLE ") + quoted(table) + QStringLiteral(" ") + columns, {table})) {
-        FAddLog(QStringLiteral("ERRO ao criar a tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
+        log(QStringLiteral("ERRO ao criar a tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
         return false;
     }
-    FAddLog(QStringLiteral("Criada nova tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
+    log(QStringLiteral("Criada nova tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
     if (!prAddHandle && !prAddID) return true;
 
     // With both flags the key names HANDLE25, which the column list above leaves out: the
@@ -522,10 +531,10 @@ bool TDBFuncoesFIB::addTable(const QString& prTable, bool prAddHandle, bool prAd
     const QString keyColumn = prAddHandle ? QStringLiteral("HANDLE25") : QStringLiteral("ID");
     if (run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT PK_") + table
             + QStringLiteral(" PRIMARY KEY ( ") + keyColumn + QStringLiteral(" ) "))) {
-        FAddLog(QStringLiteral("Criação do indece da tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
+        log(QStringLiteral("Criação do indece da tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
         return true;
     }
-    FAddLog(QStringLiteral("ERRO ao criar o indice da tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
+    log(QStringLiteral("ERRO ao criar o indice da tabela ") + quoted(table) + QStringLiteral(" em ") + logTime());
     return false;
 }
 
@@ -540,11 +549,11 @@ bool TDBFuncoesFIB::addField(const QString& prTable, const QString& prField, int
                             .toUpper()
                         + QStringLiteral(";");
     if (runNamed(sql, {table, field})) {
-        FAddLog(QStringLiteral("Criado campo ") + quoted(field) + QStringLiteral(" na tabela ") + quoted(table)
+        log(QStringLiteral("Criado campo ") + quoted(field) + QStringLiteral(" na tabela ") + quoted(table)
                 + QStringLiteral("em ") + logTime());
         return true;
     }
-    FAddLog(QStringLiteral("ERRO ao criar o campo ") + quoted(field) + QStringLiteral(" na tabela ") + quoted(table)
+    log(QStringLiteral("ERRO ao criar o campo ") + quoted(field) + QStringLiteral(" na tabela ") + quoted(table)
             + QStringLiteral(" em ") + logTime());
     return false;
 }
@@ -657,7 +666,7 @@ bool TDBFuncoesFIB::runInOneTransaction(const QStringList& sqls)
         transaction.commit();
         return true;
     } catch (const std::exception& e) {
-        FAddLog(errorText(e));
+        log(errorText(e));
         return false;
     }
 }
@@ -672,7 +681,7 @@ std::optional<TDBFuncoesFIB::TableShape> TDBFuncoesFIB::readTableShape(const QSt
         const CatalogueColumn column = columnFromRow(*columns);
         const std::optional<QString> definition = columnDefinition(column);
         if (!definition) {
-            FAddLog(QStringLiteral("Tipo não suportado na coluna ") + quoted(column.name) + QStringLiteral(" da tabela ")
+            log(QStringLiteral("Tipo não suportado na coluna ") + quoted(column.name) + QStringLiteral(" da tabela ")
                     + quoted(table));
             return std::nullopt;
         }
@@ -691,7 +700,7 @@ std::optional<TDBFuncoesFIB::TableShape> TDBFuncoesFIB::readTableShape(const QSt
 void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTable)
 {
     if (!ZTK_SqlName::allValid({prTable, prNewTable})) {
-        FAddLog(QStringLiteral("Nome de objeto inválido: ") + quoted(prTable) + QStringLiteral(" / ") + quoted(prNewTable));
+        log(QStringLiteral("Nome de objeto inválido: ") + quoted(prTable) + QStringLiteral(" / ") + quoted(prNewTable));
         return;
     }
     const QString from = prTable.toUpper();
@@ -699,17 +708,17 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
     const QString failure = QStringLiteral("ERRO ao renomear a tabela ") + quoted(from) + QStringLiteral(" para ")
                             + quoted(to) + QStringLiteral(": ");
     if (relationExists(to)) {
-        FAddLog(failure + QStringLiteral("a tabela ") + quoted(to) + QStringLiteral(" já existe"));
+        log(failure + QStringLiteral("a tabela ") + quoted(to) + QStringLiteral(" já existe"));
         return;
     }
     std::optional<TableShape> shape;
     try {
         if (relationExists(from)) shape = readTableShape(from);
     } catch (const std::exception& e) {
-        FAddLog(errorText(e));
+        log(errorText(e));
     }
     if (!shape || shape->storedColumns.isEmpty()) {
-        FAddLog(failure + QStringLiteral("a tabela ") + quoted(from) + QStringLiteral(" não pôde ser lida"));
+        log(failure + QStringLiteral("a tabela ") + quoted(from) + QStringLiteral(" não pôde ser lida"));
         return;
     }
 
@@ -717,7 +726,7 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
     // go into it; the copy and the drop of the old table then stand or fall together.
     if (!run(QStringLiteral("CREATE TABLE ") + to + QStringLiteral(" (") + shape->definitions.join(QStringLiteral(", "))
              + QStringLiteral(")"))) {
-        FAddLog(failure + QStringLiteral("a nova tabela não foi criada"));
+        log(failure + QStringLiteral("a nova tabela não foi criada"));
         return;
     }
     const QString columns = shape->storedColumns.join(QStringLiteral(", "));
@@ -725,7 +734,7 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
                                   + QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + from,
                               QStringLiteral("DROP TABLE ") + from})) {
         run(QStringLiteral("DROP TABLE ") + to);
-        FAddLog(failure + QStringLiteral("a tabela ") + quoted(from) + QStringLiteral(" foi mantida"));
+        log(failure + QStringLiteral("a tabela ") + quoted(from) + QStringLiteral(" foi mantida"));
         return;
     }
     if (!shape->primaryKey.isEmpty()) {

@@ -130,6 +130,7 @@ private:
         QStringList primaryKey;
     };
 
+    void log(const QString& text) const;
     qv::fb::Database& db() const;
     std::unique_ptr<TNovaQuery> makeQuery(const QString& sql, const TZTK_Conn::Params& params, bool execute);
     // Runs one statement in a transaction of its own; a refusal goes to the log as the

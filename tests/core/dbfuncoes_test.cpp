@@ -322,6 +322,11 @@ TEST_F(DbFuncoesTest, NovoQueryLogsTheErrorTextAlone)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("NAO_EXISTE"))) << lines[0].toStdString();
 
+    // A log that cannot be written (a missing LOG folder) does not make the failure raise.
+    TDBFuncoesFIB unlogged([](const QString&) { throw std::runtime_error("LOG.TXT"); }, [] { return kPrefix; });
+    unlogged.setDatabase(std::shared_ptr<qv::fb::Database>(db.attachAnother()));
+    EXPECT_EQ(unlogged.getNovoQuery(QStringLiteral("insert into NAO_EXISTE values (1)"), true), nullptr);
+
     EXPECT_NE(helper.getNovoQuery(QStringLiteral("insert into NOTAS values (1)"), true), nullptr);
     EXPECT_EQ(count(QStringLiteral("select count(*) from NOTAS")), 1);  // committed
 
