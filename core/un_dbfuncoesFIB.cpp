@@ -198,7 +198,7 @@ TNovaQuery::TNovaQuery(qv::fb::Database& db, const QString& sql)
 }
 
 TDBFuncoesFIB::TDBFuncoesFIB(LogFn addLog, PrefixFn idGenerator)
-    : log(std::move(addLog)), FIDGenerator(std::move(idGenerator))
+    : FAddLog(std::move(addLog)), FIDGenerator(std::move(idGenerator))
 {
 }
 
