@@ -2,6 +2,7 @@
 
 #include "schema/un_FINBuildDataBase.h"
 #include "schema/un_QVFBuildDataBase.h"
+#include "schema/un_catalogo_seguranca.h"
 #include "schema/un_up_0_6_0.h"
 #include "schema/un_up_0_7_5.h"
 #include "schema/un_up_0_7_6.h"
@@ -94,7 +95,10 @@ void TQVP_BuildDataBase::Build()
     BuildSeguranca();
 }
 
-void TQVP_BuildDataBase::BuildSeguranca() {}
+void TQVP_BuildDataBase::BuildSeguranca()
+{
+    registrarCatalogoSeguranca(ctx().db, ctx().addLog);
+}
 
 void construirBanco(TSchemaContext& ctx)
 {
