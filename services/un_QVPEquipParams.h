@@ -1,7 +1,8 @@
 #pragma once
 // The named parameters of one piece of access equipment and their text form, the value of
 // ACS_EQUIPAMENTO.TX_PARAMS that the administration program writes and the service reads.
-// Also the platform's text-to-number and text-to-boolean rule the settings getters share.
+
+#include "core/un_conversao.h"
 
 #include <QString>
 
@@ -9,24 +10,6 @@
 #include <stdexcept>
 
 namespace qv {
-
-// A text that is not the number or truth value a caller asked for.
-class ConversionError : public std::runtime_error {
-public:
-    explicit ConversionError(const QString& text);
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-// A whole decimal number: an optional sign and ASCII digits, nothing else (no blanks, no
-// hexadecimal), within 32 bits. Throws ConversionError otherwise.
-int textToInteger(const QString& text);
-
-// "TRUE" or "FALSE" in any case, or a whole decimal number (0 false, any other true, of
-// any length). Throws ConversionError otherwise.
-bool textToBoolean(const QString& text);
 
 // A parameter set refused a value it was given or a text it was asked to load.
 class EquipParamsError : public std::runtime_error {
