@@ -1,13 +1,7 @@
 #include "core/un_dbfuncoes.h"
 
+#include "core/un_funcoes_helpers.h"
 #include "platform/fb/error.h"
-
-namespace {
-
-const QString kAccented = QStringLiteral("àèìòùáéíóúâêîôûãõäëïöüçñÀÈÌÒÙÁÉÍÓÚÂÊÎÔÛÃÕÄËÏÖÜÇÑ");
-const QString kPlain = QStringLiteral("aeiouaeiouaeiouaoaeioucnAEIOUAEIOUAEIOUAOAEIOUCN");
-
-}  // namespace
 
 int TClientDataSet::fieldIndex(const QString& name) const
 {
@@ -41,12 +35,6 @@ TClientDataSet TDBFuncoes::cloneDataSet(qv::fb::DataSet& prDataSet) const
 
 QString TDBFuncoes::preparaNomeDataSet(const QString& prNome)
 {
-    QString name;
-    name.reserve(prNome.size());
-    for (const QChar c : prNome) {
-        if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' ')) continue;
-        const qsizetype accent = kAccented.indexOf(c);
-        name.append(accent >= 0 ? kPlain.at(accent) : c);
-    }
-    return name;
+    return TFuncoesHelpers::tiraEspaco(
+        TFuncoesHelpers::tiraAcento(TFuncoesHelpers::tiraVirgula(TFuncoesHelpers::tiraPonto(prNome))));
 }
