@@ -186,7 +186,8 @@ bool TQVFSecSistema::existeLinha(const QString& sql, const Params& params)
 
 std::int64_t TQVFSecSistema::getIDTelaSistema(std::int64_t prIDSistema, const QString& prSiglaTela)
 {
-    return lerID(kSelTela, {{QStringLiteral("SIGLA"), prSiglaTela.trimmed()}, {QStringLiteral("SISTEMA"), prIDSistema}});
+    return lerID(kSelTela,
+                 {{QStringLiteral("SIGLA"), prSiglaTela.trimmed()}, {QStringLiteral("SISTEMA"), prIDSistema}});
 }
 
 std::int64_t TQVFSecSistema::getIDFuncaoTela(std::int64_t prIDTela, const QString& prSiglaFuncao)
@@ -206,7 +207,8 @@ std::int64_t TQVFSecSistema::getIDSistema(const QString&) const
 
 bool TQVFSecSistema::existeSistemaPerfil(std::int64_t prIDPerfil, std::int64_t prIDSistema)
 {
-    return existeLinha(kExisteSistemaPerfil, {{QStringLiteral("PERFIL"), prIDPerfil}, {QStringLiteral("SISTEMA"), prIDSistema}});
+    return existeLinha(kExisteSistemaPerfil,
+                       {{QStringLiteral("PERFIL"), prIDPerfil}, {QStringLiteral("SISTEMA"), prIDSistema}});
 }
 
 bool TQVFSecSistema::existeTelaPerfil(std::int64_t prIDPerfil, std::int64_t prIDTela)
@@ -325,7 +327,8 @@ void TQVFSecSistema::registarGrupoFuncao(const QString& prNomeGrupoFuncao, const
 {
     if (getIDGrupoFuncao(prSiglaGrupoFuncao) != kNaoEncontrado) return;
     emTransacao(FDB, [&](qv::fb::Transaction& t) {
-        executar(t, kInsGrupo, {{QStringLiteral("NOME"), prNomeGrupoFuncao}, {QStringLiteral("SIGLA"), prSiglaGrupoFuncao}});
+        executar(t, kInsGrupo,
+                 {{QStringLiteral("NOME"), prNomeGrupoFuncao}, {QStringLiteral("SIGLA"), prSiglaGrupoFuncao}});
     });
 }
 
