@@ -10,9 +10,10 @@
 namespace {
 
 // Each draw holds the row for a moment only; a terminal that finds it held waits up to this
-// long, and draws again when the other's commit makes its update conflict.
+// long, and draws again when the other's commit makes its update conflict. A terminal that
+// keeps losing to others drawing in a burst gives up only after many rounds.
 constexpr int kEsperaBloqueioSegundos = 5;
-constexpr int kTentativasRPS = 5;
+constexpr int kTentativasRPS = 20;
 
 const QString kSqlIncremento = QStringLiteral(
     "update NFS_CURITIBA set NU_RPS = NU_RPS + 1 "

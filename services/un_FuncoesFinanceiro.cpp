@@ -6,6 +6,8 @@
 #include "platform/fb/statement.h"
 #include "services/cash_prompts.h"
 
+#include <stdexcept>
+
 namespace {
 
 // A terminal that finds another deciding on the general register waits this long for it,
@@ -103,32 +105,38 @@ std::optional<std::int64_t> TFuncoesFinanceiro::linhaDeBloqueio(qv::fb::Transact
     return linha;
 }
 
+std::optional<std::int64_t> TFuncoesFinanceiro::tentarCaixaGeral()
+{
+    const auto trans = m_db.getNovaTransaction();
+    trans->setOptions(qv::fb::TransactionOptions::readCommittedWait(kEsperaBloqueioSegundos));
+    const auto atual = caixaGeralAtual(*trans);
+    const Decisao decisao = decidir(atual);
+    if (decisao == Decisao::Manter) return atual->id;
+
+    linhaDeBloqueio(*trans, atual);
+    // Another terminal may have decided between the first read and the lock.
+    const auto sobBloqueio = caixaGeralAtual(*trans);
+    if (sobBloqueio.has_value() != atual.has_value() || (atual && sobBloqueio->id != atual->id)) return std::nullopt;
+
+    if (decisao == Decisao::Renovar) {
+        fecharOperadores(*trans, atual->id);
+        fecharGeral(*trans, atual->id);
+    }
+    const std::int64_t novo = inserirCaixaGeral(*trans);
+    trans->commit();
+    return novo;
+}
+
 QString TFuncoesFinanceiro::getCodCaixaGeral()
 {
-    for (int tentativa = 1;; ++tentativa) {
-        const auto trans = m_db.getNovaTransaction();
-        trans->setOptions(qv::fb::TransactionOptions::readCommittedWait(kEsperaBloqueioSegundos));
+    for (int tentativa = 1; tentativa <= kTentativasCaixaGeral; ++tentativa) {
         try {
-            const auto atual = caixaGeralAtual(*trans);
-            const Decisao decisao = decidir(atual);
-            if (decisao == Decisao::Manter) return QString::number(atual->id);
-
-            linhaDeBloqueio(*trans, atual);
-            // Another terminal may have decided between the first read and the lock.
-            const auto sobBloqueio = caixaGeralAtual(*trans);
-            if (sobBloqueio.has_value() != atual.has_value() || (atual && sobBloqueio->id != atual->id)) continue;
-
-            if (decisao == Decisao::Renovar) {
-                fecharOperadores(*trans, atual->id);
-                fecharGeral(*trans, atual->id);
-            }
-            const std::int64_t novo = inserirCaixaGeral(*trans);
-            trans->commit();
-            return QString::number(novo);
+            if (const auto id = tentarCaixaGeral()) return QString::number(*id);
         } catch (const qv::fb::Error& e) {
-            if (!e.isLockConflict() || tentativa >= kTentativasCaixaGeral) throw;
+            if (!e.isLockConflict() || tentativa == kTentativasCaixaGeral) throw;
         }
     }
+    throw std::runtime_error("O caixa geral foi alterado por outro terminal. Tente novamente.");
 }
 
 std::int64_t TFuncoesFinanceiro::inserirCaixaGeral(qv::fb::Transaction& prTrans)

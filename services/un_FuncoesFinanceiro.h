@@ -115,6 +115,9 @@ private:
     };
     enum class Decisao { Manter, Abrir, Renovar };
 
+    // One decision on the general register in a transaction of its own; nothing when another
+    // terminal changed the state while this one waited for the lock.
+    std::optional<std::int64_t> tentarCaixaGeral();
     std::optional<CaixaGeral> caixaGeralAtual(qv::fb::Transaction& prTrans);
     Decisao decidir(const std::optional<CaixaGeral>& prAtual) const;
     // The row that every terminal deciding on the current state locks first.

@@ -11,6 +11,7 @@
 #include "core/un_parametro.h"
 #include "platform/fb/value.h"
 #include "services/cash_prompts.h"
+#include "tests/platform/ini/qstring_print.h"
 #include "tests/support/test_database.h"
 
 #include <QDateTime>
@@ -21,8 +22,17 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
+
+namespace qv::fb {
+// Readable values in failure messages of the tests that compare rows.
+inline void PrintTo(const Value& v, std::ostream* os)
+{
+    *os << (v.isNull() ? std::string("<null>") : v.asString().toStdString());
+}
+}  // namespace qv::fb
 
 namespace qv::test {
 

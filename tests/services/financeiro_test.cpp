@@ -298,16 +298,27 @@ TEST_F(FinanceiroTest, ClosingFailingOnTheGeneralRegisterLeavesEverythingOpen)
     EXPECT_TRUE(campo("FIN_CAIXA", "DH_FECHAMENTO", QString::number(geral)).isNull());
 }
 
-// Two terminals pass the day change at the same moment: one closes yesterday's register
-// and opens today's, the other finds today's.
+// Two terminals need a new general register at the same moment: one opens it, the other
+// finds it.
 TEST_F(FinanceiroTest, TwoTerminalsAtTheDayChangeOpenOneGeneralRegister)
 {
     setParametroFlag("FL_ENCERRARCAIXAAUTOMATICAMENTE", true);
-    constexpr int kRodadas = 3;
-    for (int rodada = 0; rodada < kRodadas; ++rodada) {
-        SCOPED_TRACE(rodada);
+    novoCaixaGeral(QDateTime::currentDateTime().addDays(-2), operador);
+    struct Case {
+        const char* nome;
+        bool abertoOntem;  // else every register is closed
+    };
+    const Case casos[] = {
+        {"yesterday's register open", true},
+        {"all registers closed", false},
+        {"yesterday's register open again", true},
+        {"all registers closed again", false},
+    };
+    int abertosHoje = 0;
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
         executar(QStringLiteral("update FIN_CAIXA set DH_FECHAMENTO = current_timestamp where DH_FECHAMENTO is null"));
-        novoCaixaGeral(QDateTime::currentDateTime().addDays(-1), operador);
+        if (c.abertoOntem) novoCaixaGeral(QDateTime::currentDateTime().addDays(-1), operador);
 
         struct Terminal {
             std::unique_ptr<TDBFuncoesFIB> db;
@@ -339,7 +350,7 @@ TEST_F(FinanceiroTest, TwoTerminalsAtTheDayChangeOpenOneGeneralRegister)
         EXPECT_EQ(terminais[0].caixa, terminais[1].caixa);
         EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_CAIXA where DH_FECHAMENTO is null")).asInt64(), 1);
         EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_CAIXA where cast(DH_ABERTURA as date) = current_date")).asInt64(),
-                  rodada + 1);
+                  ++abertosHoje);
     }
 }
 
