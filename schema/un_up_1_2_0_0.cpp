@@ -9,19 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Gives a table an ID column numbered from its generator in stored order.
+// Gives a table an ID column numbered from its generator in stored order. The column comes
+// NOT NULL with a default of 0 at once: row versions from before the numbering stay alive
+// for the transactions that the schema lock keeps open, and a null in them would make the
+// server refuse the primary key on ID later in the same start.
 void numerar(const TUpComandos& sql, const QString& tabela, const QString& gerador)
 {
     sql.criarGerador(gerador);
-    sql.adicionarCampos(tabela, {{u"ID"_s, ftLargeint, 0, true}});
+    const bool novo = !sql.db().fieldExist(tabela, u"ID"_s);
+    if (novo) sql.executar(u"ALTER TABLE "_s + tabela + u" ADD ID BIGINT DEFAULT 0 NOT NULL"_s);
     sql.executar(u"update "_s + tabela + u" set ID = gen_id("_s + gerador + u", 1) where ID is null or ID = 0"_s);
-    sql.exigirCampo(tabela, u"ID"_s);
+    if (novo) sql.executar(u"ALTER TABLE "_s + tabela + u" ALTER ID DROP DEFAULT"_s);
 }
 
 void migrarLog(const TUpComandos& sql)
 {
     sql.log(u"Migrando ACS_LOG"_s);
-    sql.criarGerador(u"GEN_ACS_LOG_ID"_s);
     sql.db().dropForeignKey(u"PK_ACS_LOG"_s, u"ACS_LOG"_s);
     sql.db().dropField(u"ACS_LOG"_s, u"HANDLE25"_s);
     numerar(sql, u"ACS_LOG"_s, u"GEN_ACS_LOG_ID"_s);
