@@ -92,17 +92,15 @@ TFuncoesFinanceiro::Decisao TFuncoesFinanceiro::decidir(const std::optional<Caix
 
 // Every terminal that saw the same state locks the same row: the open register it is about
 // to close, or, with none open, the newest register of all.
-std::optional<std::int64_t> TFuncoesFinanceiro::linhaDeBloqueio(qv::fb::Transaction& prTrans,
-                                                                const std::optional<CaixaGeral>& prAtual)
+void TFuncoesFinanceiro::bloquearDecisao(qv::fb::Transaction& prTrans, const std::optional<CaixaGeral>& prAtual)
 {
-    std::optional<std::int64_t> linha;
+    std::optional<qv::fb::Value> linha;
     if (prAtual) {
         linha = prAtual->id;
-    } else if (const auto ultimo = primeiroValor(prTrans, QStringLiteral("select first 1 ID from FIN_CAIXA order by ID desc"))) {
-        linha = ultimo->asInt64();
+    } else {
+        linha = primeiroValor(prTrans, QStringLiteral("select first 1 ID from FIN_CAIXA order by ID desc"));
     }
     if (linha) primeiroValor(prTrans, QStringLiteral("select ID from FIN_CAIXA where ID = :ID with lock"), {{"ID", *linha}});
-    return linha;
 }
 
 std::optional<std::int64_t> TFuncoesFinanceiro::tentarCaixaGeral()
@@ -113,7 +111,7 @@ std::optional<std::int64_t> TFuncoesFinanceiro::tentarCaixaGeral()
     const Decisao decisao = decidir(atual);
     if (decisao == Decisao::Manter) return atual->id;
 
-    linhaDeBloqueio(*trans, atual);
+    bloquearDecisao(*trans, atual);
     // Another terminal may have decided between the first read and the lock.
     const auto sobBloqueio = caixaGeralAtual(*trans);
     if (sobBloqueio.has_value() != atual.has_value() || (atual && sobBloqueio->id != atual->id)) return std::nullopt;

@@ -120,9 +120,8 @@ private:
     std::optional<std::int64_t> tentarCaixaGeral();
     std::optional<CaixaGeral> caixaGeralAtual(qv::fb::Transaction& prTrans);
     Decisao decidir(const std::optional<CaixaGeral>& prAtual) const;
-    // The row that every terminal deciding on the current state locks first.
-    std::optional<std::int64_t> linhaDeBloqueio(qv::fb::Transaction& prTrans,
-                                                const std::optional<CaixaGeral>& prAtual);
+    // Locks the row that every terminal deciding on the same state locks first.
+    void bloquearDecisao(qv::fb::Transaction& prTrans, const std::optional<CaixaGeral>& prAtual);
     std::int64_t inserirCaixaGeral(qv::fb::Transaction& prTrans);
     void fecharOperadores(qv::fb::Transaction& prTrans, std::int64_t prCodCaixaGeral);
     void fecharGeral(qv::fb::Transaction& prTrans, std::int64_t prCodCaixaGeral);
