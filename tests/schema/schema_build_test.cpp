@@ -1,0 +1,387 @@
+#include "core/un_dbfuncoesFIB.h"
+#include "core/un_password_hash.h"
+#include "schema/un_FINBuildDataBase.h"
+#include "schema/un_QVFBuildDataBase.h"
+#include "schema/un_QVPBuildDataBase.h"
+#include "schema/un_up_0_1_0.h"
+#include "tests/platform/ini/qstring_print.h"
+#include "tests/schema/schema_fixture.h"
+#include "tests/schema/schema_reference.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using qv::test::SchemaDatabase;
+using qv::test::SchemaReference;
+
+QString dataFolder()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data");
+}
+
+// The builders that stand before the version steps, as a start runs them.
+void construirAntesDosPassos(SchemaDatabase& db)
+{
+    TZTK_BuildDataBase(db.ctx()).Build();
+    TQVF_BuildDataBase(db.ctx()).Build();
+    TFIN_BuildDataBase(db.ctx()).Build();
+}
+
+// Lines the database helper writes for work that went through.
+bool ehLinhaDeSucesso(const QString& linha)
+{
+    return linha.startsWith(QStringLiteral("Criada nova tabela \"")) || linha.startsWith(QStringLiteral("Criado campo \""))
+           || linha.startsWith(QStringLiteral("Criação do indece da tabela \""));
+}
+
+// A whole first start on an empty database, shared by the tests that only read it.
+class EmptyDatabaseFirstStart : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = std::make_unique<SchemaDatabase>();
+        s_db->construir();
+        s_log = s_db->takeLog();
+    }
+    static void TearDownTestSuite() { s_db.reset(); }
+
+    static std::unique_ptr<SchemaDatabase> s_db;
+    static QStringList s_log;
+};
+
+std::unique_ptr<SchemaDatabase> EmptyDatabaseFirstStart::s_db;
+QStringList EmptyDatabaseFirstStart::s_log;
+
+TEST_F(EmptyDatabaseFirstStart, BuildsEveryObjectOfTheReferenceLists)
+{
+    const SchemaReference reference(dataFolder());
+    ASSERT_EQ(reference.errors(), QStringList());
+    ASSERT_GE(reference.fileCount(), 2);
+    for (const qv::test::RefEntry& entry : reference.entries()) {
+        SCOPED_TRACE((entry.where + QStringLiteral(": ") + entry.kind + QLatin1Char(' ') + entry.fields.join(QLatin1Char(' ')))
+                         .toStdString());
+        EXPECT_EQ(SchemaReference::check(*s_db, entry), QString());
+    }
+}
+
+TEST_F(EmptyDatabaseFirstStart, HoldsNoTableTheReferenceListsLeaveOut)
+{
+    const QStringList listed = SchemaReference(dataFolder()).tables();
+    QStringList unlisted;
+    for (const QString& table : s_db->tabelas()) {
+        if (!listed.contains(table)) unlisted.append(table);
+    }
+    EXPECT_EQ(unlisted, QStringList());
+}
+
+TEST_F(EmptyDatabaseFirstStart, NeverWritesTheAdministratorPassword)
+{
+    for (const QString& linha : s_log) EXPECT_FALSE(linha.contains(SchemaDatabase::kSenhaAdmin)) << linha.toStdString();
+}
+
+TEST_F(EmptyDatabaseFirstStart, SecondStartChangesNothingAndLogsNothing)
+{
+    const QStringList antes = s_db->retrato();
+    s_db->construir();
+    EXPECT_EQ(s_db->takeLog(), QStringList());
+    const QStringList depois = s_db->retrato();
+    QStringList mudou;
+    for (const QString& linha : antes) {
+        if (!depois.contains(linha)) mudou.append(QStringLiteral("- ") + linha);
+    }
+    for (const QString& linha : depois) {
+        if (!antes.contains(linha)) mudou.append(QStringLiteral("+ ") + linha);
+    }
+    EXPECT_EQ(mudou, QStringList());
+}
+
+// The builders before the version steps on an empty database: every statement goes
+// through, so the log holds only the helper's lines of work done.
+TEST(SchemaFirstStart, BuildersBeforeTheStepsRefuseNothing)
+{
+    SchemaDatabase db;
+    construirAntesDosPassos(db);
+    const QStringList log = db.takeLog();
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString& linha : log) EXPECT_TRUE(ehLinhaDeSucesso(linha)) << linha.toStdString();
+}
+
+TEST(SchemaFirstStart, FirstUserKeepsOnlyTheHashOfTheConfiguredPassword)
+{
+    struct Caso {
+        const char* nome;
+        QString senha;
+        bool criaUsuario;
+    };
+    const Caso casos[] = {
+        {"configured password", SchemaDatabase::kSenhaAdmin, true},
+        {"no password configured", QString(), false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SchemaDatabase db(caso.senha);
+        construirAntesDosPassos(db);
+        const auto linhas = db.rows(QStringLiteral("select NM_USUARIO, DE_SENHA, FK_PERFILUSUARIO from USUARIO"));
+        if (!caso.criaUsuario) {
+            EXPECT_TRUE(linhas.empty());
+            EXPECT_TRUE(db.takeLog().join(QLatin1Char('\n')).contains(QStringLiteral("usuário inicial não foi criado")));
+            continue;
+        }
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_EQ(linhas[0][0].asString(), TUp_0_1_0::loginAdministrador());
+        const QString guardada = linhas[0][1].asString();
+        EXPECT_TRUE(ehSenhaHash(guardada)) << guardada.toStdString();
+        EXPECT_TRUE(senhaConfere(guardada, caso.senha));
+        EXPECT_FALSE(senhaConfere(guardada, TUp_0_1_0::loginAdministrador()));
+        EXPECT_EQ(linhas[0][2].asString(), QStringLiteral("I000000000000000000000001"));
+    }
+}
+
+// Payment methods and situations: missing IDs come back at the next start, rows that are
+// there keep what was made of them.
+TEST(SchemaNextStart, SeededRowsComeBackWhenDeletedAndKeepTheirEdits)
+{
+    SchemaDatabase db;
+    construirAntesDosPassos(db);
+    db.exec(QStringLiteral("delete from FIN_FORMA_PGTO where ID = 3"));
+    db.exec(QStringLiteral("update FIN_FORMA_PGTO set DE_FORMA_PGTO = 'Cheque pré' where ID = 2"));
+    db.exec(QStringLiteral("delete from GEN_SITUACAO where ID = 102"));
+    db.exec(QStringLiteral("update GEN_SITUACAO set NM_SITUACAO = 'APAGADO' where ID = 2"));
+
+    construirAntesDosPassos(db);
+
+    struct Caso {
+        const char* sql;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"select DE_FORMA_PGTO || '/' || DE_FORMA_PGTO_CUPOM || '/' || FL_TROCO || '/' || NU_ORDEM || '/' || GEN_SITUACAO_ID"
+         " from FIN_FORMA_PGTO where ID = 3",
+         "Cartão. Débito/Debito/0/2/1"},
+        {"select DE_FORMA_PGTO from FIN_FORMA_PGTO where ID = 2", "Cheque pré"},
+        {"select count(*) from FIN_FORMA_PGTO", "4"},
+        {"select NM_SITUACAO from GEN_SITUACAO where ID = 102", "BAIXADO"},
+        {"select NM_SITUACAO from GEN_SITUACAO where ID = 2", "APAGADO"},
+        {"select count(*) from GEN_SITUACAO", "9"},
+        // The seeded rows took 1 to 4 without the generator: the next method made gets 5.
+        {"select gen_id(GEN_FIN_FORMA_PGTO_ID, 1) from RDB$DATABASE", "5"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        const auto valor = db.scalar(QString::fromUtf8(caso.sql));
+        ASSERT_TRUE(valor.has_value());
+        EXPECT_EQ(valor->asString(), QString::fromUtf8(caso.esperado));
+    }
+}
+
+// Version guard -------------------------------------------------------------------------------
+
+class PassoDeTeste : public TUpdate {
+public:
+    PassoDeTeste(TSchemaContext& ctx, std::function<bool()> corpo) : TUpdate(ctx), m_corpo(std::move(corpo)) {}
+    bool execute() override { return guarded(QStringLiteral("9.9.9"), m_corpo); }
+
+private:
+    std::function<bool()> m_corpo;
+};
+
+TEST(SchemaGuard, RunsAndRecordsAStepOnlyAsItsRecordAndBodySay)
+{
+    SchemaDatabase db;
+    db.exec(QStringLiteral("create table VERSAODB (HANDLE25 char(25), NU_VERSAODB varchar(10) not null)"));
+
+    struct Caso {
+        const char* nome;
+        bool gravadaAMao;
+        std::function<bool()> corpo;
+        bool roda;
+        bool responde;
+        qint64 registros;
+        const char* noLog;
+    };
+    const Caso casos[] = {
+        {"new step runs and is recorded once", false, [] { return true; }, true, true, 1, nullptr},
+        {"step written by hand is skipped", true, [] { return true; }, false, false, 1, nullptr},
+        {"migration stopped half way stays unrecorded", false, [] { return false; }, true, false, 0, nullptr},
+        {"error inside the step is logged and leaves it unrecorded", false,
+         []() -> bool { throw std::runtime_error("servidor perdido"); }, true, false, 0,
+         "ERRO na atualização da versão 9.9.9: servidor perdido"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.exec(QStringLiteral("delete from VERSAODB"));
+        if (caso.gravadaAMao) db.exec(QStringLiteral("insert into VERSAODB (NU_VERSAODB) values ('9.9.9')"));
+        db.takeLog();
+        bool rodou = false;
+        PassoDeTeste passo(db.ctx(), [&] {
+            rodou = true;
+            return caso.corpo();
+        });
+        EXPECT_EQ(passo.execute(), caso.responde);
+        EXPECT_EQ(rodou, caso.roda);
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '9.9.9'")), caso.registros);
+        const QStringList log = db.takeLog();
+        if (caso.noLog) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(caso.noLog))) << log.join('\n').toStdString();
+        }
+        // A step once recorded never runs again.
+        rodou = false;
+        if (caso.registros > 0) {
+            EXPECT_FALSE(passo.execute());
+            EXPECT_FALSE(rodou);
+        }
+    }
+}
+
+TEST(SchemaGuard, FrameworkStepWrittenByHandIsSkipped)
+{
+    SchemaDatabase db;
+    db.exec(QStringLiteral("create table VERSAODB (HANDLE25 char(25), NU_VERSAODB varchar(10) not null)"));
+    db.exec(QStringLiteral("insert into VERSAODB (NU_VERSAODB) values ('0.1.0')"));
+
+    TQVF_BuildDataBase(db.ctx()).Build();
+
+    const QStringList tabelas = db.tabelas();
+    for (const char* tabela : {"CONTADOR", "UF", "ENTIDADE", "USUARIO"}) EXPECT_FALSE(tabelas.contains(QLatin1String(tabela))) << tabela;
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB")), 1);
+}
+
+// Key counters --------------------------------------------------------------------------------
+
+TEST(SchemaCounters, EachPairCountsFromOneInItsOwnSingleRow)
+{
+    SchemaDatabase db;
+    TUp_0_1_0(db.ctx()).contadores();
+    db.takeLog();
+    const QString& p = SchemaDatabase::kPrefixo;
+    const auto sorteio = [&](const char* tabela) { return db.db().getGenerator(p, QLatin1String(tabela)).mid(15); };
+
+    EXPECT_EQ(sorteio("UF"), QStringLiteral("0000000001"));
+    EXPECT_EQ(sorteio("UF"), QStringLiteral("0000000002"));
+    EXPECT_EQ(sorteio("UF"), QStringLiteral("0000000003"));
+    EXPECT_EQ(sorteio("CIDADE"), QStringLiteral("0000000001"));
+    EXPECT_EQ(db.db().getGenerator(QStringLiteral("200000000000000"), QStringLiteral("UF")),
+              QStringLiteral("2000000000000000000000001"));
+
+    // A counter set back to 0 by hand starts again at 1 and still has one row.
+    db.exec(QStringLiteral("update CONTADOR set NU_ULTIMO_ID = 0 where NM_TABELA = 'UF' and CD_IDENTIFICADOR = '%1'").arg(p));
+    EXPECT_EQ(sorteio("UF"), QStringLiteral("0000000001"));
+    EXPECT_EQ(sorteio("UF"), QStringLiteral("0000000002"));
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from CONTADOR where NM_TABELA = 'UF' and CD_IDENTIFICADOR = '%1'").arg(p)), 1);
+    EXPECT_EQ(db.takeLog(), QStringList());
+}
+
+// A database from before the pair was unique may hold two rows for a pair: they become one
+// with the higher count, and drawing goes on from there.
+TEST(SchemaCounters, OlderDuplicateRowsMergeIntoTheHigherCount)
+{
+    SchemaDatabase db;
+    db.exec(QStringLiteral("create table CONTADOR (HANDLE25 char(25), CD_IDENTIFICADOR varchar(15) not null,"
+                           " NM_TABELA varchar(50) not null, NU_ULTIMO_ID integer not null)"));
+    const QString& p = SchemaDatabase::kPrefixo;
+    for (const auto& [tabela, n] : {std::pair{"UF", 5}, {"UF", 7}, {"UF", 0}, {"CIDADE", 2}}) {
+        db.exec(QStringLiteral("insert into CONTADOR (CD_IDENTIFICADOR, NM_TABELA, NU_ULTIMO_ID) values ('%1', '%2', %3)")
+                    .arg(p, QLatin1String(tabela))
+                    .arg(n));
+    }
+
+    TUp_0_1_0(db.ctx()).contadores();
+
+    const auto linhas = db.rows(QStringLiteral("select trim(NM_TABELA) || '=' || NU_ULTIMO_ID from CONTADOR order by 1"));
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0][0].asString(), QStringLiteral("CIDADE=2"));
+    EXPECT_EQ(linhas[1][0].asString(), QStringLiteral("UF=7"));
+    EXPECT_EQ(db.db().getGenerator(p, QStringLiteral("UF")), p + QStringLiteral("0000000008"));
+}
+
+// Older databases --------------------------------------------------------------------------
+
+TEST(SchemaOlderDatabase, DriverLicenceColumnWidensInPlaceKeepingItsValues)
+{
+    SchemaDatabase db;
+    db.exec(QStringLiteral("create table ENTIDADEFISICA (HANDLE25 char(25) character set ISO8859_1 not null primary key"
+                           " collate PT_BR, NU_CNH varchar(11) character set ISO8859_1 collate PT_BR)"));
+    db.exec(QStringLiteral("insert into ENTIDADEFISICA (HANDLE25, NU_CNH) values ('X', '12345678901')"));
+
+    TUp_0_1_0(db.ctx()).execute();
+
+    EXPECT_EQ(db.colunas(QStringLiteral("ENTIDADEFISICA"))[QStringLiteral("NU_CNH")],
+              QStringLiteral("VARCHAR(15) ISO8859_1 PT_BR NULL"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select NU_CNH from ENTIDADEFISICA where HANDLE25 = 'X'"))->asString(),
+              QStringLiteral("12345678901"));
+}
+
+// Two programs starting together -------------------------------------------------------------
+
+const char* const kAlvoFilho = "QV_SCHEMA_CHILD_DB";
+const char* const kSinalFilho = "QV_SCHEMA_CHILD_GO";
+
+// Run by the processes that the next test starts; skipped when run on its own.
+TEST(SchemaChild, StartsAProgramOnTheParentsDatabase)
+{
+    const QString alvo = qEnvironmentVariable(kAlvoFilho);
+    if (alvo.isEmpty()) GTEST_SKIP() << "started by SchemaConcurrency.TwoProgramsStartingTogetherRunEachStepOnce";
+    const std::unique_ptr<SchemaDatabase> programa = SchemaDatabase::sobre(alvo);
+    const QString sinal = qEnvironmentVariable(kSinalFilho);
+    for (int i = 0; i < 2000 && !QFile::exists(sinal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    programa->construir();
+}
+
+pid_t iniciarFilho(const std::vector<std::string>& env)
+{
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe";
+    std::string filtro = "--gtest_filter=SchemaChild.StartsAProgramOnTheParentsDatabase";
+    char* argv[] = {exe.data(), filtro.data(), nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnce)
+{
+    SchemaDatabase db;
+    QTemporaryDir trabalho;
+    const QString sinal = trabalho.filePath(QStringLiteral("go"));
+    std::vector<pid_t> filhos;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = iniciarFilho({std::string(kAlvoFilho) + "=" + db.alvo().toStdString(),
+                                        std::string(kSinalFilho) + "=" + sinal.toStdString()});
+        ASSERT_GT(pid, 0);
+        filhos.push_back(pid);
+    }
+    QFile go(sinal);
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (const pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const auto repetidas = db.rows(QStringLiteral(
+        "select NU_VERSAODB, count(*) from VERSAODB group by NU_VERSAODB having count(*) > 1"));
+    EXPECT_TRUE(repetidas.empty()) << repetidas.front()[0].asString().toStdString();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '0.1.0'")), 1);
+    // What the steps and builders seed stands once.
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from UF")), 27);
+    EXPECT_TRUE(db.rows(QStringLiteral("select NM_PARAMETROSIS from PARAMETROSIS group by 1 having count(*) > 1")).empty());
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from FIN_FORMA_PGTO")), 4);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from GEN_SITUACAO")), 9);
+}
+
+}  // namespace
