@@ -1,0 +1,104 @@
+#include "terminal/fm_FormBase.h"
+
+#include "core/un_QVFSegSistema.h"
+#include "core/un_funcoes.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QScreen>
+
+#include <exception>
+
+Tfrm_FormBase::Tfrm_FormBase(TQVFSecSistema& segSistema, QString nomeSistema, QWidget* parent)
+    : QDialog(parent), FSegSistema(segSistema), FNomeSistema(std::move(nomeSistema))
+{
+    atualizarTitulo();
+}
+
+void Tfrm_FormBase::setNomeFormulario(const QString& value)
+{
+    FNomeFormulario = value;
+    atualizarTitulo();
+}
+
+bool Tfrm_FormBase::podeFechar()
+{
+    if (!FExibirMensagemFecharFormulario) return true;
+    QString texto;
+    getMensagemFecharFormulario(texto);
+    return TFuncoes::msgConfirmacaoSimNao(texto) == 0;
+}
+
+void Tfrm_FormBase::getMensagemFecharFormulario(QString& texto)
+{
+    if (texto.isEmpty()) texto = kMsgFecharFormulario;
+}
+
+void Tfrm_FormBase::atualizarTitulo()
+{
+    setWindowTitle(FNomeSistema + QStringLiteral(" - ") + FNomeFormulario);
+}
+
+bool Tfrm_FormBase::validarFuncao(const QString& siglaFuncao)
+{
+    bool permitido = false;
+    try {
+        permitido = FSegSistema.permiteFuncao(FSegNomeTela, siglaFuncao);
+    } catch (const std::exception&) {
+        // A right that cannot be read is no right.
+    }
+    if (!permitido) TFuncoes::msgAvisoOK(kMsgSemPermissaoFuncao + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte());
+    return permitido;
+}
+
+bool Tfrm_FormBase::acessoPermitido()
+{
+    if (FSegNomeTela.trimmed().isEmpty() && FSegListaFuncoes.join(QString()).trimmed().isEmpty()) {
+        TFuncoes::msgAvisoOK(kMsgTelaSemPermissao + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte());
+        return false;
+    }
+    return validarFuncao(FSegNomeFuncaoVisualizar);
+}
+
+void Tfrm_FormBase::fecharSemPermissao()
+{
+    // Closed once it has appeared, without the close question.
+    FFecharSemPerguntar = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void Tfrm_FormBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FSegValidarFuncoes && !acessoPermitido()) fecharSemPermissao();
+}
+
+void Tfrm_FormBase::closeEvent(QCloseEvent* event)
+{
+    if (!FFecharSemPerguntar && !podeFechar()) {
+        event->ignore();
+        return;
+    }
+    FFecharSemPerguntar = false;
+    QDialog::closeEvent(event);
+}
+
+void Tfrm_FormBase::keyPressEvent(QKeyEvent* event)
+{
+    // Esc goes through the close question like any other close.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void centralizarNaTela(QWidget& janela)
+{
+    const QScreen* tela = janela.screen();
+    if (!tela) return;
+    QRect area = janela.frameGeometry();
+    area.moveCenter(tela->availableGeometry().center());
+    janela.move(area.topLeft());
+}

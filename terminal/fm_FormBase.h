@@ -1,0 +1,67 @@
+#pragma once
+// Root of the programs' windows: the title "system name - form name", Esc to close, the
+// optional close question, and the rights test of the logged profile when shown. It lives
+// beside the terminal's windows, which derive from it, below the back-office screens.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class TQVFSecSistema;
+
+class Tfrm_FormBase : public QDialog {
+    Q_OBJECT
+
+public:
+    static inline const QString kMsgFecharFormulario = QStringLiteral("Deseja fecha o formulário?");
+    static inline const QString kMsgTelaSemPermissao = QStringLiteral("Tela sem permissão de acesso.");
+    static inline const QString kMsgSemPermissaoFuncao = QStringLiteral("Sem permissão para essa função.");
+
+    Tfrm_FormBase(TQVFSecSistema& segSistema, QString nomeSistema, QWidget* parent = nullptr);
+
+    bool ExibirMensagemFecharFormulario() const { return FExibirMensagemFecharFormulario; }
+    void setExibirMensagemFecharFormulario(bool value) { FExibirMensagemFecharFormulario = value; }
+    const QString& NomeFormulario() const { return FNomeFormulario; }
+    // Also renews the title.
+    void setNomeFormulario(const QString& value);
+    bool EditUpperCase() const { return FEditUpperCase; }
+    void setEditUpperCase(bool value) { FEditUpperCase = value; }
+
+    // Asks the close question when it is enabled; the window stays open on "No".
+    virtual bool podeFechar();
+    // An empty text becomes the default question.
+    virtual void getMensagemFecharFormulario(QString& texto);
+    virtual void atualizarTitulo();
+
+protected:
+    TQVFSecSistema& segSistema() const { return FSegSistema; }
+    const QString& nomeSistema() const { return FNomeSistema; }
+
+    // The logged profile's right on a function of this screen; a refusal (or a failure to
+    // read it) is told to the user.
+    bool validarFuncao(const QString& siglaFuncao);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    QString FSegNomeTela;
+    QStringList FSegListaFuncoes;
+    bool FSegValidarFuncoes = true;
+    QString FSegNomeFuncaoVisualizar;
+
+private:
+    // The test made when the window is shown; false when it must close again.
+    bool acessoPermitido();
+    void fecharSemPermissao();
+
+    TQVFSecSistema& FSegSistema;
+    QString FNomeSistema;
+    bool FExibirMensagemFecharFormulario = false;
+    QString FNomeFormulario;
+    bool FEditUpperCase = false;
+    bool FFecharSemPerguntar = false;
+};
+
+// Places a top-level window in the middle of the screen it is on.
+void centralizarNaTela(QWidget& janela);

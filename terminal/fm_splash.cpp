@@ -1,0 +1,34 @@
+#include "terminal/fm_splash.h"
+
+#include "terminal/fm_FormBase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+Tfrm_splash::Tfrm_splash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frm_splash"));
+    auto* produto = new QLabel(QStringLiteral("Quadrivo"), this);
+    produto->setObjectName(QStringLiteral("imgProduto"));
+    produto->setAlignment(Qt::AlignCenter);
+    produto->setStyleSheet(QStringLiteral("font-size: 36pt; font-weight: bold;"));
+    auto* caixa = new QLabel(QStringLiteral("CAIXA"), this);
+    caixa->setObjectName(QStringLiteral("lblCaixa"));
+    caixa->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 32, 48, 32);
+    layout->addWidget(produto);
+    layout->addWidget(caixa);
+}
+
+void Tfrm_splash::exibir()
+{
+    adjustSize();
+    centralizarNaTela(*this);
+    show();
+    repaint();
+    QApplication::processEvents();
+}
+
+void Tfrm_splash::addMensagem(const QString&) {}
