@@ -1,0 +1,139 @@
+#include "core/un_QVFSegSistema.h"
+#include "core/un_funcoes.h"
+#include "core/un_password_hash.h"
+#include "platform/ui/msgbox.h"
+#include "terminal/fm_FormBase.h"
+#include "tests/core/seguranca_fixture.h"
+#include "tests/terminal/janela_fixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento");
+
+QStringList textos(const qv::ui::ScriptedPresenter& presenter)
+{
+    QStringList lista;
+    for (const auto& request : presenter.shown()) lista.append(request.text);
+    return lista;
+}
+
+QString comSuporte(const QString& texto)
+{
+    return texto + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte();
+}
+
+// A screen as the concrete forms set themselves up.
+class TelaDeTeste : public Tfrm_FormBase {
+public:
+    TelaDeTeste(TQVFSecSistema& seg, const QString& tela, const QString& visualizar, bool validar)
+        : Tfrm_FormBase(seg, kSistema)
+    {
+        setNomeFormulario(QStringLiteral("Cadastro de Teste"));
+        FSegNomeTela = tela;
+        FSegNomeFuncaoVisualizar = visualizar;
+        if (!visualizar.isEmpty()) FSegListaFuncoes.append(visualizar);
+        FSegValidarFuncoes = validar;
+    }
+};
+
+class FormBaseTest : public ::testing::Test {
+protected:
+    FormBaseTest()
+    {
+        qv::test::garantirAplicacao();
+        base.concederSistema(TQVFSecSistema::kPerfilAdministrador, 1);
+        base.exec(QStringLiteral(
+            "insert into SEG_TELA_GRUPO_FUNCAO (ID, NM_GRUPO, NM_SIGLA_GRUPO) values (1, 'Geral', 'GR_T')"));
+        seg.setSistemaID(1);
+        seg.registarTela(1, QStringLiteral("Teste"), QStringLiteral("FRM_TESTE"));
+        for (const char* funcao : {"FN_TESTE_VISUALIZAR", "FN_TESTE_NOVO"}) {
+            seg.registarFuncao(1, QStringLiteral("FRM_TESTE"), QStringLiteral("x"), QLatin1String(funcao),
+                               QStringLiteral("GR_T"), QString());
+        }
+        const std::int64_t tela = seg.getIDTelaSistema(1, QStringLiteral("FRM_TESTE"));
+        seg.atualizarSituacaoFuncaoPerfil(1, seg.getIDFuncaoTela(tela, QStringLiteral("FN_TESTE_NOVO")), 5);
+        base.criarUsuario(QStringLiteral("admin"), hashSenha(QStringLiteral("segredo")), 1);
+        EXPECT_TRUE(seg.login(QStringLiteral("admin"), QStringLiteral("segredo")));
+    }
+
+    qv::test::SegurancaDatabase base;
+    std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
+    qv::ui::ScopedPresenter scoped{presenter};
+    TQVFSecSistema seg{base.db()};
+};
+
+TEST_F(FormBaseTest, RightsTestWhenShown)
+{
+    struct Caso {
+        const char* nome;
+        QString tela;
+        QString visualizar;
+        bool validar;
+        bool fica;
+        QStringList mensagens;
+    };
+    const Caso casos[] = {
+        {"função concedida", "FRM_TESTE", "FN_TESTE_VISUALIZAR", true, true, {}},
+        {"tela sem nenhum código", "  ", "", true, false, {comSuporte(Tfrm_FormBase::kMsgTelaSemPermissao)}},
+        {"função recusada (situação 5)", "FRM_TESTE", "FN_TESTE_NOVO", true, false,
+         {comSuporte(Tfrm_FormBase::kMsgSemPermissaoFuncao)}},
+        {"função desconhecida", "FRM_TESTE", "FN_TESTE_PESQUISAR", true, false,
+         {comSuporte(Tfrm_FormBase::kMsgSemPermissaoFuncao)}},
+        {"tela desconhecida", "FRM_OUTRA", "FN_TESTE_VISUALIZAR", true, false,
+         {comSuporte(Tfrm_FormBase::kMsgSemPermissaoFuncao)}},
+        {"teste desligado pela tela", "", "", false, true, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        presenter->clear();
+        TelaDeTeste janela(seg, caso.tela, caso.visualizar, caso.validar);
+        // The refused window asks nothing before it goes.
+        janela.setExibirMensagemFecharFormulario(true);
+        janela.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(janela.isVisible(), caso.fica);
+        EXPECT_EQ(textos(*presenter), caso.mensagens);
+    }
+}
+
+TEST_F(FormBaseTest, EscClosesThroughTheCloseQuestion)
+{
+    struct Caso {
+        const char* nome;
+        bool pergunta;
+        int resposta;
+        bool fica;
+    };
+    const Caso casos[] = {
+        {"sem pergunta", false, qv::ui::mrNone, false},
+        {"pergunta respondida com Sim", true, qv::ui::mrYes, false},
+        {"pergunta respondida com Não", true, qv::ui::mrNo, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        presenter->clear();
+        TelaDeTeste janela(seg, QStringLiteral("FRM_TESTE"), QStringLiteral("FN_TESTE_VISUALIZAR"), true);
+        janela.setExibirMensagemFecharFormulario(caso.pergunta);
+        janela.show();
+        if (caso.pergunta) presenter->queueAnswer(caso.resposta);
+        QTest::keyClick(&janela, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(janela.isVisible(), caso.fica);
+        EXPECT_EQ(textos(*presenter),
+                  caso.pergunta ? QStringList{Tfrm_FormBase::kMsgFecharFormulario} : QStringList{});
+    }
+}
+
+TEST_F(FormBaseTest, TitleIsTheSystemAndTheFormName)
+{
+    TelaDeTeste janela(seg, QStringLiteral("FRM_TESTE"), QStringLiteral("FN_TESTE_VISUALIZAR"), true);
+    EXPECT_EQ(janela.windowTitle(), kSistema + QStringLiteral(" - Cadastro de Teste"));
+    janela.setNomeFormulario(QStringLiteral("Outro"));
+    EXPECT_EQ(janela.windowTitle(), kSistema + QStringLiteral(" - Outro"));
+}
+
+}  // namespace
