@@ -1,8 +1,12 @@
 // The administration program.
 #include "core/program_context.h"
+#include "core/un_QVFSegSistema.h"
 #include "platform/ui/qt/qt_message_presenter.h"
+#include "terminal/fm_login.h"
+#include "terminal/fm_splash.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -10,7 +14,20 @@ int main(int argc, char* argv[])
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
 
     TProgramContext context(TPrograma::Administracao);
+    Tfrm_splash splash;
+    splash.exibir();
     TFuncoes::TraduzirMensagens();
     context.app().start(context.dbFuncoesFIB());
-    return 0;
+    splash.close();
+
+    const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
+    TQVFSecSistema segSistema(context.dbFuncoesFIB(), addLog);
+    segSistema.setSistemaID(context.app().IDSistema());
+    // An empty window holds the main window's place until it exists; a failed or abandoned
+    // login ends the program.
+    if (!efetuarLogin(context.app(), segSistema, addLog)) return 0;
+    QMainWindow principal;
+    principal.setWindowTitle(context.app().NomeSistema());
+    principal.show();
+    return QApplication::exec();
 }
