@@ -152,7 +152,8 @@ void criarSeguranca(const TUpComandos& sql)
     sql.criarGeradorSeFaltar(u"GEN_SEG_TELA_GRUPO_FUNCAO_ID"_s, false);
 }
 
-// The old users, in stored order, with their passwords in hashed form. A user whose login
+// The old users, in stored order, with their passwords in hashed form (a row that holds
+// one already keeps it). A user whose login
 // is already present keeps that user's ID for its movements, so that none of them points
 // to a user that does not exist.
 void copiarUsuarios(const TUpComandos& sql)
@@ -165,9 +166,9 @@ void copiarUsuarios(const TUpComandos& sql)
     for (antigos->first(); !antigos->eof(); antigos->next()) {
         const QString login = antigos->fieldByName(u"NM_USUARIO"_s).asString();
         std::int64_t id = sql.db().getGenID(u"GEN_SEG_USUARIO_ID"_s);
-        QString senha;
+        QString senha = antigos->fieldByName(u"DE_SENHA"_s).asString();
         try {
-            senha = hashSenha(antigos->fieldByName(u"DE_SENHA"_s).asString());
+            if (!ehSenhaHash(senha)) senha = hashSenha(senha);
         } catch (const std::exception& e) {
             sql.log(u"Usuário "_s + login + u" não copiado: "_s + QString::fromUtf8(e.what()));
             continue;
