@@ -1,0 +1,159 @@
+#include "service/un_AtualizaEquipamento.h"
+
+#include "platform/fb/dataset.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Why a row got no driver; its text is what the log shows.
+class TFalhaRegistro : public std::runtime_error {
+public:
+    explicit TFalhaRegistro(const QString& texto) : std::runtime_error(texto.toStdString()), m_texto(texto) {}
+    const QString& texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+QString textoDe(const std::exception& erro)
+{
+    if (const auto* params = dynamic_cast<const qv::EquipParamsError*>(&erro)) return params->text();
+    if (const auto* conversao = dynamic_cast<const qv::ConversionError*>(&erro)) return conversao->text();
+    return QString::fromUtf8(erro.what());
+}
+
+}  // namespace
+
+TTabelaDrivers tabelaDriversServico()
+{
+    // The Henry 8X (models 1 to 5 and 7) and Gertec G2 (model 6) drivers register here.
+    return {};
+}
+
+TAtualizaEquipamento::TAtualizaEquipamento(const TAmbienteServico& ambiente, TTabelaDrivers drivers)
+    : FAmbiente(ambiente), FDrivers(std::move(drivers))
+{
+}
+
+TAtualizaEquipamento::~TAtualizaEquipamento()
+{
+    const std::lock_guard lock(FLista);
+    for (const auto& equipamento : FListaEquipamento) equipamento->Terminate();
+    FListaEquipamento.clear();
+}
+
+void TAtualizaEquipamento::logAcesso(TDBFuncoesFIB& db, const QString& texto) const noexcept
+{
+    try {
+        if (const auto& database = db.getDatabase()) {
+            gravarLogAcesso(*database, texto);
+            return;
+        }
+    } catch (const std::exception& erro) {
+        FAmbiente.logTexto(QString::fromUtf8(erro.what()));
+    } catch (...) {
+    }
+    FAmbiente.logTexto(texto);
+}
+
+void TAtualizaEquipamento::Atualizar(TDBFuncoesFIB& db, int)
+{
+    const std::unique_lock passagem(FPassagem, std::try_to_lock);
+    if (!passagem.owns_lock()) return;
+    logAcesso(db, QStringLiteral("Iniciando atualização do equipamento."));
+    try {
+        const auto equipamentos =
+            db.getNovoDataSetSelectAberto(QStringLiteral("select * from acs_equipamento where gen_situacao_id = 1"), true);
+        if (!equipamentos) throw std::runtime_error("Não foi possível ler ACS_EQUIPAMENTO.");
+        for (equipamentos->first(); !equipamentos->eof(); equipamentos->next()) {
+            const QString id = equipamentos->fieldByName(QStringLiteral("ID")).asString();
+            // A listed driver keeps what it was started with.
+            if (indiceEquipamento(id) < 0) registrarEquipamento(*equipamentos);
+        }
+        if (FErroPassagem.recuperou()) FAmbiente.logTexto(QStringLiteral("Leitura dos equipamentos normalizada."));
+    } catch (const std::exception& erro) {
+        if (FErroPassagem.falhou(textoDe(erro))) {
+            FAmbiente.logTexto(QStringLiteral("Erro ao ler os equipamentos:\r") + textoDe(erro));
+        }
+        return;
+    }
+    logAcesso(db, QStringLiteral("Equipamento atualizada."));
+}
+
+std::unique_ptr<TQVPEquipamento> TAtualizaEquipamento::criarEquipamento(const qv::fb::DataSet& linha) const
+{
+    const QString nome = linha.fieldByName(QStringLiteral("DE_EQUIPAMENTO")).asString();
+    const std::int64_t modelo = linha.fieldByName(QStringLiteral("ACS_EQUIPMODELO_ID")).asInt64();
+    const auto fabrica = FDrivers.find(modelo);
+    const QString erro = QStringLiteral("Erro ao registar o equipamento: ") + nome;
+    if (fabrica == FDrivers.end()) throw TFalhaRegistro(erro);
+    try {
+        std::unique_ptr<TQVPEquipamento> equipamento = fabrica->second(FAmbiente);
+        equipamento->setCodigoEquipamento(linha.fieldByName(QStringLiteral("ID")).asInt64());
+        equipamento->setNomeEquipamento(nome);
+        equipamento->setModeloEquipamento(QString::number(modelo));
+        equipamento->setDebug(linha.fieldByName(QStringLiteral("FL_DEBUG")).asBoolean());
+        // The set is loaded and checked before the thread exists: a bad one starts nothing.
+        equipamento->carregarParams(linha.fieldByName(QStringLiteral("TX_PARAMS")).asString());
+        equipamento->setIniciar(true);
+        return equipamento;
+    } catch (const std::exception& falha) {
+        throw TFalhaRegistro(erro + QStringLiteral("\r") + textoDe(falha));
+    }
+}
+
+void TAtualizaEquipamento::registrarEquipamento(const qv::fb::DataSet& linha)
+{
+    const std::int64_t id = linha.fieldByName(QStringLiteral("ID")).asInt64();
+    try {
+        std::unique_ptr<TQVPEquipamento> equipamento = criarEquipamento(linha);
+        const QString nome = equipamento->NomeEquipamento();
+        {
+            const std::lock_guard lock(FLista);
+            FListaEquipamento.push_back(std::move(equipamento));
+        }
+        FFalhas.erase(id);
+        FAmbiente.logTexto(QStringLiteral("Registrando equipamento"));
+        FAmbiente.logTexto(QStringLiteral("Equipamento registrado: ") + nome);
+    } catch (const TFalhaRegistro& falha) {
+        // Tried again at every pass (the row may be mended), written once while it fails alike.
+        auto [anterior, nova] = FFalhas.try_emplace(id, falha.texto());
+        if (!nova && anterior->second == falha.texto()) return;
+        anterior->second = falha.texto();
+        FAmbiente.logTexto(QStringLiteral("Registrando equipamento"));
+        FAmbiente.logTexto(falha.texto());
+    }
+}
+
+int TAtualizaEquipamento::Finalizar(std::chrono::milliseconds limite)
+{
+    const auto prazo = std::chrono::steady_clock::now() + limite;
+    const std::lock_guard lock(FLista);
+    for (const auto& equipamento : FListaEquipamento) equipamento->Terminate();
+    std::erase_if(FListaEquipamento, [&](const std::unique_ptr<TQVPEquipamento>& equipamento) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        if (equipamento->aguardarFim(std::max(resta, std::chrono::milliseconds(0)))) return true;
+        FAmbiente.logTexto(QStringLiteral("O equipamento %1 não terminou a tempo.").arg(equipamento->NomeEquipamento()));
+        return false;
+    });
+    return static_cast<int>(FListaEquipamento.size());
+}
+
+QString TAtualizaEquipamento::getListaServico() const
+{
+    const std::lock_guard lock(FLista);
+    QString lista;
+    for (const auto& equipamento : FListaEquipamento) lista += equipamento->NomeEquipamento() + QStringLiteral("\r");
+    return lista;
+}
+
+int TAtualizaEquipamento::indiceEquipamento(const QString& id) const
+{
+    const std::lock_guard lock(FLista);
+    for (std::size_t i = 0; i < FListaEquipamento.size(); ++i) {
+        if (QString::number(FListaEquipamento[i]->CodigoEquipamento()) == id) return static_cast<int>(i);
+    }
+    return -1;
+}
