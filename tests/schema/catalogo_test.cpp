@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using qv::test::SchemaDatabase;
@@ -20,29 +23,29 @@ const QString kFuncao = QStringLiteral(
     "select f.ID from SEG_TELA_FUNCAO f join SEG_TELA t on t.ID = f.SEG_TELA_ID"
     " where t.SEG_SISTEMA_ID = %1 and t.NM_SIGLA_TELA = '%2' and f.NM_SIGLA_FUNCAO = '%3'");
 
-class CatalogoTest : public ::testing::Test {
+std::int64_t idFuncao(SchemaDatabase& base, int sistema, const char* tela, const char* codigo)
+{
+    const auto id = base.scalar(kFuncao.arg(sistema).arg(QLatin1String(tela), QLatin1String(codigo)));
+    return id ? id->asInt64() : -1;
+}
+
+// One first start, read by every test of the suite and changed by none.
+class CatalogoNovoBanco : public ::testing::Test {
 protected:
-    CatalogoTest() { base.construir(); }
-
-    // Every row of the catalogue's tables, for comparing two starts.
-    std::vector<std::vector<qv::fb::Row>> conteudo()
+    static void SetUpTestSuite()
     {
-        std::vector<std::vector<qv::fb::Row>> tudo;
-        for (const QString& tabela : kTabelasCatalogo)
-            tudo.push_back(base.rows(QStringLiteral("select * from ") + tabela + QStringLiteral(" order by ID")));
-        return tudo;
+        s_base = std::make_unique<SchemaDatabase>();
+        s_base->construir();
     }
+    static void TearDownTestSuite() { s_base.reset(); }
 
-    std::int64_t funcao(int sistema, const char* tela, const char* codigo)
-    {
-        const auto id = base.scalar(kFuncao.arg(sistema).arg(QLatin1String(tela), QLatin1String(codigo)));
-        return id ? id->asInt64() : -1;
-    }
-
-    SchemaDatabase base;
+    static std::unique_ptr<SchemaDatabase> s_base;
+    SchemaDatabase& base = *s_base;
 };
 
-TEST_F(CatalogoTest, NewDatabaseHoldsTheWholeCatalogueGrantedToProfileOne)
+std::unique_ptr<SchemaDatabase> CatalogoNovoBanco::s_base;
+
+TEST_F(CatalogoNovoBanco, HoldsTheWholeCatalogueGrantedToProfileOne)
 {
     struct Caso {
         const char* nome;
@@ -107,7 +110,7 @@ TEST_F(CatalogoTest, NewDatabaseHoldsTheWholeCatalogueGrantedToProfileOne)
     }
 }
 
-TEST_F(CatalogoTest, TextsAreStoredAsWritten)
+TEST_F(CatalogoNovoBanco, TextsAreStoredAsWritten)
 {
     struct Caso {
         const char* nome;
@@ -137,7 +140,8 @@ TEST_F(CatalogoTest, TextsAreStoredAsWritten)
          "select TX_DESCRICAO from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO = 'FN_CAD_GEN_COR_ALTERAR'",
          "Permite alterar o cadastro de uma cor de veículo.."},
         {"descrição sem ponto final",
-         "select first 1 TX_DESCRICAO from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO = 'FN_CAIXA_OPERADOR_ANOTACAO_EXCLUIR'",
+         "select first 1 TX_DESCRICAO from SEG_TELA_FUNCAO"
+         " where NM_SIGLA_FUNCAO = 'FN_CAIXA_OPERADOR_ANOTACAO_EXCLUIR'",
          "Permite excluir uma anotação do caixa do operador"},
         {"função própria do caixa",
          "select TX_DESCRICAO from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO = 'FN_CMD_CAIXA_VISUALIZAR'",
@@ -151,7 +155,7 @@ TEST_F(CatalogoTest, TextsAreStoredAsWritten)
     }
 }
 
-TEST_F(CatalogoTest, FunctionsDifferPerSystem)
+TEST_F(CatalogoNovoBanco, FunctionsDifferPerSystem)
 {
     struct Caso {
         const char* nome;
@@ -172,34 +176,51 @@ TEST_F(CatalogoTest, FunctionsDifferPerSystem)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(funcao(caso.sistema, caso.tela, caso.codigo) > 0, caso.registrada);
+        EXPECT_EQ(idFuncao(base, caso.sistema, caso.tela, caso.codigo) > 0, caso.registrada);
     }
 }
 
-TEST_F(CatalogoTest, LaterStartsAddOnlyWhatIsMissingAndKeepChangedGrants)
+// Every row of the catalogue's tables, for comparing two starts.
+std::vector<std::vector<qv::fb::Row>> conteudo(SchemaDatabase& base)
 {
+    std::vector<std::vector<qv::fb::Row>> tudo;
+    for (const QString& tabela : kTabelasCatalogo)
+        tudo.push_back(base.rows(QStringLiteral("select * from ") + tabela + QStringLiteral(" order by ID")));
+    return tudo;
+}
+
+TEST(CatalogoProximaPartida, AddsOnlyWhatIsMissingAndKeepsChangedGrants)
+{
+    SchemaDatabase base;
+    base.construir();
+    // Later starts, as far as the catalogue goes: the product builder's last step.
+    const auto proximaPartida = [&base] { registrarCatalogoSeguranca(base.db(), {}); };
     TQVFSecSistema seg(base.db());
+    const auto funcao = [&base](int sistema, const char* tela, const char* codigo) {
+        return idFuncao(base, sistema, tela, codigo);
+    };
     const std::int64_t revogada = funcao(2, "FRM_CAD_PESSOA", "FN_CAD_PESSOA_EXCLUIR");
     ASSERT_GT(revogada, 0);
     seg.atualizarSituacaoFuncaoPerfil(1, revogada, 5);
 
-    const auto antes = conteudo();
-    base.construir();
-    EXPECT_EQ(conteudo(), antes) << "a second start changed the catalogue";
+    const auto antes = conteudo(base);
+    proximaPartida();
+    EXPECT_EQ(conteudo(base), antes) << "a second start changed the catalogue";
 
     // A code the database lacks (as a newer release would bring it) is inserted and granted.
     const std::int64_t removida = funcao(1, "FRM_CMD_CAIXA", "FN_CMD_CAIXA_VISUALIZAR");
     base.exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_TELA_FUNCAO_ID = %1").arg(removida));
     base.exec(QStringLiteral("delete from SEG_TELA_FUNCAO where ID = %1").arg(removida));
-    base.construir();
+    proximaPartida();
     const std::int64_t nova = funcao(1, "FRM_CMD_CAIXA", "FN_CMD_CAIXA_VISUALIZAR");
     ASSERT_GT(nova, removida);
     EXPECT_TRUE(seg.existeFuncaoPerfil(1, nova));
     EXPECT_EQ(base.count(QStringLiteral("select count(*) from SEG_TELA_FUNCAO")), 191);
     EXPECT_EQ(base.count(QStringLiteral("select count(*) from SEG_PERFIL_TELA_FUNCAO")), 191);
 
-    base.construir();
-    EXPECT_EQ(base.count(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL_TELA_FUNCAO where SEG_TELA_FUNCAO_ID = %1")
+    proximaPartida();
+    EXPECT_EQ(base.count(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL_TELA_FUNCAO"
+                                        " where SEG_TELA_FUNCAO_ID = %1")
                              .arg(revogada)),
               5);
     EXPECT_FALSE(seg.existeFuncaoPerfil(1, revogada));
