@@ -1,7 +1,7 @@
 // The administration program.
 #include "core/program_context.h"
-#include "core/un_QVFSegSistema.h"
 #include "platform/ui/qt/qt_message_presenter.h"
+#include "schema/schema_start.h"
 #include "terminal/fm_login.h"
 #include "terminal/fm_splash.h"
 
@@ -17,15 +17,13 @@ int main(int argc, char* argv[])
     Tfrm_splash splash;
     splash.exibir();
     TFuncoes::TraduzirMensagens();
-    context.app().start(context.dbFuncoesFIB());
+    context.app().start({{}, [&context] { construirBancoDoPrograma(context); }});
     splash.close();
 
     const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
-    TQVFSecSistema segSistema(context.dbFuncoesFIB(), addLog);
-    segSistema.setSistemaID(context.app().IDSistema());
     // An empty window holds the main window's place until it exists; a failed or abandoned
     // login ends the program.
-    if (!efetuarLogin(context.app(), segSistema, addLog)) return 0;
+    if (!efetuarLogin(context.app(), context.app().SegSistema(), addLog)) return 0;
     QMainWindow principal;
     principal.setWindowTitle(context.app().NomeSistema());
     principal.show();

@@ -1,4 +1,4 @@
-#include "terminal/fm_FormBase.h"
+#include "backoffice/fm_FormBase.h"
 
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"

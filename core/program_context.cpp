@@ -8,7 +8,9 @@ TProgramContext::TProgramContext(TPrograma programa, QString programFolder)
     oDBFuncoesFIB = std::make_unique<TDBFuncoesFIB>(
         [this](const QString& text) { oFuncoes->addLog(text); },
         [this] { return oFuncoes->getIDGenerator(); });
-    oApp = std::make_unique<TApp>(programa, std::move(programFolder));
+    oApp = std::make_unique<TApp>(
+        programa, *oDBFuncoesFIB, [this](const QString& text) { oFuncoes->addLog(text); },
+        std::move(programFolder));
     oFuncoes = std::make_unique<TFuncoes>(
         qv::AppIdentity{oApp->SiglaEmpresa(), oApp->SiglaProjeto(),
                         oApp->programFolder()});

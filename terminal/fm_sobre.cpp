@@ -1,7 +1,7 @@
 #include "terminal/fm_sobre.h"
 
 #include "core/un_funcoes.h"
-#include "terminal/fm_FormBase.h"
+#include "backoffice/fm_FormBase.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

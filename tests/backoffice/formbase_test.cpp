@@ -2,7 +2,7 @@
 #include "core/un_funcoes.h"
 #include "core/un_password_hash.h"
 #include "platform/ui/msgbox.h"
-#include "terminal/fm_FormBase.h"
+#include "backoffice/fm_FormBase.h"
 #include "tests/core/seguranca_fixture.h"
 #include "tests/terminal/janela_fixture.h"
 

@@ -10,11 +10,14 @@
 
 namespace {
 
-class AppFolders : public InstallationTest {};
+class AppFolders : public InstallationTest {
+protected:
+    TDBFuncoesFIB db{{}, {}};
+};
 
 TEST_F(AppFolders, HomeAndSubfoldersComeFromTheProgramFolder)
 {
-    TApp app(TPrograma::Terminal, program);
+    TApp app(TPrograma::Terminal, db, {}, program);
     EXPECT_EQ(app.AppHome(), base);
     EXPECT_EQ(app.AppConfPath(), base + "/conf");
     EXPECT_EQ(app.AppPath(), program);  // "BIN" found for "bin"
@@ -28,7 +31,7 @@ TEST_F(AppFolders, HomeAndSubfoldersComeFromTheProgramFolder)
 TEST_F(AppFolders, ConfFolderDifferingInCaseIsReused)
 {
     ASSERT_TRUE(QDir().mkpath(base + "/CONF"));
-    TApp app(TPrograma::Administracao, program);
+    TApp app(TPrograma::Administracao, db, {}, program);
     EXPECT_EQ(app.AppConfPath(), base + "/CONF");
     EXPECT_FALSE(QFileInfo::exists(base + "/conf"));
 }
@@ -40,13 +43,14 @@ TEST_F(AppFolders, IdentityPerProgram)
                           {TPrograma::Servico, 3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        TApp app(c.programa, program);
+        TApp app(c.programa, db, {}, program);
         EXPECT_EQ(app.IDSistema(), c.id);
         EXPECT_EQ(app.SiglaEmpresa(), "RQ57");
         EXPECT_EQ(app.SiglaProjeto(), "Quadrivo");
         EXPECT_EQ(app.NomeSistema(), QStringLiteral("Sistema para Gestão de Estacionamento"));
         EXPECT_EQ(app.ehProgramaComJanelas(), c.janelas);
         EXPECT_EQ(TApp::EmpresaID(), "i000000000000000000000001");
+        EXPECT_EQ(app.SegSistema().SistemaID(), c.id);
     }
     EXPECT_FALSE(QFileInfo::exists(base + "/conf")) << "construction touches no file";
 }
@@ -75,7 +79,7 @@ TEST_F(AppStart, WindowProgramConnectsLoadsTextsAndBuildsSchema)
     TProgramContext ctx(TPrograma::Terminal, program);
     QString loaded;
     bool built = false;
-    ctx.app().start(ctx.dbFuncoesFIB(), {[&](const QString& p) { loaded = p; }, [&] { built = true; }});
+    ctx.app().start({[&](const QString& p) { loaded = p; }, [&] { built = true; }});
     EXPECT_TRUE(ctx.app().oConn().connected());
     EXPECT_EQ(loaded, base + "/conf/lang.ini");
     EXPECT_TRUE(built);
@@ -90,7 +94,7 @@ TEST_F(AppStart, ServiceNeverBuildsSchemaAndStartsWithServerDown)
     for (TPrograma programa : {TPrograma::Servico, TPrograma::Terminal}) {
         TProgramContext ctx(programa, program);
         bool built = false;
-        ctx.app().start(ctx.dbFuncoesFIB(), {{}, [&] { built = true; }});
+        ctx.app().start({{}, [&] { built = true; }});
         EXPECT_FALSE(ctx.app().oConn().connected());
         EXPECT_EQ(built, programa == TPrograma::Terminal) << "a failed connect does not stop the start";
     }
