@@ -47,12 +47,7 @@ TAtualizaEquipamento::~TAtualizaEquipamento()
 void TAtualizaEquipamento::logAcesso(TDBFuncoesFIB& db, const QString& texto) const noexcept
 {
     try {
-        if (const auto& database = db.getDatabase()) {
-            gravarLogAcesso(*database, texto);
-            return;
-        }
-    } catch (const std::exception& erro) {
-        FAmbiente.logTexto(QString::fromUtf8(erro.what()));
+        if (db.getDatabase() && TFuncoesAcesso(db, FAmbiente.funcoes).addLog(texto) > 0) return;
     } catch (...) {
     }
     FAmbiente.logTexto(texto);

@@ -1,8 +1,6 @@
 #include "service/un_QVPEquipamento.h"
 
 #include "core/un_funcoes.h"
-#include "platform/fb/statement.h"
-#include "platform/fb/transaction.h"
 
 #include <array>
 
@@ -18,9 +16,6 @@ constexpr std::array<TextoComando, 3> kComandos{{
     {TComandoPorta::Negar, "ACS-NEGAR"},
     {TComandoPorta::AtualizarDataHora, "ACS-ATU-DATAHORA"},
 }};
-
-// DE_LOG is VARCHAR(500).
-constexpr qsizetype kTamanhoLog = 500;
 
 }  // namespace
 
@@ -68,7 +63,8 @@ TBancoEquipamento::TBancoEquipamento(const TAmbienteServico& ambiente)
     : m_ambiente(ambiente),
       m_conn(QStringLiteral("CONN_01"), ambiente.confPath, ambiente.siglaEmpresa, ambiente.siglaProjeto),
       m_db([&ambiente](const QString& texto) { ambiente.logTexto(texto); },
-           [&ambiente] { return ambiente.funcoes.getIDGenerator(); })
+           [&ambiente] { return ambiente.funcoes.getIDGenerator(); }),
+      m_acesso(m_db, ambiente.funcoes)
 {
     m_conn.setCreateIDLargeint(true);
 }
@@ -87,31 +83,13 @@ bool TBancoEquipamento::conectar()
     return conectado;
 }
 
-void gravarLogAcesso(qv::fb::Database& database, const QString& texto)
-{
-    const QString linha = texto.trimmed().isEmpty() ? QStringLiteral("LOG VAZIO.") : texto.left(kTamanhoLog);
-    qv::fb::Transaction transacao(database);
-    qv::fb::Statement insercao(transacao,
-                               QStringLiteral("insert into ACS_LOG (ID, DE_LOG, DH_LOG, GEN_SITUACAO_ID) "
-                                              "values (gen_id(GEN_ACS_LOG_ID, 1), :DE_LOG, current_timestamp, 1)"));
-    insercao.setParam(QStringLiteral("DE_LOG"), linha);
-    insercao.execute();
-    transacao.commit();
-}
-
 void TBancoEquipamento::registrar(const QString& texto) noexcept
 {
     try {
         if (conectar()) {
-            gravarLogAcesso(*m_conn.FBConn(), texto);
-            return;
-        }
-    } catch (const std::exception& erro) {
-        m_ambiente.logTexto(QString::fromUtf8(erro.what()));
-        // A lost server is let go, so that the next line attaches again.
-        try {
-            if (!m_conn.connected() && m_conn.FBConn()) m_conn.FBConn()->detach();
-        } catch (...) {
+            if (m_acesso.addLog(texto) > 0) return;
+            // A lost server is let go, so that the next line attaches again.
+            if (!m_conn.connected()) m_conn.FBConn()->detach();
         }
     } catch (...) {
     }

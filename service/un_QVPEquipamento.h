@@ -6,6 +6,7 @@
 #include "core/ZTK_ConnFIBPlus.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/net/command_server.h"
+#include "services/un_FuncoesAcesso.h"
 #include "services/un_QVPEquipParams.h"
 
 #include <QByteArrayView>
@@ -67,10 +68,6 @@ struct TAmbienteServico {
     void logTexto(const QString& texto) const noexcept;
 };
 
-// One ACS_LOG row on the attachment, committed at once (blank text: "LOG VAZIO.", longer
-// than the column: cut). Throws qv::fb::Error.
-void gravarLogAcesso(qv::fb::Database& database, const QString& texto);
-
 // The database attachment of one thread with its helper and its access log. Built on any
 // thread, then used by one thread at a time.
 class TBancoEquipamento {
@@ -85,6 +82,8 @@ public:
     bool conectar();
     TZTK_ConnFIBPlus& conn() { return m_conn; }
     TDBFuncoesFIB& db() { return m_db; }
+    // The access functions on this attachment.
+    TFuncoesAcesso& acesso() { return m_acesso; }
     // ACS_LOG line, or the text log when the database cannot be reached.
     void registrar(const QString& texto) noexcept;
 
@@ -92,6 +91,7 @@ private:
     const TAmbienteServico& m_ambiente;
     TZTK_ConnFIBPlus m_conn;
     TDBFuncoesFIB m_db;
+    TFuncoesAcesso m_acesso;
 };
 
 // An error met again and again (a port taken, a row that cannot be loaded) written when it
