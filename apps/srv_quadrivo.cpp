@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     TProgramContext context(TPrograma::Servico);
     // No screen: message boxes go to the text log.
     qv::ui::ScopedPresenter boxes(std::make_shared<LogPresenter>(context.funcoes()));
-    context.app().start(context.dbFuncoesFIB());
+    context.app().start();
 
     const TAmbienteServico ambiente{context.funcoes(), context.app().AppConfPath(), context.app().SiglaEmpresa(),
                                     context.app().SiglaProjeto(), lerConfigPortaServico(context.funcoes())};
