@@ -5,6 +5,9 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Holders of the schema lock in this thread; only the outermost one takes it.
@@ -18,9 +21,9 @@ QString errorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-void executarSemLog(qv::fb::Database& database, const QString& sql)
+void executarCurto(qv::fb::Database& database, const QString& sql)
 {
-    qv::fb::Transaction transaction(database, qv::fb::TransactionOptions::readCommittedWait(0));
+    qv::fb::Transaction transaction(database);
     qv::fb::Statement(transaction, sql).execute();
     transaction.commit();
 }
@@ -30,31 +33,47 @@ void executarSemLog(qv::fb::Database& database, const QString& sql)
 void criarTabelaTrava(qv::fb::Database& database)
 {
     try {
-        executarSemLog(database, QStringLiteral("CREATE TABLE ") + kTabelaTrava
-                                     + QStringLiteral(" (ID INTEGER NOT NULL, CONSTRAINT PK_") + kTabelaTrava
-                                     + QStringLiteral(" PRIMARY KEY (ID))"));
+        executarCurto(database, QStringLiteral("CREATE TABLE ") + kTabelaTrava
+                                    + QStringLiteral(" (ID INTEGER NOT NULL, NU_CONEXAO BIGINT, DH_TRAVA TIMESTAMP,"
+                                                     " CONSTRAINT PK_")
+                                    + kTabelaTrava + QStringLiteral(" PRIMARY KEY (ID))"));
     } catch (const qv::fb::Error&) {
     }
     try {
-        executarSemLog(database, QStringLiteral("INSERT INTO ") + kTabelaTrava
-                                     + QStringLiteral(" (ID) SELECT 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ")
-                                     + kTabelaTrava + QStringLiteral(" WHERE ID = 1)"));
+        executarCurto(database, QStringLiteral("INSERT INTO ") + kTabelaTrava
+                                    + QStringLiteral(" (ID) SELECT 1 FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ")
+                                    + kTabelaTrava + QStringLiteral(" WHERE ID = 1)"));
     } catch (const qv::fb::Error&) {
     }
 }
 
-// The lock row held by a waiting transaction; null when there is no row to lock.
-std::unique_ptr<qv::fb::Transaction> travarLinha(qv::fb::Database& database)
+// Claims the row for this attachment when nobody holds it or its holder's attachment is
+// gone. Throws qv::fb::Error when the table or its row is missing.
+bool reivindicar(qv::fb::Database& database)
 {
-    auto transaction = std::make_unique<qv::fb::Transaction>(
-        database, qv::fb::TransactionOptions::readCommittedWait(TTravaSchema::kEsperaSegundos));
-    transaction->start();
-    qv::fb::Statement lock(*transaction,
-                           QStringLiteral("SELECT ID FROM ") + kTabelaTrava + QStringLiteral(" WHERE ID = 1 WITH LOCK"));
-    lock.execute();
-    if (lock.eof()) return nullptr;
-    lock.close();
-    return transaction;
+    const QString sql = QStringLiteral("UPDATE ") + kTabelaTrava
+                        + QStringLiteral(" t SET t.NU_CONEXAO = CURRENT_CONNECTION, t.DH_TRAVA = CURRENT_TIMESTAMP"
+                                         " WHERE t.ID = 1 AND (t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION"
+                                         " OR NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
+                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO)) RETURNING t.ID");
+    try {
+        // The count of affected records takes in the rows the condition read, so the
+        // returned key says whether the row was claimed.
+        qv::fb::Transaction transaction(database);
+        qv::fb::Statement claim(transaction, sql);
+        claim.execute();
+        const bool claimed = !claim.field(0).isNull();
+        transaction.commit();
+        if (claimed) return true;
+    } catch (const qv::fb::Error& e) {
+        if (e.isLockConflict()) return false;  // claimed by another program this very moment
+        throw;
+    }
+    qv::fb::Transaction transaction(database);
+    qv::fb::Statement linha(transaction, QStringLiteral("SELECT ID FROM ") + kTabelaTrava + QStringLiteral(" WHERE ID = 1"));
+    linha.execute();
+    if (linha.eof()) throw qv::fb::Error(QStringLiteral("Sem linha de trava"));
+    return false;
 }
 
 }  // namespace
@@ -66,28 +85,44 @@ const QString& TTravaSchema::tabela()
     return kTabelaTrava;
 }
 
-TTravaSchema::TTravaSchema(TSchemaContext& ctx)
+TTravaSchema::TTravaSchema(TSchemaContext& ctx, int esperaSegundos)
 {
     if (tHolders++ > 0) return;
-    const std::shared_ptr<qv::fb::Database> database = ctx.db.getDatabase();
+    std::shared_ptr<qv::fb::Database> database = ctx.db.getDatabase();
     if (!database || !database->isAttached()) return;
-    for (int attempt = 0; attempt < 2 && !FTransacao; ++attempt) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(esperaSegundos);
+    // Another program may be making the table right now; a table that cannot be had after
+    // these tries leaves the work to go on as it would without one.
+    int tentativasSemTabela = 20;
+    while (true) {
         try {
-            FTransacao = travarLinha(*database);
-        } catch (const qv::fb::Error& e) {
-            if (e.isLockConflict()) {
-                ctx.addLog(QStringLiteral("Estrutura do banco atualizada sem exclusividade: ") + e.text());
+            if (reivindicar(*database)) {
+                FBanco = std::move(database);
                 return;
             }
+        } catch (const qv::fb::Error&) {
+            if (--tentativasSemTabela == 0) return;
+            criarTabelaTrava(*database);
         }
-        if (!FTransacao && attempt == 0) criarTabelaTrava(*database);
+        if (std::chrono::steady_clock::now() >= limite) {
+            ctx.addLog(QStringLiteral("Estrutura do banco atualizada sem exclusividade: outro programa a atualizava"));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
 TTravaSchema::~TTravaSchema()
 {
-    // Rolling back releases the row; the waiting program then takes it.
-    FTransacao.reset();
+    if (FBanco) {
+        try {
+            executarCurto(*FBanco, QStringLiteral("UPDATE ") + kTabelaTrava
+                                       + QStringLiteral(" SET NU_CONEXAO = NULL, DH_TRAVA = NULL"
+                                                        " WHERE ID = 1 AND NU_CONEXAO = CURRENT_CONNECTION"));
+        } catch (const qv::fb::Error&) {
+            // With the attachment gone the claim lapses by itself.
+        }
+    }
     --tHolders;
 }
 

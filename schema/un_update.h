@@ -13,7 +13,7 @@
 class TDBFuncoesFIB;
 
 namespace qv::fb {
-class Transaction;
+class Database;
 }
 
 // What the builders and steps work on: the program's database helper, its connection and
@@ -31,27 +31,29 @@ struct TSchemaContext {
     std::function<QString()> idEmpresa;
 };
 
-// Exclusive use of the schema work among the programs that share the database: a row of
-// SYS_VERSAODB_TRAVA locked by a waiting transaction on the program's attachment, held
-// until destruction. Holders nested in one thread share the outermost lock. When the lock
-// cannot be had the work goes on without it (the refusal is logged when another program
-// held it too long).
+// Exclusive use of the schema work among the programs that share the database: the one row
+// of SYS_VERSAODB_TRAVA names the attachment that holds it, claimed and given back in short
+// transactions of their own, so that no transaction stays open across the work (a long one
+// would keep old row versions alive and make the server refuse keys the steps add). A
+// holder whose attachment is gone counts as none; holders nested in one thread share the
+// outermost claim. When the row cannot be had the work goes on without it (logged when
+// another program held it too long).
 class TTravaSchema {
 public:
-    explicit TTravaSchema(TSchemaContext& ctx);
+    explicit TTravaSchema(TSchemaContext& ctx, int esperaSegundos = kEsperaSegundos);
     ~TTravaSchema();
     TTravaSchema(const TTravaSchema&) = delete;
     TTravaSchema& operator=(const TTravaSchema&) = delete;
 
-    // Whether this holder took the lock itself (false for a nested holder or a failure).
-    bool travou() const { return FTransacao != nullptr; }
+    // Whether this holder made the claim itself (false for a nested holder or a failure).
+    bool travou() const { return FBanco != nullptr; }
 
     static const QString& tabela();
     // Seconds a program waits for another one's schema work before going on without it.
     static constexpr int kEsperaSegundos = 600;
 
 private:
-    std::unique_ptr<qv::fb::Transaction> FTransacao;
+    std::shared_ptr<qv::fb::Database> FBanco;  // set while this holder has the claim
 };
 
 class TUpdate {

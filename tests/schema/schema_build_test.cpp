@@ -258,6 +258,56 @@ TEST(SchemaGuard, FrameworkStepWrittenByHandIsSkipped)
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB")), 1);
 }
 
+// A program that ended while holding the schema claim does not stop the next one.
+TEST(SchemaGuard, ClaimOfAnAttachmentThatIsGoneIsTakenOver)
+{
+    SchemaDatabase db;
+    { const TTravaSchema primeira(db.ctx()); }  // makes the table and its row
+    const auto conexao = [&] {
+        return db.scalar(QStringLiteral("select NU_CONEXAO from SYS_VERSAODB_TRAVA where ID = 1"))->isNull();
+    };
+    ASSERT_TRUE(conexao());
+
+    struct Caso {
+        const char* nome;
+        const char* dono;
+    };
+    const Caso casos[] = {
+        {"nobody holds it", "null"},
+        {"its holder's attachment is gone", "2000000000"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.exec(QStringLiteral("update SYS_VERSAODB_TRAVA set NU_CONEXAO = %1 where ID = 1").arg(QLatin1String(caso.dono)));
+        {
+            const TTravaSchema trava(db.ctx());
+            EXPECT_TRUE(trava.travou());
+            EXPECT_FALSE(conexao());
+            const TTravaSchema aninhada(db.ctx());
+            EXPECT_FALSE(aninhada.travou());
+        }
+        EXPECT_TRUE(conexao());  // given back
+    }
+}
+
+// While another program's attachment holds the claim, a start waits for it and in the
+// end goes on without it, saying so in the log.
+TEST(SchemaGuard, ClaimOfALiveAttachmentIsWaitedFor)
+{
+    SchemaDatabase db;
+    { const TTravaSchema primeira(db.ctx()); }
+    db.exec(QStringLiteral("update SYS_VERSAODB_TRAVA set NU_CONEXAO = current_connection where ID = 1"));
+    const qint64 dono = db.count(QStringLiteral("select NU_CONEXAO from SYS_VERSAODB_TRAVA"));
+    db.takeLog();
+    {
+        const TTravaSchema trava(db.ctx(), 1);
+        EXPECT_FALSE(trava.travou());
+    }
+    EXPECT_EQ(db.count(QStringLiteral("select NU_CONEXAO from SYS_VERSAODB_TRAVA")), dono);
+    EXPECT_EQ(db.takeLog(), QStringList{QStringLiteral(
+                                "Estrutura do banco atualizada sem exclusividade: outro programa a atualizava")});
+}
+
 // Key counters --------------------------------------------------------------------------------
 
 TEST(SchemaCounters, EachPairCountsFromOneInItsOwnSingleRow)
