@@ -535,8 +535,12 @@ bool TUp_1_3_acesso::execute()
 {
     bool algum = false;
     for (const TPasso& passo : kPassos) {
-        const bool rodou = guarded(QString::fromLatin1(passo.versao), [&] { return passo.executar(TPassos(ctx())); });
+        const QString versao = QString::fromLatin1(passo.versao);
+        const bool rodou = guarded(versao, [&] { return passo.executar(TPassos(ctx())); });
         algum = algum || rodou;
+        // A sub-step that stopped runs again at the next start; the ones after it build on
+        // what it leaves, so they wait for it.
+        if (!rodou && !db().versaoExiste(versao)) break;
     }
     return algum;
 }

@@ -15,7 +15,8 @@ class TUp_1_3_acesso : public TUpdate {
 public:
     using TUpdate::TUpdate;
 
-    // Runs every sub-step not yet recorded, in order; answers whether any of them ran.
+    // Runs every sub-step not yet recorded, in order, up to the first one that stops before
+    // its record; answers whether any of them ran.
     bool execute() override;
 
     // The step strings in running order.

@@ -1,3 +1,4 @@
+#include "platform/fb/error.h"
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_ZTKBuildDataBase.h"
 #include "schema/un_up_1_3_acesso.h"
@@ -470,6 +471,74 @@ TEST(ReceivableKeyCounter, StandsAtOrAfterTheMovementCounterAndNeverGoesBack)
         EXPECT_EQ(db.count(QStringLiteral("select count(*) ") + contador), 1);
         EXPECT_EQ(db.count(QStringLiteral("select NU_ULTIMO_ID ") + contador), caso.depois);
     }
+}
+
+// The program's connection, except that one table cannot be opened as a dataset while
+// `falhar` holds.
+class ConexaoSemTabela : public TZTK_Conn {
+public:
+    ConexaoSemTabela(TZTK_Conn& real, const QString& tabela) : TZTK_Conn(real.ConnName()), FReal(real), FTabela(tabela)
+    {
+        setDriver(real.Driver());
+        setCreateIDLargeint(real.CreateIDLargeint());
+    }
+
+    bool falhar = true;
+
+    bool connect() override { return FReal.connect(); }
+    bool connected() override { return FReal.connected(); }
+    void ExecSQL(const QString& sql) override { FReal.ExecSQL(sql); }
+    void ExecScript(const QStringList& sqls) override { FReal.ExecScript(sqls); }
+    std::unique_ptr<qv::fb::DataSet> getDataSet(const QString& tabela) override
+    {
+        if (falhar && tabela.compare(FTabela, Qt::CaseInsensitive) == 0) {
+            throw qv::fb::Error(QStringLiteral("tabela indisponível"));
+        }
+        return FReal.getDataSet(tabela);
+    }
+    std::unique_ptr<qv::fb::DataSet> getQuery(const QString& sql, const Params& params) override
+    {
+        return FReal.getQuery(sql, params);
+    }
+
+private:
+    TZTK_Conn& FReal;
+    QString FTabela;
+};
+
+// While the equipment cannot be read, 1.3.7.0_2 stops before its record, keeping the old
+// columns, and the sub-steps after it wait; the next start runs them all.
+TEST(AccessSubStepsRetry, StoppedSubStepAndTheOnesAfterItRunAtTheNextStart)
+{
+    SchemaDatabase db;
+    construirAte_1_2_7_3(db);
+    db.exec(QStringLiteral("insert into ACS_EQUIPAMENTO (ID, DE_EQUIPAMENTO, TP_MODOTRABALHO, NU_SRVPORTA, "
+                           "NU_IPEQUIPAMENTO) values (1, 'Entrada', 2, 6001, '10.0.0.5')"));
+    ConexaoSemTabela conexao(db.conn(), QStringLiteral("ACS_EQUIPAMENTO"));
+    TSchemaContext ctx{db.db(), conexao, db.ctx().addLog, db.ctx().idGenerator, db.ctx().senhaAdministrador,
+                       db.ctx().idEmpresa};
+    const QStringList& versoes = TUp_1_3_acesso::versoes();
+    const auto gravadas = [&] {
+        QStringList lista;
+        for (const QString& versao : versoes) {
+            if (db.count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '%1'").arg(versao)) > 0) {
+                lista.append(versao);
+            }
+        }
+        return lista;
+    };
+
+    EXPECT_TRUE(TUp_1_3_acesso(ctx).execute());
+    EXPECT_EQ(gravadas(), versoes.mid(0, versoes.indexOf(QStringLiteral("1.3.7.0_2"))));
+    EXPECT_EQ(db.colunas(QStringLiteral("ACS_EQUIPAMENTO")).count(QStringLiteral("NU_SRVPORTA")), 1u);
+    EXPECT_TRUE(db.takeLog().join(QLatin1Char('\n')).contains(QStringLiteral("tabela indisponível")));
+
+    conexao.falhar = false;
+    EXPECT_TRUE(TUp_1_3_acesso(ctx).execute());
+    EXPECT_EQ(gravadas(), versoes);
+    EXPECT_EQ(db.scalar(QStringLiteral("select TX_PARAMS from ACS_EQUIPAMENTO"))->asString(),
+              kCabecalho + QStringLiteral("NU_IPEQUIPAMENTO\t10.0.0.5\r\nNU_PORTASERVICO\t6001\r\nTP_MODOTRABALHO\t3\r\n"));
+    EXPECT_EQ(db.colunas(QStringLiteral("ACS_EQUIPAMENTO")).count(QStringLiteral("NU_SRVPORTA")), 0u);
 }
 
 // An empty database -------------------------------------------------------------------------
