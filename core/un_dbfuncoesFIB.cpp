@@ -660,7 +660,9 @@ void TDBFuncoesFIB::renameField(const QString& prTable, const QString& prField, 
 bool TDBFuncoesFIB::runInOneTransaction(const QStringList& sqls)
 {
     try {
-        qv::fb::Transaction transaction(db());
+        // Waits: a drop right after committed changes to the table can meet a lock that the
+        // server releases shortly.
+        qv::fb::Transaction transaction(db(), qv::fb::TransactionOptions::readCommittedWait(30));
         transaction.start();
         for (const QString& sql : sqls) qv::fb::Statement(transaction, sql).execute();
         transaction.commit();

@@ -54,6 +54,11 @@ void upInserirConta(const TUpSQL& sql, int id, const QString& descricao, const Q
                  {QStringLiteral("NU_PLCONTA"), numero},
                  {QStringLiteral("FIN_PLCONTA_ID"), pai == 0 ? qv::fb::Value() : qv::fb::Value(pai)},
                  {QStringLiteral("GEN_SITUACAO_ID"), 1}});
+    // The account carries a fixed ID: the generator must never hand it out again.
+    sql.executar(QStringLiteral("select gen_id(GEN_FIN_PLCONTA_ID, cast(:ID as bigint) - gen_id(GEN_FIN_PLCONTA_ID, 0))"
+                                " from RDB$DATABASE"
+                                " where gen_id(GEN_FIN_PLCONTA_ID, 0) < cast(:ID as bigint)"),
+                 {{QStringLiteral("ID"), id}});
 }
 
 bool TUp_0_9_6::execute()

@@ -142,6 +142,9 @@ TEST(EmptyDatabaseSteps, LeaveEveryObjectOfTheReferenceAndNoOtherColumn)
         for (const auto& [column, type] : db.colunas(table)) actual.insert(column);
         EXPECT_EQ(actual, listed) << table.toStdString();
     }
+    // The seeded accounts carry fixed IDs; the next account drawn must not collide.
+    EXPECT_GE(db.scalar(QStringLiteral("select gen_id(GEN_FIN_PLCONTA_ID, 0) from RDB$DATABASE"))->asInt64(),
+              db.scalar(QStringLiteral("select max(ID) from FIN_PLCONTA"))->asInt64());
 }
 
 // A database of an older release: steps up to 0.7.5 applied, then movements, an agreement,
