@@ -4,7 +4,7 @@
 #include "platform/ui/msgbox.h"
 #include "backoffice/fm_FormBase.h"
 #include "tests/core/seguranca_fixture.h"
-#include "tests/terminal/janela_fixture.h"
+#include "tests/support/widget_app.h"
 
 #include <QTest>
 
@@ -44,7 +44,7 @@ class FormBaseTest : public ::testing::Test {
 protected:
     FormBaseTest()
     {
-        qv::test::garantirAplicacao();
+        qv::test::widgetApp();
         base.concederSistema(TQVFSecSistema::kPerfilAdministrador, 1);
         base.exec(QStringLiteral(
             "insert into SEG_TELA_GRUPO_FUNCAO (ID, NM_GRUPO, NM_SIGLA_GRUPO) values (1, 'Geral', 'GR_T')"));

@@ -4,7 +4,7 @@
 #include "terminal/fm_login.h"
 #include "terminal/fm_sobre.h"
 #include "tests/core/seguranca_fixture.h"
-#include "tests/terminal/janela_fixture.h"
+#include "tests/support/widget_app.h"
 
 #include <QFile>
 #include <QImage>
@@ -51,7 +51,7 @@ class LoginTest : public ::testing::Test {
 protected:
     LoginTest()
     {
-        qv::test::garantirAplicacao();
+        qv::test::widgetApp();
         base.concederSistema(TQVFSecSistema::kPerfilAdministrador, 1);
         base.criarUsuario(QStringLiteral("admin"), hashSenha(QStringLiteral("segredo")), 1);
         base.criarUsuario(QStringLiteral("operador"), hashSenha(QStringLiteral("segredo")), 4);
@@ -201,7 +201,7 @@ TEST_F(LoginTest, AutomaticLoginFromThePrivateFileOnly)
 
 TEST(SobreTest, ShowsTheCompiledVersionAndClosesWithSairOrEsc)
 {
-    qv::test::garantirAplicacao();
+    qv::test::widgetApp();
     for (const bool comEsc : {false, true}) {
         SCOPED_TRACE(comEsc ? "Esc" : "Sair");
         Tfrm_sobre sobre;

@@ -1,6 +1,6 @@
 #include "platform/ui/qt/form_helpers.h"
 
-#include "tests/platform/ui/widget_app.h"
+#include "tests/support/widget_app.h"
 
 #include <QCheckBox>
 #include <QDialog>

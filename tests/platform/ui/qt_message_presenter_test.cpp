@@ -1,7 +1,7 @@
 #include "platform/ui/qt/qt_message_presenter.h"
 
 #include "platform/ui/dialog_texts.h"
-#include "tests/platform/ui/widget_app.h"
+#include "tests/support/widget_app.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "tests/platform/ui/widget_app.h"
+#include "tests/support/widget_app.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ public:
 
 private:
     int m_argc = 1;
-    char m_name[8] = "test_ui";
+    char m_name[8] = "qvtest";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_app;
 };
