@@ -68,6 +68,12 @@ TEST_F(Statements, PreparedOnceRunManyTimes)
     upd.setParam(QStringLiteral("FROM"), 100);
     upd.run();
     EXPECT_EQ(0, upd.rowsAffected());
+
+    // Rows a sub-select only reads are not rows affected.
+    Statement none(tr, QStringLiteral("update T set N = 1 where ID = -1 and exists (select 1 from T where ID >= 10)"));
+    EXPECT_EQ(0, none.execute());
+    Statement del(tr, QStringLiteral("delete from T where ID in (select ID from T where ID >= 18)"));
+    EXPECT_EQ(2, del.execute());
 }
 
 TEST_F(Statements, SelectExecutedReadsItsFirstRowThenFetches)
