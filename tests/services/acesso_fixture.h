@@ -1,0 +1,451 @@
+#pragma once
+// What the access and parking functions work on in these tests: a database with the whole
+// schema, built once per test program by the real builders, an installation of its own
+// (CONFIG.INI and the text log), and the rows of credentialed persons with their cards.
+// Each test writes rows with keys of its own, so that tests sharing the database never see
+// each other's rows.
+
+#include "core/un_dbfuncoesFIB.h"
+#include "core/un_funcoes.h"
+#include "core/un_parametro.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/fb/value.h"
+#include "services/un_FuncoesAcesso.h"
+#include "tests/schema/schema_fixture.h"
+#include "tests/support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+
+using Params = std::vector<std::pair<QString, qv::fb::Value>>;
+
+// The rows of one card and the persons linked to it.
+struct CartaoSemeado {
+    QString numero;
+    std::int64_t cartao = 0;                 // ACS_SMARTCARD.ID
+    std::vector<std::int64_t> credenciados;  // ACS_CREDENCIADO.ID, in the order given
+    std::vector<std::int64_t> links;         // ACS_CRED_SMARTCARD.ID, one per person
+    std::vector<std::int64_t> contratos;     // FAT_CONTRATO.ID, one per person
+    QString tabelaProduto;                   // price table of the contracts' billing product
+};
+
+// One person to link to a card.
+struct Pessoa {
+    int forma = 1;                    // ACS_FCA_ID
+    int inicioDias = -30;             // DT_INICIO, days from the server's date
+    std::optional<int> validadeDias = std::nullopt;  // DT_VALIDADE, days from the server's date; none: null
+    int situacaoLink = 1;             // ACS_CRED_SMARTCARD.GEN_SITUACAO_ID
+    const char* situacaoCartaoContrato = "I000000000000000000000001";  // VORAN_CONTRATO_SMARTCARD.FK_SITUACAO
+    int situacaoContrato = 1;         // FAT_CONTRATO.GEN_SITUACAO_ID
+    std::int64_t saldo = 0;           // VL_SALDOACESSOS
+};
+
+// An installation of its own: the program in <tmp>/BIN, "path.ini" naming <tmp> as the base
+// folder, an empty CONFIG.INI and a private registry file.
+class InstalacaoTest : public ::testing::Test {
+protected:
+    InstalacaoTest()
+    {
+        const QString base = m_instalacao.path();
+        QDir().mkpath(base + QStringLiteral("/BIN"));
+        QDir().mkpath(base + QStringLiteral("/CONF"));
+        escrever(base + QStringLiteral("/BIN/path.ini"), "[APLICATION]\r\nFULLPATHTAVEK=" + base.toUtf8() + "\r\n");
+        escrever(base + QStringLiteral("/CONF/CONFIG.INI"), QByteArray());
+        m_pathSalvo = qgetenv("PATH");
+        qputenv("QUADRIVO_REGISTRY", QFile::encodeName(base + QStringLiteral("/registry.ini")));
+        funcoes.emplace(
+            qv::AppIdentity{QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), base + QStringLiteral("/BIN")});
+    }
+
+    ~InstalacaoTest() override
+    {
+        qputenv("PATH", m_pathSalvo);
+        qunsetenv("QUADRIVO_REGISTRY");
+    }
+
+    // What the text log holds so far.
+    QString textoDoLog() const
+    {
+        QFile log(funcoes->getPathLogApplication() + QStringLiteral("LOG.TXT"));
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLatin1(log.readAll());
+    }
+
+    // A database helper whose attachment is gone, as when the server went down.
+    static std::unique_ptr<TDBFuncoesFIB> helperSemBanco()
+    {
+        auto helper = std::make_unique<TDBFuncoesFIB>([](const QString&) {}, [] { return QStringLiteral("100000000000000"); });
+        helper->setDatabase(std::make_shared<qv::fb::Database>());
+        return helper;
+    }
+
+    std::optional<TFuncoes> funcoes;
+
+private:
+    static void escrever(const QString& caminho, const QByteArray& conteudo)
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
+        f.write(conteudo);
+    }
+
+    QTemporaryDir m_instalacao;
+    QByteArray m_pathSalvo;
+};
+
+// A database with the whole schema for one test program. Building the schema takes long, and
+// CTest runs every test in a process of its own, so the first process builds it once into a
+// model file kept beside the temporary files (named after this build of the test program)
+// and every process works on a copy of that file. Where the model cannot be copied (the
+// server's files not readable here) the schema is built afresh.
+class BancoComSchema {
+public:
+    BancoComSchema()
+    {
+        m_pasta = novaPasta();
+        const QString arquivo = m_pasta + QStringLiteral("/teste.fdb");
+        const QString modelo = arquivoModelo();
+        if (!modelo.isEmpty() && QFile::copy(modelo, arquivo)) {
+            chmod(QFile::encodeName(arquivo).constData(), 0666);
+            m_alvo = alvoDe(arquivo);
+        } else {
+            m_alvo = alvoDe(arquivo);
+            criarVazio(m_alvo);
+            SchemaDatabase::sobre(m_alvo)->construir();
+        }
+        m_banco = SchemaDatabase::sobre(m_alvo);
+    }
+
+    ~BancoComSchema()
+    {
+        m_banco.reset();
+        try {
+            const auto conexao = conectar(m_alvo);
+            conexao->dropDatabase();
+        } catch (const std::exception&) {
+            // The folder goes anyway.
+        }
+        QDir(m_pasta).removeRecursively();
+    }
+
+    SchemaDatabase& banco() { return *m_banco; }
+
+private:
+    static QString alvoDe(const QString& arquivo) { return QStringLiteral("127.0.0.1/3050:") + arquivo; }
+
+    static std::unique_ptr<qv::fb::Database> conectar(const QString& alvo)
+    {
+        const Credentials credenciais = Credentials::fromEnvironment();
+        auto banco = std::make_unique<qv::fb::Database>();
+        banco->setDatabaseName(alvo);
+        banco->setParams({QStringLiteral("user_name=") + credenciais.user,
+                          QStringLiteral("password=") + credenciais.password, QStringLiteral("lc_ctype=UTF8")});
+        return banco;
+    }
+
+    static void criarVazio(const QString& alvo)
+    {
+        const auto banco = conectar(alvo);
+        banco->createDatabase(QStringLiteral("ISO8859_1"));
+        banco->detach();
+    }
+
+    // A folder the server may write in.
+    static QString novaPasta()
+    {
+        QByteArray pasta = QDir::tempPath().toLocal8Bit() + "/qv-acs-XXXXXX";
+        if (!mkdtemp(pasta.data())) throw std::runtime_error("Cannot create a temporary folder for the test database");
+        chmod(pasta.constData(), 0777);
+        return QString::fromLocal8Bit(pasta);
+    }
+
+    // The model of this build of the test program, built by the first process that asks;
+    // empty when it cannot be had.
+    static QString arquivoModelo()
+    {
+        const QFileInfo programa(QStringLiteral("/proc/self/exe"));
+        const QFileInfo executavel(programa.symLinkTarget());
+        const QString chave = QString::number(executavel.lastModified().toMSecsSinceEpoch(), 16)
+                              + QString::number(executavel.size(), 16);
+        const QString base = QDir::tempPath() + QStringLiteral("/qv-acs-modelo-") + chave;
+        QLockFile trava(base + QStringLiteral(".lock"));
+        trava.setStaleLockTime(10 * 60 * 1000);
+        if (!trava.lock()) return {};
+        const QString modelo = base + QStringLiteral("/schema.fdb");
+        if (QFile::exists(modelo)) return modelo;
+        removerModelosAntigos(QFileInfo(base).fileName());
+        try {
+            QDir().mkpath(base);
+            chmod(QFile::encodeName(base).constData(), 0777);
+            // Built under another name, so that a model file that exists is always whole.
+            const QString parcial = base + QStringLiteral("/parcial.fdb");
+            QFile::remove(parcial);
+            criarVazio(alvoDe(parcial));
+            SchemaDatabase::sobre(alvoDe(parcial))->construir();
+            return QFile::rename(parcial, modelo) ? modelo : QString();
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+
+    // Models of earlier builds of the test program.
+    static void removerModelosAntigos(const QString& atual)
+    {
+        QDir temp(QDir::tempPath());
+        for (const QFileInfo& antigo : temp.entryInfoList({QStringLiteral("qv-acs-modelo-*")}, QDir::Dirs | QDir::Files)) {
+            if (!antigo.fileName().startsWith(atual)) {
+                if (antigo.isDir())
+                    QDir(antigo.filePath()).removeRecursively();
+                else
+                    QFile::remove(antigo.filePath());
+            }
+        }
+    }
+
+    QString m_pasta;
+    QString m_alvo;
+    std::unique_ptr<SchemaDatabase> m_banco;
+};
+
+class AcessoTest : public InstalacaoTest {
+protected:
+    static void SetUpTestSuite() { s_banco = std::make_unique<BancoComSchema>(); }
+    static void TearDownTestSuite() { s_banco.reset(); }
+
+    AcessoTest()
+    {
+        parametros.emplace(db(), *funcoes);
+        acesso.emplace(db(), *funcoes);
+    }
+
+    static SchemaDatabase& banco() { return s_banco->banco(); }
+    static TDBFuncoesFIB& db() { return banco().db(); }
+
+    // Reads and writes of the test itself, each committed in a transaction of its own.
+    static std::vector<qv::fb::Row> linhas(const QString& sql, const Params& params = {})
+    {
+        qv::fb::Transaction trans(*db().getDatabase());
+        std::vector<qv::fb::Row> resultado;
+        {
+            qv::fb::Statement st(trans, sql);
+            for (const auto& [nome, valor] : params) st.setParam(nome, valor);
+            st.open();
+            resultado = st.fetchAll();
+        }
+        trans.commit();
+        return resultado;
+    }
+    static qv::fb::Value valor(const QString& sql, const Params& params = {})
+    {
+        const auto rows = linhas(sql, params);
+        return rows.empty() ? qv::fb::Value() : rows.front().front();
+    }
+    static void executar(const QString& sql, const Params& params = {})
+    {
+        qv::fb::Transaction trans(*db().getDatabase());
+        {
+            qv::fb::Statement st(trans, sql);
+            for (const auto& [nome, v] : params) st.setParam(nome, v);
+            st.execute();
+        }
+        trans.commit();
+    }
+    static std::int64_t gerar(const char* generator)
+    {
+        return valor(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator))).asInt64();
+    }
+    static QDate hojeNoServidor() { return valor(QStringLiteral("select current_date from RDB$DATABASE")).asDate(); }
+    static QDateTime agoraNoServidor()
+    {
+        return valor(QStringLiteral("select current_timestamp from RDB$DATABASE")).asDateTime();
+    }
+
+    // A card number no other test uses.
+    static QString novoNumero()
+    {
+        static int s_seq = 0;
+        return QStringLiteral("77%1").arg(++s_seq, 6, 10, QLatin1Char('0'));
+    }
+
+    static std::int64_t novoCartao(const QString& numero, int situacao = 1)
+    {
+        const std::int64_t id = gerar("GEN_ACS_SMARTCARD_ID");
+        executar(QStringLiteral("insert into ACS_SMARTCARD (ID, NU_SMARTCARD, GEN_SITUACAO_ID) values (:ID, :NUM, :SIT)"),
+                 {{QStringLiteral("ID"), id}, {QStringLiteral("NUM"), numero}, {QStringLiteral("SIT"), situacao}});
+        return id;
+    }
+
+    static std::int64_t novaEntidade(const QString& nome)
+    {
+        const std::int64_t id = gerar("GEN_PES_PESSOA_ID");
+        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
+                                "values (:H, :ID, :NOME, 0, 'I000000000000000000000001')"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("ENTIDADE"))},
+                  {QStringLiteral("ID"), id},
+                  {QStringLiteral("NOME"), nome}});
+        return id;
+    }
+
+    // A billing product with a price table of its own; answers the product's ID and sets the
+    // table's key.
+    static std::int64_t novoProduto(QString& tabelaPreco)
+    {
+        const std::int64_t id = gerar("GEN_FAT_PRODUTO_ID");
+        executar(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
+                                "values (:ID, 'MENSALIDADE TESTE', 1, 1)"),
+                 {{QStringLiteral("ID"), id}});
+        tabelaPreco = novaTabelaPreco(id, 0);
+        return id;
+    }
+
+    static QString novaTabelaPreco(std::int64_t produto, int convenio)
+    {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
+        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
+                                "NU_CONVENIO, FAT_PRODUTO_ID) values (:H, 'TABELA TESTE', 0, :FL_CONV, :CONV, :PROD)"),
+                 {{QStringLiteral("H"), handle},
+                  {QStringLiteral("FL_CONV"), convenio > 0 ? 1 : 0},
+                  {QStringLiteral("CONV"), convenio},
+                  {QStringLiteral("PROD"), produto}});
+        return handle;
+    }
+
+    static std::int64_t novoContrato(std::int64_t pessoa, std::int64_t produto, int situacao)
+    {
+        const std::int64_t id = gerar("GEN_FAT_CONTRATO_ID");
+        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
+                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
+                                "values (:ID, :PESSOA, current_date, current_timestamp, 5, 150, :PROD, :SIT)"),
+                 {{QStringLiteral("ID"), id},
+                  {QStringLiteral("PESSOA"), pessoa},
+                  {QStringLiteral("PROD"), produto},
+                  {QStringLiteral("SIT"), situacao}});
+        return id;
+    }
+
+    // A card (unless one is given) with one contract, credentialed person and link per person.
+    CartaoSemeado novoCartaoCredenciado(const std::vector<Pessoa>& pessoas, std::optional<QString> numero = {})
+    {
+        CartaoSemeado c;
+        c.numero = numero.value_or(novoNumero());
+        c.cartao = novoCartao(c.numero);
+        const QDate hoje = hojeNoServidor();
+        const std::int64_t produto = novoProduto(c.tabelaProduto);
+        for (const Pessoa& p : pessoas) {
+            const std::int64_t entidade = novaEntidade(QStringLiteral("PESSOA ") + c.numero);
+            const std::int64_t contrato = novoContrato(entidade, produto, p.situacaoContrato);
+            const std::int64_t cred = gerar("GEN_ACS_CREDENCIADO_ID");
+            executar(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, "
+                                    "VL_SALDOACESSOS, DT_INICIO, DT_VALIDADE, NU_ACESSOSSIMULTANEOS, DH_CRIADO, "
+                                    "GEN_SITUACAO_ID) values (:ID, :PESSOA, :CONTRATO, :FCA, :SALDO, :INICIO, "
+                                    ":VALIDADE, 1, current_timestamp, 1)"),
+                     {{QStringLiteral("ID"), cred},
+                      {QStringLiteral("PESSOA"), entidade},
+                      {QStringLiteral("CONTRATO"), contrato},
+                      {QStringLiteral("FCA"), p.forma},
+                      {QStringLiteral("SALDO"), p.saldo},
+                      {QStringLiteral("INICIO"), hoje.addDays(p.inicioDias)},
+                      {QStringLiteral("VALIDADE"),
+                       p.validadeDias ? qv::fb::Value(hoje.addDays(*p.validadeDias)) : qv::fb::Value()}});
+            const std::int64_t link = gerar("GEN_ACS_CRED_SMARTCARD_ID");
+            executar(QStringLiteral("insert into ACS_CRED_SMARTCARD (ID, ACS_CREDENCIADO_ID, ACS_SMARTCARD_ID, "
+                                    "GEN_SITUACAO_ID, DH_CRIADO) values (:ID, :CRED, :CARTAO, :SIT, current_timestamp)"),
+                     {{QStringLiteral("ID"), link},
+                      {QStringLiteral("CRED"), cred},
+                      {QStringLiteral("CARTAO"), c.cartao},
+                      {QStringLiteral("SIT"), p.situacaoLink}});
+            executar(QStringLiteral("insert into VORAN_CONTRATO_SMARTCARD (HANDLE25, FK_SITUACAO, FL_STATUS, "
+                                    "ACS_CRED_SMARTCARD_ID, FAT_CONTRATO_ID) values (:H, :SIT, 0, :LINK, :CONTRATO)"),
+                     {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_CONTRATO_SMARTCARD"))},
+                      {QStringLiteral("SIT"), QString::fromLatin1(p.situacaoCartaoContrato)},
+                      {QStringLiteral("LINK"), link},
+                      {QStringLiteral("CONTRATO"), contrato}});
+            c.credenciados.push_back(cred);
+            c.links.push_back(link);
+            c.contratos.push_back(contrato);
+        }
+        return c;
+    }
+
+    // A movement of the card; answers its HANDLE25.
+    static QString novoMovto(const QString& numero, const QDateTime& entrada, std::optional<QDateTime> liberado,
+                             std::optional<QDateTime> saida)
+    {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, NU_SMARTCARD, DH_ENTRADA, DH_LIBERADO, "
+                                "DH_SAIDA, FK_SITUACAO, FL_STATUS, FK_EMPRESA) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), "
+                                "'SEMPLACA', :NUM, :ENTRADA, :LIBERADO, :SAIDA, 'i000000000000000000000001', 0, "
+                                "'i000000000000000000000001')"),
+                 {{QStringLiteral("H"), handle},
+                  {QStringLiteral("NUM"), numero},
+                  {QStringLiteral("ENTRADA"), entrada},
+                  {QStringLiteral("LIBERADO"), liberado ? qv::fb::Value(*liberado) : qv::fb::Value()},
+                  {QStringLiteral("SAIDA"), saida ? qv::fb::Value(*saida) : qv::fb::Value()}});
+        return handle;
+    }
+
+    static void novoVeiculo(std::int64_t contrato, const QString& placa, int situacao)
+    {
+        executar(QStringLiteral("insert into VORAN_CONTRATO_VEICULO (ID, HANDLE25, FAT_CONTRATO_ID, DE_PLACA, "
+                                "GEN_SITUACAO_ID) values (gen_id(GEN_VORAN_CONT_VEICULO_ID, 1), :H, :CONTRATO, :PLACA, :SIT)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_CONTRATO_VEICULO"))},
+                  {QStringLiteral("CONTRATO"), contrato},
+                  {QStringLiteral("PLACA"), placa},
+                  {QStringLiteral("SIT"), situacao}});
+    }
+
+    // The parking part of a billing contract, keyed by the contract's ID.
+    static void novoContratoEstacionamento(std::int64_t contrato, std::int64_t credenciado)
+    {
+        executar(QStringLiteral("insert into VORAN_CONTRATO (ID, FAT_CONTRATO_ID, ACS_CREDENCIADO_ID) "
+                                "values (:ID, :ID, :CRED)"),
+                 {{QStringLiteral("ID"), contrato}, {QStringLiteral("CRED"), credenciado}});
+    }
+
+    static std::int64_t novoEquipamento()
+    {
+        const std::int64_t id = gerar("GEN_ACS_EQUIPAMENTO_ID");
+        executar(QStringLiteral("insert into ACS_EQUIPAMENTO (ID, DE_EQUIPAMENTO, ACS_EQUIPMODELO_ID, FL_DEBUG, "
+                                "GEN_SITUACAO_ID) values (:ID, 'Totem teste', 1, 0, 1)"),
+                 {{QStringLiteral("ID"), id}});
+        return id;
+    }
+
+    // Another program's attachment to the same database.
+    static std::unique_ptr<qv::fb::Database> outraConexao()
+    {
+        const Credentials credenciais = Credentials::fromEnvironment();
+        auto outra = std::make_unique<qv::fb::Database>();
+        outra->setDatabaseName(banco().alvo());
+        outra->setParams({QStringLiteral("user_name=") + credenciais.user,
+                          QStringLiteral("password=") + credenciais.password});
+        outra->attach();
+        return outra;
+    }
+
+    std::optional<TParametros> parametros;
+    std::optional<TFuncoesAcesso> acesso;
+
+private:
+    inline static std::unique_ptr<BancoComSchema> s_banco;
+};
+
+}  // namespace qv::test
