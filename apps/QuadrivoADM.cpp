@@ -1,5 +1,6 @@
 // The administration program.
 #include "core/program_context.h"
+#include "platform/ui/qt/localiser.h"
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
 #include "terminal/fm_login.h"
@@ -17,7 +18,13 @@ int main(int argc, char* argv[])
     Tfrm_splash splash;
     splash.exibir();
     TFuncoes::TraduzirMensagens();
-    context.app().start({{}, [&context] { construirBancoDoPrograma(context); }});
+    qv::ui::Localiser localiser;
+    const auto carregarTextos = [&localiser](const QString& langIni) {
+        if (!localiser.load(langIni)) return;
+        localiser.setActive(true);
+        localiser.setLocale(1046);
+    };
+    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); }});
     splash.close();
 
     const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };

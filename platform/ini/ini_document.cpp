@@ -1,5 +1,7 @@
 #include "platform/ini/ini_document.h"
 
+#include <algorithm>
+
 #include "platform/ini/win1252.h"
 
 namespace qv::ini {
@@ -121,6 +123,33 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     const qsizetype at = findKey(header, key);
     if (at < 0) return std::nullopt;
     return unquoted(m_lines[at].value);
+}
+
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.kind != Line::Kind::Section) continue;
+        if (!names.contains(line.name, Qt::CaseInsensitive)) names.append(line.name);
+    }
+    return names;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(const QString& section) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const qsizetype header = findSection(section);
+    if (header < 0) return out;
+    for (qsizetype i = header + 1; i < qsizetype(m_lines.size()); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Line::Kind::Section) break;
+        if (line.kind != Line::Kind::Key) continue;
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const auto& entry) {
+            return entry.first.compare(line.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!seen) out.emplace_back(line.name, unquoted(line.value));
+    }
+    return out;
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value)

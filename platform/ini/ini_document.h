@@ -28,6 +28,12 @@ public:
     // Removes the first key of that name; false when there was none.
     bool removeKey(const QString& section, const QString& key);
 
+    // Section names in file order (the first of duplicates only).
+    QStringList sections() const;
+    // The keys of a section with their values as `value` answers them, in file order,
+    // the first of duplicate keys only.
+    std::vector<std::pair<QString, QString>> entries(const QString& section) const;
+
 private:
     struct Line {
         enum class Kind { Other, Section, Key } kind = Kind::Other;
