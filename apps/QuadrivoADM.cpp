@@ -1,38 +1,18 @@
 // The administration program.
 #include "core/program_context.h"
-#include "platform/ui/qt/localiser.h"
-#include "platform/ui/qt/qt_message_presenter.h"
-#include "schema/schema_start.h"
-#include "terminal/fm_login.h"
-#include "terminal/fm_splash.h"
+#include "terminal/programa_janelas.h"
 
-#include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
-
-    TProgramContext context(TPrograma::Administracao);
-    Tfrm_splash splash;
-    splash.exibir();
-    TFuncoes::TraduzirMensagens();
-    qv::ui::Localiser localiser;
-    const auto carregarTextos = [&localiser](const QString& langIni) {
-        if (!localiser.load(langIni)) return;
-        localiser.setActive(true);
-        localiser.setLocale(1046);
+    TInicioJanelas inicio;
+    inicio.programa = TPrograma::Administracao;
+    // An empty window holds the main window's place until it exists.
+    inicio.criarJanelaPrincipal = [](TProgramContext& context) {
+        auto janela = std::make_unique<QMainWindow>();
+        janela->setWindowTitle(context.app().NomeSistema());
+        return janela;
     };
-    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); }});
-    splash.close();
-
-    const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
-    // An empty window holds the main window's place until it exists; a failed or abandoned
-    // login ends the program.
-    if (!efetuarLogin(context.app(), context.app().SegSistema(), addLog)) return 0;
-    QMainWindow principal;
-    principal.setWindowTitle(context.app().NomeSistema());
-    principal.show();
-    return QApplication::exec();
+    return executarProgramaJanelas(argc, argv, inicio);
 }

@@ -1,0 +1,37 @@
+#include "terminal/programa_janelas.h"
+
+#include "core/program_context.h"
+#include "platform/ui/qt/localiser.h"
+#include "platform/ui/qt/qt_message_presenter.h"
+#include "schema/schema_start.h"
+#include "terminal/fm_login.h"
+#include "terminal/fm_splash.h"
+
+#include <QApplication>
+
+int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio)
+{
+    QApplication application(argc, argv);
+    qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
+
+    TProgramContext context(inicio.programa);
+    Tfrm_splash splash;
+    splash.exibir();
+    if (inicio.ajustarAmbiente) context.funcoes().setVariaveisAmbiente();
+    TFuncoes::TraduzirMensagens();
+    qv::ui::Localiser localiser;
+    const auto carregarTextos = [&localiser](const QString& langIni) {
+        if (!localiser.load(langIni)) return;
+        localiser.setActive(true);
+        localiser.setLocale(1046);
+    };
+    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); }});
+    if (inicio.definirTitulo) QApplication::setApplicationName(context.app().NomeSistema());
+    splash.close();
+
+    const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
+    if (!efetuarLogin(context.app(), context.app().SegSistema(), addLog)) return 0;
+    const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context);
+    principal->show();
+    return QApplication::exec();
+}
