@@ -1,6 +1,7 @@
 #include "service/un_AtualizaEquipamento.h"
 
 #include "platform/fb/dataset.h"
+#include "service/un_Equip_Henry8X.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -29,7 +30,7 @@ QString textoDe(const std::exception& erro)
 TTabelaDrivers tabelaDriversServico()
 {
     // The Henry 8X (models 1 to 5 and 7) and Gertec G2 (model 6) drivers register here.
-    return {};
+    return {{1, fabricaHenry8X()}, {2, fabricaHenry8X()}, {3, fabricaHenry8X()}, {4, fabricaHenry8X()}, {5, fabricaHenry8X()}, {7, fabricaHenry8X()}};
 }
 
 TAtualizaEquipamento::TAtualizaEquipamento(const TAmbienteServico& ambiente, TTabelaDrivers drivers)

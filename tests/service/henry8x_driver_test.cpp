@@ -1,0 +1,552 @@
+// The Henry 8X driver end to end: a fake controller on loopback speaks the real frames to
+// the driver, which decides against a database with the whole schema.
+#include "core/un_funcoes.h"
+#include "service/un_Equip_Henry8X.h"
+#include "services/un_FuncoesVoran.h"
+#include "tests/services/acesso_fixture.h"
+#include "tests/support/daemon_runner.h"
+#include "tests/support/fake_henry8x.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "tests/support/schema_fixture.h"
+
+using namespace std::chrono_literals;
+using qv::test::FakeHenry8X;
+using qv::test::FrameHenry8X;
+namespace h8 = qv::service::henry8x;
+
+namespace {
+
+constexpr auto kEspera = 5s;
+const QString kNome = QStringLiteral("Totem");
+const QString kAberto = QStringLiteral("i000000000000000000000001");
+const QString kFechado = QStringLiteral("i000000000000000000000004");
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A camera on loopback whose answer the test chooses: a status, a type and a body, or
+// silence until the client gives up.
+class TinyHttpServer : public QThread {
+public:
+    struct Reply {
+        QByteArray status = "200 OK";
+        QByteArray type = "image/jpeg";
+        QByteArray body = "\xFF\xD8\xFF\xE0JPEG";
+        bool silent = false;
+    };
+
+    TinyHttpServer()
+    {
+        start();
+        while (m_port.loadAcquire() == 0) QThread::msleep(5);
+    }
+    ~TinyHttpServer() override
+    {
+        quit();
+        wait();
+    }
+
+    quint16 port() const { return static_cast<quint16>(m_port.loadAcquire()); }
+    void setReply(const Reply& reply)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_reply = reply;
+    }
+    int requests() const { return m_requests.loadAcquire(); }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(*socket); });
+            }
+        });
+        m_port.storeRelease(server.serverPort());
+        exec();
+    }
+
+private:
+    void answer(QTcpSocket& socket)
+    {
+        if (!socket.peek(socket.bytesAvailable()).contains("\r\n\r\n")) return;
+        socket.readAll();
+        m_requests.fetchAndAddRelease(1);
+        Reply reply;
+        {
+            const QMutexLocker lock(&m_mutex);
+            reply = m_reply;
+        }
+        if (reply.silent) return;
+        socket.write("HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.type
+                     + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+                     + "\r\nConnection: close\r\n\r\n" + reply.body);
+        socket.disconnectFromHost();
+    }
+
+    QAtomicInt m_port{0};
+    QAtomicInt m_requests{0};
+    QMutex m_mutex;
+    Reply m_reply;
+};
+
+// One controller's settings for a test.
+struct Equipamento {
+    int modelo = 1;
+    int tipoLeitor = 2;
+    int leitoraAcesso = 1;
+    int leitoraCredenciado = 2;
+    int portaServico = 0;
+    QString urlSnapshot = {};
+};
+
+class Henry8XDriverTest : public qv::test::AcessoTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        qv::test::ensureCoreApplication();
+        AcessoTest::SetUpTestSuite();
+        // Casual entries go to the default price table.
+        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
+                                "values (:H, 'PK_TABELAPRECOROTATIVO', :T) matching (NM_PARAMETROSIS)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
+    }
+
+    Henry8XDriverTest()
+    {
+        const auto credenciais = qv::test::Credentials::fromEnvironment();
+        const QString alvo = banco().alvo();
+        const qsizetype doisPontos = alvo.indexOf(u':');
+        const QStringList hostPorta = alvo.left(doisPontos).split(u'/');
+        QFile ini(m_conf.path() + QStringLiteral("/database.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[CONN_01]\r\nserver=%1\r\nport=%2\r\ndatabase=%3\r\nSQLDialect=3\r\nLibraryName=\r\n"
+                                 "[CONN_01_PARAMS]\r\nCountParam=3\r\n0=user_name=%4\r\n1=password=%5\r\n"
+                                 "2=lc_ctype=UTF8\r\n")
+                      .arg(hostPorta.value(0), hostPorta.value(1), alvo.mid(doisPontos + 1), credenciais.user,
+                           credenciais.password)
+                      .toUtf8());
+        ini.close();
+        ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), {}});
+        opcoes.pausaSemConexao = 200ms;
+        opcoes.pausaAposFalha = 200ms;
+        opcoes.snapshot = {300ms, 800ms, 1024 * 1024};
+    }
+
+    ~Henry8XDriverTest() override { driver.reset(); }
+
+    // Starts the driver against the fake controller and takes the clock frame that opens
+    // every connection.
+    void iniciar(const Equipamento& e)
+    {
+        driver = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
+        driver->setNomeEquipamento(kNome);
+        driver->setModeloEquipamento(QString::number(e.modelo));
+        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(driver->Params());
+        params.setIPEquipamento(QStringLiteral("127.0.0.1"));
+        params.setPorta(controlador.port());
+        params.setModoTrabalho(0);
+        params.setTipoExpedidorAcesso(e.tipoLeitor);
+        params.setNumLeitoraAcesso(e.leitoraAcesso);
+        params.setNumLeitoraCredenciado(e.leitoraCredenciado);
+        params.setPortaServico(e.portaServico);
+        params.setURLSnapShotDLink(e.urlSnapshot);
+        driver->carregarParams(QString());
+        driver->setIniciar(true);
+        ASSERT_TRUE(controlador.waitForConnections(1, kEspera));
+        relogioInicial = controlador.nextFrame(kEspera);
+        ASSERT_TRUE(relogioInicial.has_value());
+        ASSERT_TRUE(relogioInicial->text.startsWith(u"01+EH+00+")) << relogioInicial->text.toStdString();
+    }
+
+    // Sends a request and answers the one frame that comes back.
+    std::optional<FrameHenry8X> pedir(const QString& texto)
+    {
+        EXPECT_TRUE(controlador.sendText(texto));
+        return controlador.nextFrame(kEspera);
+    }
+
+    static QString requisicao(const QString& indice, const QString& codigo, int leitor,
+                              const QDateTime& hora = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)))
+    {
+        return FakeHenry8X::onlineRequest(indice, codigo, hora, leitor);
+    }
+
+    static QString liberacao(const QString& indice, int codigo = 1)
+    {
+        return indice + QStringLiteral("+REON+00+%1]3]L I B E R A D O]1").arg(codigo);
+    }
+    static QString negacao(const QString& indice, const QString& mensagem)
+    {
+        return indice + QStringLiteral("+REON+00+30]3]") + mensagem + QStringLiteral("]1");
+    }
+
+    // The frame is exactly the one of `texto`.
+    static void esperarQuadro(const std::optional<FrameHenry8X>& quadro, const QString& texto)
+    {
+        ASSERT_TRUE(quadro.has_value()) << "no answer, expected " << texto.toStdString();
+        EXPECT_TRUE(quadro->valid);
+        EXPECT_EQ(quadro->bytes, FakeHenry8X::frame(texto)) << quadro->text.toStdString();
+    }
+
+    // A number no other test of this program uses.
+    static QString numeroUnico(int prefixo)
+    {
+        static int s_seq = 0;
+        return QStringLiteral("%1%2").arg(prefixo).arg(++s_seq, 6, 10, QLatin1Char('0'));
+    }
+
+    // An open stay of the card or ticket on the default price table.
+    static QString novaEstadia(const QString& numero, const QDateTime& entrada, std::optional<QDateTime> liberado)
+    {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, NU_SMARTCARD, DH_ENTRADA, DH_LIBERADO, "
+                                "FK_SITUACAO, FL_STATUS, FK_EMPRESA, FK_CATEGORIA) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), "
+                                "'SEMPLACA', :NUM, :ENTRADA, :LIBERADO, :SIT, 0, :SIT, :CAT)"),
+                 {{QStringLiteral("H"), handle},
+                  {QStringLiteral("NUM"), numero},
+                  {QStringLiteral("ENTRADA"), entrada},
+                  {QStringLiteral("LIBERADO"), liberado ? qv::fb::Value(*liberado) : qv::fb::Value()},
+                  {QStringLiteral("SIT"), kAberto},
+                  {QStringLiteral("CAT"), qv::voran::kTabelaPrecoPadrao}});
+        return handle;
+    }
+
+    struct Estadia {
+        QDateTime entrada;
+        qv::fb::Value saida;
+        qv::fb::Value liberado;
+        QString situacao;
+        qv::fb::Value imagem;
+    };
+    static std::vector<Estadia> estadias(const QString& numero)
+    {
+        std::vector<Estadia> resultado;
+        for (const auto& r : linhas(QStringLiteral("select DH_ENTRADA, DH_SAIDA, DH_LIBERADO, FK_SITUACAO, BL_IMAGE_01 "
+                                                   "from VORAN_MOVTO where NU_SMARTCARD = :N order by ID"),
+                                    {{QStringLiteral("N"), numero}})) {
+            resultado.push_back({r[0].asDateTime(), r[1], r[2], r[3].asString(), r[4]});
+        }
+        return resultado;
+    }
+
+    static int logs(const QString& texto)
+    {
+        return static_cast<int>(
+            valor(QStringLiteral("select count(*) from ACS_LOG where DE_LOG = :T"), {{QStringLiteral("T"), texto}})
+                .asInt64());
+    }
+    static int logsCom(const QString& parte)
+    {
+        return static_cast<int>(valor(QStringLiteral("select count(*) from ACS_LOG where DE_LOG containing :T"),
+                                      {{QStringLiteral("T"), parte}})
+                                    .asInt64());
+    }
+
+    QTemporaryDir m_conf;
+    std::optional<TAmbienteServico> ambiente;
+    TOpcoesHenry8X opcoes;
+    FakeHenry8X controlador;
+    std::unique_ptr<TEquip_Henry8X> driver;
+    std::optional<FrameHenry8X> relogioInicial;
+};
+
+// ---- keys of tickets and validators ---------------------------------------------------------
+
+TEST(Henry8XKeyTest, TicketAndValidatorCodesGiveTheirKeys)
+{
+    const QDateTime hora(QDate(2024, 3, 5), QTime(14, 7, 9));
+    struct Caso {
+        const char* nome;
+        int modelo;
+        int tipoLeitor;
+        const char* codigo;
+        std::optional<QString> chave;
+    };
+    const Caso casos[] = {
+        {"validator takes the code without leading zeros", 7, 1, "000123", QStringLiteral("123")},
+        {"entry ticket 00: characters 9 to 20", 1, 2, "00999999000000004242999", QStringLiteral("4242")},
+        {"entry ticket 90: characters 9 to 20", 4, 2, "90111111000000000077", QStringLiteral("77")},
+        {"entry ticket 88: the whole code", 1, 2, "8800000012", QStringLiteral("8800000012")},
+        {"other entry code: event time as yy mm dd ss nn hh", 1, 2, "1234", QStringLiteral("240305090714")},
+        {"exit ticket: the whole code", 2, 2, "00999999000000004242", QStringLiteral("999999000000004242")},
+        {"Primme decides as an exit", 3, 2, "00999999000000004242", QStringLiteral("999999000000004242")},
+        {"card reader: left to the card look-up", 1, 1, "123", std::nullopt},
+        {"card reader at an exit", 5, 0, "123", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(h8::chaveSemCartao(c.modelo, c.tipoLeitor, QString::fromLatin1(c.codigo), hora), c.chave);
+    }
+    for (const char* codigo : {"00999999ABCDEFGHIJKL", "0099", "88X1"}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_THROW(h8::chaveSemCartao(1, 2, QString::fromLatin1(codigo), hora), h8::MessageError);
+    }
+}
+
+// ---- link and clock ---------------------------------------------------------------------------
+
+TEST_F(Henry8XDriverTest, ConnectsAndSetsTheClockAgainOnlyAfterItsIntervalWhateverTheTraffic)
+{
+    opcoes.intervaloRelogio = 1500ms;
+    const int notados = logs(QStringLiteral("Acesso liberado com sucesso."));
+    const QDateTime antes = agoraNoServidor();
+    iniciar({});
+    EXPECT_TRUE(relogioInicial->valid);
+    static const QRegularExpression forma(QStringLiteral("^01\\+EH\\+00\\+(\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d)"
+                                                         "\\]00/00/00\\]00/00/00$"));
+    const auto m = forma.match(relogioInicial->text);
+    ASSERT_TRUE(m.hasMatch()) << relogioInicial->text.toStdString();
+    const QDateTime enviado = QDateTime::fromString(m.captured(1), QStringLiteral("dd/MM/yy HH:mm:ss")).addYears(100);
+    EXPECT_LE(std::abs(enviado.secsTo(antes)), 5) << m.captured(1).toStdString();
+    EXPECT_GE(logs(QStringLiteral("Equipamento conectado com sucesso.") + kNome + QStringLiteral(" / 127.0.0.1")), 1);
+
+    // Messages that end the driver's waits early must not bring the clock forward.
+    for (int i = 0; i < 40; ++i) {
+        controlador.sendText(QStringLiteral("02+REON+000+1"));
+        std::this_thread::sleep_for(25ms);
+    }
+    EXPECT_TRUE(controlador.takeFrames(0ms).empty());
+    const auto relogio = controlador.nextFrame(kEspera);
+    ASSERT_TRUE(relogio.has_value());
+    EXPECT_TRUE(relogio->text.startsWith(u"01+EH+00+"));
+    EXPECT_GE(relogio->received - relogioInicial->received, 1400ms);
+    EXPECT_EQ(logs(QStringLiteral("Acesso liberado com sucesso.")), notados + 40);
+}
+
+TEST_F(Henry8XDriverTest, ReadsTheStreamFrameByFrameAndAnswersEachRequest)
+{
+    iniciar({.modelo = 7, .tipoLeitor = 1});
+    const QString a = numeroUnico(61), b = numeroUnico(61), c = numeroUnico(61);
+    // Two requests in one write, then one cut in two writes.
+    controlador.send(FakeHenry8X::frame(requisicao("11", a, 1)) + FakeHenry8X::frame(requisicao("12", b, 1)));
+    const QByteArray terceira = FakeHenry8X::frame(requisicao("13", c, 1));
+    controlador.send(terceira.left(7));
+    std::this_thread::sleep_for(150ms);
+    controlador.send(terceira.mid(7));
+    for (const char* indice : {"11", "12", "13"}) {
+        SCOPED_TRACE(indice);
+        esperarQuadro(controlador.nextFrame(kEspera), negacao(QString::fromLatin1(indice), "SEM ACESSO DE ENTRADA"));
+    }
+    EXPECT_TRUE(controlador.takeFrames(300ms).empty());
+}
+
+TEST_F(Henry8XDriverTest, BrokenRequestsGetTheErrorAnswerAndAReconnection)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString resposta;
+    };
+    const Caso casos[] = {
+        {"too few fields: answered with the request's index", FakeHenry8X::frame(QStringLiteral("05+REON+000+0]123")),
+         negacao(QStringLiteral("05"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
+        {"a code that is no number", FakeHenry8X::frame(requisicao(QStringLiteral("06"), QStringLiteral("12AB"), 1)),
+         negacao(QStringLiteral("06"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
+        {"bytes outside a frame", QByteArray("garbage\x01\x02\x03", 10),
+         negacao(QStringLiteral("01"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
+        {"a frame with a wrong check byte", QByteArray("\x02\x02\x00" "AB\x7F\x03", 7),
+         negacao(QStringLiteral("01"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
+    };
+    iniciar({.modelo = 7, .tipoLeitor = 1});
+    const QString erroNoEquipamento = QStringLiteral("Erro no Equipamento ") + kNome + QStringLiteral(" / 127.0.0.1");
+    const int erros = logsCom(erroNoEquipamento);
+    int conexao = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(controlador.send(c.bytes));
+        esperarQuadro(controlador.nextFrame(kEspera), c.resposta);
+        EXPECT_TRUE(controlador.waitForClose(conexao, kEspera));
+        ASSERT_TRUE(controlador.waitForConnections(++conexao, kEspera));
+        // The clock is not due again after a reconnection, and the new link works.
+        esperarQuadro(pedir(requisicao(QStringLiteral("09"), numeroUnico(62), 1)),
+                      negacao(QStringLiteral("09"), QStringLiteral("SEM ACESSO DE ENTRADA")));
+    }
+    EXPECT_EQ(logsCom(erroNoEquipamento), erros + 4);
+}
+
+TEST_F(Henry8XDriverTest, PassageNoticesAndOtherCommandsGetNoAnswer)
+{
+    iniciar({});
+    const int notados = logs(QStringLiteral("Acesso liberado com sucesso."));
+    controlador.sendText(QStringLiteral("03+REON+000+1]1]2]3"));
+    controlador.sendText(QStringLiteral("04+RR+00+1]x"));
+    EXPECT_TRUE(controlador.takeFrames(400ms).empty());
+    EXPECT_EQ(logs(QStringLiteral("Acesso liberado com sucesso.")), notados + 1);
+    EXPECT_EQ(controlador.connections(), 1);
+}
+
+// ---- entry ------------------------------------------------------------------------------------
+
+TEST_F(Henry8XDriverTest, TicketEntryIsRegisteredLoggedAndGrantedOnceWithTheRequestsIndex)
+{
+    iniciar({.modelo = 1, .tipoLeitor = 2});
+    const QString chave = numeroUnico(4);
+    const QString ticket = QStringLiteral("00999999") + chave.rightJustified(12, u'0');
+    const QDateTime hora(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+    esperarQuadro(pedir(requisicao(QStringLiteral("07"), ticket, 1, hora)), liberacao(QStringLiteral("07")));
+    const auto registradas = estadias(chave);
+    ASSERT_EQ(registradas.size(), 1u);
+    EXPECT_EQ(registradas[0].entrada, hora);
+    EXPECT_TRUE(registradas[0].saida.isNull());
+    EXPECT_EQ(registradas[0].situacao, kAberto);
+    EXPECT_TRUE(registradas[0].imagem.isNull());
+    EXPECT_EQ(logs(QStringLiteral("Acesso liberado(") + kNome + QStringLiteral("): ") + chave), 1);
+
+    // The same ticket again while its stay is open.
+    esperarQuadro(pedir(requisicao(QStringLiteral("08"), ticket, 1, hora)),
+                  negacao(QStringLiteral("08"), QStringLiteral("SAIDA PENDENTE")));
+    EXPECT_EQ(estadias(chave).size(), 1u);
+}
+
+TEST_F(Henry8XDriverTest, UnknownCardIsDeniedOnceAndRegistersNothing)
+{
+    iniciar({.modelo = 1, .tipoLeitor = 1});
+    const QString numero = numeroUnico(55);
+    esperarQuadro(pedir(requisicao(QStringLiteral("21"), QStringLiteral("000") + numero, 1)),
+                  negacao(QStringLiteral("21"), QStringLiteral("Cartao invalido")));
+    EXPECT_TRUE(controlador.takeFrames(300ms).empty());
+    EXPECT_TRUE(estadias(numero).empty());
+    EXPECT_EQ(logs(QStringLiteral("Cartão invalido: ") + numero), 1);
+}
+
+TEST_F(Henry8XDriverTest, EntrySnapshotIsStoredOnlyWhenTheCameraAnswersWithAPicture)
+{
+    TinyHttpServer camera;
+    const int semImagem = logsCom(QStringLiteral("Imagem não obtida(") + kNome);
+    const QString url = QStringLiteral("http://admin:s3gredo@127.0.0.1:%1/image.jpg?pwd=outro").arg(camera.port());
+    iniciar({.modelo = 1, .tipoLeitor = 2, .urlSnapshot = url});
+    struct Caso {
+        const char* nome;
+        TinyHttpServer::Reply resposta;
+        bool guardada;
+    };
+    const Caso casos[] = {
+        {"a picture", {}, true},
+        {"not found", {.status = "404 Not Found", .type = "text/html", .body = "<html>404</html>"}, false},
+        {"an error page with status 200", {.type = "text/html", .body = "<html>login</html>"}, false},
+        {"no answer in time", {.silent = true}, false},
+    };
+    int indice = 30;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        camera.setReply(c.resposta);
+        const QString chave = numeroUnico(5);
+        const QString texto = QString::number(++indice);
+        // The gate opens whatever the camera does, and not later than its time-out.
+        const auto quadro = pedir(requisicao(texto, QStringLiteral("00999999") + chave.rightJustified(12, u'0'), 1));
+        esperarQuadro(quadro, liberacao(texto));
+        const auto registradas = estadias(chave);
+        ASSERT_EQ(registradas.size(), 1u);
+        if (c.guardada) {
+            EXPECT_EQ(registradas[0].imagem.asBytes(), c.resposta.body);
+        } else {
+            EXPECT_TRUE(registradas[0].imagem.isNull());
+        }
+    }
+    EXPECT_EQ(camera.requests(), 4);
+    EXPECT_EQ(logsCom(QStringLiteral("s3gredo")) + logsCom(QStringLiteral("outro")), 0);
+    EXPECT_FALSE(textoDoLog().contains(QStringLiteral("s3gredo")));
+    EXPECT_EQ(logsCom(QStringLiteral("Imagem não obtida(") + kNome), semImagem + 3);
+}
+
+// ---- exit and validator -----------------------------------------------------------------------
+
+TEST_F(Henry8XDriverTest, ExitOpensWithinTheReleaseToleranceAndClosesTheStay)
+{
+    iniciar({.modelo = 2, .tipoLeitor = 1});
+    struct Caso {
+        const char* nome;
+        int minutosDesdeLiberacao;
+        bool tabelaExiste;
+        QString resposta;  // empty: the grant
+    };
+    const Caso casos[] = {
+        {"released 4 minutes ago", 4, true, {}},
+        {"released 6 minutes ago", 6, true, QStringLiteral("Valide o cartão")},
+        {"released, but its stay cannot be closed", 2, false, QStringLiteral("SEM ENTRADA")},
+    };
+    int indice = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString numero = numeroUnico(66);
+        novoCartao(numero);
+        const QDateTime agora = agoraNoServidor();
+        const QString estadia = novaEstadia(numero, agora.addSecs(-3600), agora.addSecs(-60 * c.minutosDesdeLiberacao));
+        if (!c.tabelaExiste) {
+            executar(QStringLiteral("update VORAN_MOVTO set FK_CATEGORIA = null where HANDLE25 = :H"),
+                     {{QStringLiteral("H"), estadia}});
+        }
+        const QString texto = QString::number(++indice);
+        const auto quadro = pedir(requisicao(texto, numero, 1));
+        esperarQuadro(quadro, c.resposta.isEmpty() ? liberacao(texto) : negacao(texto, c.resposta));
+        const auto registradas = estadias(numero);
+        ASSERT_EQ(registradas.size(), 1u);
+        EXPECT_EQ(registradas[0].saida.isNull(), !c.resposta.isEmpty());
+        EXPECT_EQ(registradas[0].situacao, c.resposta.isEmpty() ? kFechado : kAberto);
+    }
+    // The deny travels in Latin-1: "ã" is the single byte 0xE3.
+    EXPECT_TRUE(FakeHenry8X::frame(QStringLiteral("Valide o cartão")).contains('\xE3'));
+}
+
+TEST_F(Henry8XDriverTest, ValidatorReleasesAnOpenStayForTenMinutes)
+{
+    iniciar({.modelo = 7, .tipoLeitor = 1});
+    const QString comEntrada = numeroUnico(71);
+    novaEstadia(comEntrada, agoraNoServidor().addSecs(-1800), std::nullopt);
+    const QDateTime antes = agoraNoServidor();
+    esperarQuadro(pedir(requisicao(QStringLiteral("51"), comEntrada, 1)), liberacao(QStringLiteral("51")));
+    const auto registradas = estadias(comEntrada);
+    ASSERT_EQ(registradas.size(), 1u);
+    ASSERT_FALSE(registradas[0].liberado.isNull());
+    EXPECT_LE(std::abs(registradas[0].liberado.asDateTime().secsTo(antes.addSecs(600))), 5);
+    EXPECT_TRUE(registradas[0].saida.isNull());
+
+    const QString semEntrada = numeroUnico(71);
+    esperarQuadro(pedir(requisicao(QStringLiteral("52"), semEntrada, 1)),
+                  negacao(QStringLiteral("52"), QStringLiteral("SEM ACESSO DE ENTRADA")));
+    EXPECT_TRUE(estadias(semEntrada).empty());
+}
+
+// ---- command port -----------------------------------------------------------------------------
+
+TEST_F(Henry8XDriverTest, ReleaseOnTheCommandPortReachesTheControllerAsTheGrant)
+{
+    const quint16 porta = freePort();
+    iniciar({.portaServico = porta});
+    ASSERT_TRUE(qv::test::waitUntil(
+        [&] { return logs(QStringLiteral("Servidor do equipamento ") + kNome + QStringLiteral(" iniciado.")) > 0; }, kEspera));
+    QTcpSocket terminal;
+    terminal.connectToHost(QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(terminal.waitForConnected(3000));
+    terminal.write("ACS-LIBERAR");
+    ASSERT_TRUE(terminal.waitForBytesWritten(1000));
+    esperarQuadro(controlador.nextFrame(kEspera), liberacao(QStringLiteral("01")));
+
+    // The clock asked for on the port is not due yet: nothing goes out.
+    terminal.write("ACS-ATU-DATAHORA");
+    ASSERT_TRUE(terminal.waitForBytesWritten(1000));
+    EXPECT_TRUE(controlador.takeFrames(500ms).empty());
+}
+
+}  // namespace
