@@ -13,7 +13,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 #include "services/un_FuncoesAcesso.h"
-#include "tests/schema/schema_fixture.h"
+#include "tests/support/schema_fixture.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
@@ -320,7 +320,8 @@ protected:
     {
         const QString handle = db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
         executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
-                                "NU_CONVENIO, FAT_PRODUTO_ID) values (:H, 'TABELA TESTE', 0, :FL_CONV, :CONV, :PROD)"),
+                                "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
+                                "values (:H, 'TABELA TESTE', 0, :FL_CONV, :CONV, :PROD, 1, 1)"),
                  {{QStringLiteral("H"), handle},
                   {QStringLiteral("FL_CONV"), convenio > 0 ? 1 : 0},
                   {QStringLiteral("CONV"), convenio},
@@ -405,7 +406,9 @@ protected:
     static void novoVeiculo(std::int64_t contrato, const QString& placa, int situacao)
     {
         executar(QStringLiteral("insert into VORAN_CONTRATO_VEICULO (ID, HANDLE25, FAT_CONTRATO_ID, DE_PLACA, "
-                                "GEN_SITUACAO_ID) values (gen_id(GEN_VORAN_CONT_VEICULO_ID, 1), :H, :CONTRATO, :PLACA, :SIT)"),
+                                "GEN_SITUACAO_ID, DT_INICIO, FK_CATEGORIA, NM_CONDUTOR, VL_CONTRATO_VEICULO) "
+                                "values (gen_id(GEN_VORAN_CONT_VEICULO_ID, 1), :H, :CONTRATO, :PLACA, :SIT, current_date, "
+                                "'i000000000000000000000001', 'CONDUTOR TESTE', 0)"),
                  {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_CONTRATO_VEICULO"))},
                   {QStringLiteral("CONTRATO"), contrato},
                   {QStringLiteral("PLACA"), placa},

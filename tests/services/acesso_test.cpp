@@ -3,9 +3,6 @@
 #include "services/un_FuncoesAcesso.h"
 #include "tests/services/acesso_fixture.h"
 
-// The schema tests' fresh-database fixture, compiled into this test program once, here.
-#include "tests/schema/schema_fixture.cpp"
-
 namespace {
 
 using qv::test::AcessoTest;
@@ -406,7 +403,9 @@ protected:
         banco().exec(QStringLiteral("create table ACS_SMARTCARD_LOG (ID bigint not null primary key, "
                                     "FL_ULT_LOG integer not null, DH_LOG timestamp not null, DE_LOG varchar(100) not null, "
                                     "ACS_SMARTCARD_ID bigint not null, FL_STATUS integer)"));
-        banco().exec(QStringLiteral("create generator GEN_ACS_SMARTCARD_LOG_ID"));
+        // The schema keeps the generator of the dropped table.
+        if (!banco().scalar(QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = 'GEN_ACS_SMARTCARD_LOG_ID'")))
+            banco().exec(QStringLiteral("create generator GEN_ACS_SMARTCARD_LOG_ID"));
     }
 };
 

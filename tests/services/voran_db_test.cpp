@@ -20,6 +20,11 @@ protected:
     static void SetUpTestSuite()
     {
         AcessoTest::SetUpTestSuite();
+        // The installation names its casual car table; the schema seeds the other two.
+        executar(QStringLiteral("insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25, FL_STATUS) "
+                                "values (:H, 'PK_TABELAPRECOROTATIVO', :T, 0)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
         // Entries take their free minutes from the one tolerance band of the first price table.
         executar(QStringLiteral("update VORAN_TABPRECOHORARIO set FL_TOLERANCIA = 0 where FK_CATEGORIA = :T"),
                  {{QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
