@@ -1,0 +1,397 @@
+#include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
+
+#include "core/un_funcoes.h"
+#include "core/un_parametro.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// A card code is characters 2 to 101 of what the terminal sent.
+constexpr qsizetype kTamanhoCodigo = 100;
+constexpr qsizetype kTamanhoLogRecebido = 120;
+// Bytes taken from a terminal at a time; a reader sends a few dozen.
+constexpr qint64 kMaxLeitura = 1024;
+// A Henry 8X thread registering the same card holds its row only for its entry.
+constexpr int kEsperaCartaoSegundos = 10;
+constexpr int kTentativasEntrada = 3;
+
+const QString kRespostaInvalido = QStringLiteral("CARTAO INVALIDO");
+const QString kRespostaSemSaida = QStringLiteral("SEM SAIDA");
+const QString kRespostaLiberado = QStringLiteral("L I B E R A D O");
+const QString kRespostaSemAcao = QStringLiteral("DEFINA ACAO DO EQUIPAMENTO");
+const QString kRespostaSaida = QStringLiteral("NAO IMPLEMENTADO");
+
+// The Gertec set with the terminal's address, which a set carried over from a Henry 8X row
+// or written by hand may hold.
+class TParamsGertecServico final : public qv::TQVPEquipParams_GertecBuscaPrecoG2 {
+public:
+    QString IPEquipamento() { return getParam(QStringLiteral("NU_IPEQUIPAMENTO"), QString()).trimmed(); }
+};
+
+// Locks the card's active rows in `trans` until it ends, so that two threads registering the
+// same card take turns and the second sees the first one's movement. False when the card has
+// no active row.
+bool bloquearCartao(qv::fb::Transaction& trans, const QString& codigo)
+{
+    qv::fb::Statement st(trans, QStringLiteral("select ID from ACS_SMARTCARD where NU_SMARTCARD = "
+                                               "cast(:NUM as varchar(100)) and GEN_SITUACAO_ID = 1 with lock"));
+    st.setParam(QStringLiteral("NUM"), codigo.trimmed());
+    st.open();
+    bool algum = false;
+    while (st.fetch()) algum = true;
+    return algum;
+}
+
+}  // namespace
+
+// ---- terminal texts -------------------------------------------------------------------------
+
+std::vector<QString> qv::gertec::codigosRecebidos(const QString& texto)
+{
+    const QString recebido = texto.trimmed();
+    if (!recebido.startsWith(QLatin1Char('#'))) return {};
+    std::vector<QString> codigos;
+    for (const QString& parte : recebido.split(QLatin1Char('#'), Qt::SkipEmptyParts)) {
+        const QString codigo = parte.trimmed().left(kTamanhoCodigo);
+        if (!codigo.isEmpty() && codigo.front().isDigit()) codigos.push_back(codigo);
+    }
+    return codigos;
+}
+
+QByteArray qv::gertec::textoTerminal(const QString& texto)
+{
+    return QByteArrayLiteral("#") + texto.toLatin1() + QByteArrayLiteral("|0");
+}
+
+QString qv::gertec::textoRecebidoLog(const QString& texto)
+{
+    if (texto.size() <= kTamanhoLogRecebido) return texto;
+    return texto.left(kTamanhoLogRecebido) + QStringLiteral("... (%1 caracteres)").arg(texto.size());
+}
+
+// ---- the listener ---------------------------------------------------------------------------
+
+// The socket server of one port and the terminals connected to it, on a thread of its own.
+// Drivers join and leave it; a terminal is served with the lane of the driver whose address
+// is the terminal's, else with the lane of the first driver that joined.
+class TEscutaGertec {
+public:
+    // The process's listener of `porta`, opened when there is none. Null, with the reason in
+    // `erro`, when the port cannot be had; no thread is left then.
+    static std::shared_ptr<TEscutaGertec> obter(quint16 porta, const TAmbienteServico& ambiente, QString& erro);
+
+    ~TEscutaGertec();
+    TEscutaGertec(const TEscutaGertec&) = delete;
+    TEscutaGertec& operator=(const TEscutaGertec&) = delete;
+
+    // Both wait for the event in hand: after desanexar no event of the listener uses the
+    // driver. anexar answers the name of the driver that was there first; empty when none.
+    QString anexar(const TQVPEquip_GertecBuscaPrecoG2& driver);
+    void desanexar(const TQVPEquip_GertecBuscaPrecoG2& driver);
+
+private:
+    class Worker;
+    explicit TEscutaGertec(const TAmbienteServico& ambiente);
+    bool escutar(quint16 porta, QString& erro);
+
+    QThread m_thread;
+    Worker* m_worker;  // lives on m_thread; deleted there
+};
+
+class TEscutaGertec::Worker : public QObject {
+public:
+    explicit Worker(const TAmbienteServico& ambiente) : m_ambiente(ambiente) {}
+
+    bool escutar(quint16 porta, QString& erro)
+    {
+        m_server = std::make_unique<QTcpServer>();
+        QObject::connect(m_server.get(), &QTcpServer::newConnection, this, [this] { aceitar(); });
+        if (m_server->listen(QHostAddress::Any, porta)) return true;
+        erro = m_server->errorString();
+        m_server.reset();
+        return false;
+    }
+
+    QString anexar(const TQVPEquip_GertecBuscaPrecoG2* driver)
+    {
+        const QString primeiro = m_drivers.empty() ? QString() : m_drivers.front().driver->NomeEquipamento();
+        m_drivers.push_back({driver, qv::net::HostAllowList::parse(driver->IPEquipamento())});
+        return primeiro;
+    }
+
+    void desanexar(const TQVPEquip_GertecBuscaPrecoG2* driver)
+    {
+        std::erase_if(m_drivers, [driver](const Membro& membro) { return membro.driver == driver; });
+    }
+
+private:
+    struct Membro {
+        const TQVPEquip_GertecBuscaPrecoG2* driver;
+        qv::net::HostAllowList endereco;  // empty when the set names no terminal
+    };
+
+    // The lane that serves `peer`; null when the peer may not use the listener.
+    const TQVPEquip_GertecBuscaPrecoG2* driverDe(const QHostAddress& peer) const
+    {
+        for (const Membro& membro : m_drivers) {
+            if (!membro.endereco.isEmpty() && membro.endereco.allows(peer)) return membro.driver;
+        }
+        if (m_drivers.empty() || !m_ambiente.portaServico.hostsPermitidos.allows(peer)) return nullptr;
+        return m_drivers.front().driver;
+    }
+
+    TBancoEquipamento& banco()
+    {
+        if (!m_banco) m_banco = std::make_unique<TBancoEquipamento>(m_ambiente);
+        return *m_banco;
+    }
+
+    void aceitar()
+    {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            const QHostAddress peer = socket->peerAddress();
+            if (!driverDe(peer)) {
+                socket->abort();
+                socket->deleteLater();
+                m_ambiente.logTexto(QStringLiteral("Conexão recusada na leitora Gertec (porta %1): %2")
+                                        .arg(m_server->serverPort())
+                                        .arg(qv::net::addressText(peer)));
+                continue;
+            }
+            socket->setReadBufferSize(kMaxLeitura);
+            socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(*socket); });
+            // Queued: the socket may be in the middle of one of its own signals.
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
+            ServerSocketClientConnect(*socket);
+        }
+    }
+
+    void ServerSocketClientConnect(QTcpSocket& socket)
+    {
+        enviar(socket, QByteArrayLiteral("#ok"));
+        enviar(socket, QByteArrayLiteral("#alwayslive"));
+        banco().registrar(QStringLiteral("Leitora conectada:"));
+    }
+
+    void ServerSocketClientRead(QTcpSocket& socket)
+    {
+        // What the read delivers at once is one text; the bounded buffer keeps it small.
+        const QString texto = QString::fromLatin1(socket.readAll()).trimmed();
+        banco().registrar(QStringLiteral("Recebendo dados: ") + qv::gertec::textoRecebidoLog(texto));
+        for (const QString& codigo : qv::gertec::codigosRecebidos(texto)) {
+            // Looked up again per code: the lane may have left while an earlier code was served.
+            const TQVPEquip_GertecBuscaPrecoG2* driver = driverDe(socket.peerAddress());
+            if (!driver) {
+                socket.abort();
+                return;
+            }
+            enviar(socket, qv::gertec::textoTerminal(QStringLiteral("LIBERADO")));
+            try {
+                enviar(socket, qv::gertec::textoTerminal(driver->processarCartao(codigo, banco())));
+            } catch (const std::exception& erro) {
+                // The terminal shows the first answer only; the card's work was undone.
+                m_ambiente.logTexto(QStringLiteral("Leitora Gertec: cartão %1 não processado.\r%2")
+                                        .arg(codigo, QString::fromUtf8(erro.what())));
+            }
+        }
+    }
+
+    // Written out before the card's database work, so that the terminal never waits for it.
+    static void enviar(QTcpSocket& socket, const QByteArray& texto)
+    {
+        socket.write(texto);
+        socket.flush();
+    }
+
+    const TAmbienteServico& m_ambiente;
+    std::vector<Membro> m_drivers;
+    // Declared before the server: the terminals' sockets go first.
+    std::unique_ptr<TBancoEquipamento> m_banco;
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+std::shared_ptr<TEscutaGertec> TEscutaGertec::obter(quint16 porta, const TAmbienteServico& ambiente, QString& erro)
+{
+    // One listener per port in the process: a second Gertec equipment joins the first one's.
+    static std::mutex s_trava;
+    static std::map<quint16, std::weak_ptr<TEscutaGertec>> s_escutas;
+    const std::lock_guard trava(s_trava);
+    if (auto existente = s_escutas[porta].lock()) return existente;
+    std::shared_ptr<TEscutaGertec> escuta(new TEscutaGertec(ambiente));
+    if (!escuta->escutar(porta, erro)) return nullptr;
+    s_escutas[porta] = escuta;
+    return escuta;
+}
+
+TEscutaGertec::TEscutaGertec(const TAmbienteServico& ambiente) : m_worker(new Worker(ambiente))
+{
+    m_thread.setObjectName(QStringLiteral("LeitoraGertec"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+TEscutaGertec::~TEscutaGertec()
+{
+    // The worker, its server, sockets and attachment go on their own thread.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool TEscutaGertec::escutar(quint16 porta, QString& erro)
+{
+    bool ok = false;
+    QMetaObject::invokeMethod(m_worker, [&] { ok = m_worker->escutar(porta, erro); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+QString TEscutaGertec::anexar(const TQVPEquip_GertecBuscaPrecoG2& driver)
+{
+    QString primeiro;
+    QMetaObject::invokeMethod(m_worker, [&] { primeiro = m_worker->anexar(&driver); }, Qt::BlockingQueuedConnection);
+    return primeiro;
+}
+
+void TEscutaGertec::desanexar(const TQVPEquip_GertecBuscaPrecoG2& driver)
+{
+    QMetaObject::invokeMethod(m_worker, [&] { m_worker->desanexar(&driver); }, Qt::BlockingQueuedConnection);
+}
+
+// ---- the driver -----------------------------------------------------------------------------
+
+quint16 TQVPEquip_GertecBuscaPrecoG2::portaEscuta()
+{
+    bool ok = false;
+    const uint porta = qEnvironmentVariable(qv::gertec::kVariavelPorta).trimmed().toUInt(&ok);
+    return ok && porta > 0 && porta <= std::numeric_limits<quint16>::max() ? static_cast<quint16>(porta)
+                                                                            : qv::gertec::kPortaPadrao;
+}
+
+TQVPEquip_GertecBuscaPrecoG2::TQVPEquip_GertecBuscaPrecoG2(const TAmbienteServico& ambiente, quint16 porta)
+    : TQVPEquipamento(ambiente, std::make_unique<TParamsGertecServico>()),
+      FPorta(porta),
+      FLocalParams(static_cast<qv::TQVPEquipParams_GertecBuscaPrecoG2&>(Params()))
+{
+}
+
+TQVPEquip_GertecBuscaPrecoG2::~TQVPEquip_GertecBuscaPrecoG2()
+{
+    // The thread uses this object's fields up to its end.
+    Terminate();
+    while (!aguardarFim(std::chrono::seconds(1))) {
+    }
+}
+
+TQVPTipoVeiculo TQVPEquip_GertecBuscaPrecoG2::getTipoVeiculo(const QString& codigo)
+{
+    if (codigo.startsWith(QLatin1String("555"))) return tpvMoto;
+    if (codigo.startsWith(QLatin1String("666"))) return tpvCaminhonete;
+    return tpvCarro;
+}
+
+void TQVPEquip_GertecBuscaPrecoG2::DoSetParams()
+{
+    const int acao = FLocalParams.Acao();
+    FTipoAcao = acao >= std::numeric_limits<std::int16_t>::min() && acao <= std::numeric_limits<std::int16_t>::max()
+                    ? TFuncoesAcesso::getTipoAcao(static_cast<std::int16_t>(acao))
+                    : tacNenhuma;
+    FLayoutCartaMoto = FLocalParams.LayoutCartaoMoto();
+    FLayoutCartaCarro = FLocalParams.LayoutCartaoCarro();
+    FLayoutCartaCaminhonete = FLocalParams.LayoutCartaoCaminhonete();
+    FIPEquipamento = static_cast<TParamsGertecServico&>(FLocalParams).IPEquipamento();
+}
+
+void TQVPEquip_GertecBuscaPrecoG2::ciclo()
+{
+    abrirEscuta();
+    pausar(std::chrono::seconds(5));
+}
+
+void TQVPEquip_GertecBuscaPrecoG2::abrirEscuta()
+{
+    if (FServerSocket) return;
+    QString erro;
+    FServerSocket = TEscutaGertec::obter(FPorta, ambiente(), erro);
+    if (!FServerSocket) {
+        if (FErroEscuta.falhou(erro)) {
+            logAcesso(QStringLiteral("Leitora Gertec do equipamento %1: não foi possível abrir a porta %2.\r%3")
+                          .arg(NomeEquipamento())
+                          .arg(FPorta)
+                          .arg(erro));
+        }
+        return;
+    }
+    FErroEscuta.recuperou();
+    const QString primeiro = FServerSocket->anexar(*this);
+    if (primeiro.isEmpty()) {
+        logAcesso(QStringLiteral("Leitora Gertec do equipamento %1 aguardando na porta %2.")
+                      .arg(NomeEquipamento())
+                      .arg(FPorta));
+    } else {
+        logAcesso(QStringLiteral("Leitora Gertec do equipamento %1: porta %2 compartilhada com o equipamento %3.")
+                      .arg(NomeEquipamento())
+                      .arg(FPorta)
+                      .arg(primeiro));
+    }
+}
+
+void TQVPEquip_GertecBuscaPrecoG2::DoTerminate()
+{
+    if (FServerSocket) {
+        FServerSocket->desanexar(*this);
+        FServerSocket.reset();
+    }
+    TQVPEquipamento::DoTerminate();
+}
+
+QString TQVPEquip_GertecBuscaPrecoG2::processarCartao(const QString& codigo, TBancoEquipamento& banco) const
+{
+    ambiente().logTexto(QStringLiteral("Processando: ") + codigo);
+    if (!banco.conectar()) throw std::runtime_error("Banco de dados não conectado.");
+    if (!banco.acesso().EhSmartCardAtivo(codigo)) return kRespostaInvalido;
+    switch (FTipoAcao) {
+    case tacEntrada: return registrarEntrada(codigo, banco);
+    case tacSaida: return kRespostaSaida;
+    case tacNenhuma: break;
+    }
+    return kRespostaSemAcao;
+}
+
+QString TQVPEquip_GertecBuscaPrecoG2::registrarEntrada(const QString& codigo, TBancoEquipamento& banco) const
+{
+    const TParametros parametros(banco.db(), ambiente().funcoes);
+    TQVP_FuncoesVORAN voran(banco.db(), ambiente().funcoes, parametros, banco.acesso());
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            // The card's row stays locked from the check to the commit of its movement.
+            qv::fb::Transaction trans(*banco.db().getDatabase(),
+                                      qv::fb::TransactionOptions::readCommittedWait(kEsperaCartaoSegundos));
+            trans.start();
+            if (!bloquearCartao(trans, codigo)) return kRespostaInvalido;
+            if (banco.acesso().existeAcessoEntrada(codigo)) return kRespostaSemSaida;
+            voran.addEntradaVoranMovto(&trans, codigo, banco.db().getDataHoraServidor(), std::nullopt,
+                                       getTipoVeiculo(codigo));
+            trans.commit();
+            return kRespostaLiberado;
+        } catch (const qv::fb::Error& erro) {
+            // Another thread registered the card meanwhile: the next attempt sees its movement.
+            if (!erro.isLockConflict() || tentativa == kTentativasEntrada) throw;
+        }
+    }
+}
