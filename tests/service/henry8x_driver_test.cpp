@@ -18,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-#include "tests/support/schema_fixture.h"
-
 using namespace std::chrono_literals;
 using qv::test::FakeHenry8X;
 using qv::test::FrameHenry8X;
