@@ -1,0 +1,170 @@
+// 100 Henry 8X controllers at once on loopback, each sending passage requests one after the
+// other to its own driver over a real database: the time from a request to its answer and
+// the requests answered per second. Two loads: ticket entries, each registering a stay, and
+// validations of tickets without a stay, which only read.
+
+#include "core/un_funcoes.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "service/un_Equip_Henry8X.h"
+#include "tests/support/daemon_runner.h"
+#include "tests/support/fake_henry8x.h"
+#include "tests/support/schema_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kControladores = 100;
+constexpr int kRequisicoesPorControlador = 50;
+
+// The database, the installation and the service's settings, made once for both loads.
+struct Ambiente {
+    Ambiente()
+    {
+        banco.construir();
+        banco.exec(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
+                                  "values ('%1', 'PK_TABELAPRECOROTATIVO', 'i000000000000000000000001') "
+                                  "matching (NM_PARAMETROSIS)")
+                       .arg(banco.db().getGenerator(QStringLiteral("PARAMETROSIS"))));
+        instalacao.writeDatabaseIni(banco.alvo(), qv::test::Credentials::fromEnvironment());
+        funcoes = std::make_unique<TFuncoes>(qv::AppIdentity{"RQ57", "Quadrivo", instalacao.binFolder()});
+        servico = std::make_unique<TAmbienteServico>(
+            TAmbienteServico{*funcoes, instalacao.confFolder(), "RQ57", "Quadrivo", {}});
+    }
+
+    qv::test::SchemaDatabase banco;
+    qv::test::TestInstallation instalacao;
+    std::unique_ptr<TFuncoes> funcoes;
+    std::unique_ptr<TAmbienteServico> servico;
+};
+
+Ambiente& ambiente()
+{
+    static Ambiente a;
+    return a;
+}
+
+struct Resultado {
+    std::vector<double> latenciasMs;
+    int semResposta = 0;
+    double segundos = 0;
+};
+
+// One controller with its driver: model 1 (entry) or 7 (validator), ticket dispenser,
+// casual reader 1.
+struct Posto {
+    Posto(int modelo, int numero) : driver(std::make_unique<TEquip_Henry8X>(*ambiente().servico))
+    {
+        driver->setNomeEquipamento(QStringLiteral("Totem %1").arg(numero));
+        driver->setModeloEquipamento(QString::number(modelo));
+        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(driver->Params());
+        params.setIPEquipamento(QStringLiteral("127.0.0.1"));
+        params.setPorta(controlador.port());
+        params.setModoTrabalho(0);
+        params.setTipoExpedidorAcesso(2);
+        params.setNumLeitoraAcesso(1);
+        params.setNumLeitoraCredenciado(2);
+        params.setPortaServico(0);
+        driver->carregarParams(QString());
+        driver->setIniciar(true);
+    }
+
+    qv::test::FakeHenry8X controlador;
+    std::unique_ptr<TEquip_Henry8X> driver;
+};
+
+Resultado executar(int modelo, int rodada)
+{
+    std::vector<std::unique_ptr<Posto>> postos;
+    for (int i = 0; i < kControladores; ++i) postos.push_back(std::make_unique<Posto>(modelo, i));
+    for (auto& posto : postos) {
+        // Connected, with the clock that opens every connection taken.
+        if (!posto->controlador.waitForConnections(1, 30s) || !posto->controlador.nextFrame(30s))
+            throw std::runtime_error("controller not reached by its driver");
+    }
+
+    std::vector<std::vector<double>> latencias(kControladores);
+    std::atomic<int> semResposta{0};
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<std::thread> clientes;
+    for (int c = 0; c < kControladores; ++c) {
+        clientes.emplace_back([&, c] {
+            qv::test::FakeHenry8X& controlador = postos[static_cast<size_t>(c)]->controlador;
+            for (int r = 0; r < kRequisicoesPorControlador; ++r) {
+                // Tickets unique over both loads: round, controller and request.
+                const QString chave = QStringLiteral("%1%2%3").arg(rodada).arg(c, 3, 10, QLatin1Char('0')).arg(r, 4, 10, QLatin1Char('0'));
+                const QString ticket = QStringLiteral("00999999") + chave.rightJustified(12, u'0');
+                const QString indice = QStringLiteral("%1").arg(r % 90 + 10);
+                const auto enviado = std::chrono::steady_clock::now();
+                controlador.sendText(qv::test::FakeHenry8X::onlineRequest(indice, ticket, QDateTime::currentDateTime(), 1));
+                const auto resposta = controlador.nextFrame(10s);
+                if (!resposta || !resposta->text.startsWith(indice)) {
+                    ++semResposta;
+                    continue;
+                }
+                latencias[static_cast<size_t>(c)].push_back(
+                    std::chrono::duration<double, std::milli>(resposta->received - enviado).count());
+            }
+        });
+    }
+    for (auto& cliente : clientes) cliente.join();
+    Resultado resultado;
+    resultado.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    for (const auto& l : latencias) resultado.latenciasMs.insert(resultado.latenciasMs.end(), l.begin(), l.end());
+    resultado.semResposta = semResposta;
+    return resultado;
+}
+
+double percentil(std::vector<double> valores, double p)
+{
+    if (valores.empty()) return 0;
+    std::sort(valores.begin(), valores.end());
+    const auto posicao = static_cast<size_t>(p * static_cast<double>(valores.size() - 1) + 0.5);
+    return valores[std::min(posicao, valores.size() - 1)];
+}
+
+void passagens(benchmark::State& state, int modelo, const char* nome)
+{
+    static int rodada = 1;
+    for (auto _ : state) {
+        const Resultado r = executar(modelo, rodada++);
+        const double mediana = percentil(r.latenciasMs, 0.5);
+        const double p99 = percentil(r.latenciasMs, 0.99);
+        const double porSegundo = static_cast<double>(r.latenciasMs.size()) / r.segundos;
+        state.SetIterationTime(r.segundos);
+        state.counters["median_ms"] = mediana;
+        state.counters["p99_ms"] = p99;
+        state.counters["answers_per_s"] = porSegundo;
+        state.counters["unanswered"] = r.semResposta;
+        std::printf("%s: %d controllers x %d requests: %zu answered, %d unanswered; median %.2f ms, p99 %.2f ms, "
+                    "%.0f answers/s\n",
+                    nome, kControladores, kRequisicoesPorControlador, r.latenciasMs.size(), r.semResposta, mediana, p99,
+                    porSegundo);
+    }
+}
+
+void entradas(benchmark::State& state)
+{
+    passagens(state, 1, "ticket entries (a stay registered per request)");
+}
+void validacoesSemEstadia(benchmark::State& state)
+{
+    passagens(state, qv::service::henry8x::kModeloValidador, "validations without a stay (reads only)");
+}
+
+BENCHMARK(entradas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(validacoesSemEstadia)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
