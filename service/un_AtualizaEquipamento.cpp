@@ -2,6 +2,7 @@
 
 #include "platform/fb/dataset.h"
 #include "service/un_Equip_Henry8X.h"
+#include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,7 +31,8 @@ QString textoDe(const std::exception& erro)
 TTabelaDrivers tabelaDriversServico()
 {
     // The Henry 8X (models 1 to 5 and 7) and Gertec G2 (model 6) drivers register here.
-    return {{1, fabricaHenry8X()}, {2, fabricaHenry8X()}, {3, fabricaHenry8X()}, {4, fabricaHenry8X()}, {5, fabricaHenry8X()}, {7, fabricaHenry8X()}};
+    return {{1, fabricaHenry8X()}, {2, fabricaHenry8X()}, {3, fabricaHenry8X()}, {4, fabricaHenry8X()}, {5, fabricaHenry8X()}, {7, fabricaHenry8X()},
+            {6, [](const TAmbienteServico& a) { return std::make_unique<TQVPEquip_GertecBuscaPrecoG2>(a); }}};
 }
 
 TAtualizaEquipamento::TAtualizaEquipamento(const TAmbienteServico& ambiente, TTabelaDrivers drivers)

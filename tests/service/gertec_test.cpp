@@ -5,6 +5,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "schema/un_QVPBuildDataBase.h"
+#include "service/un_AtualizaEquipamento.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
 #include "tests/support/daemon_runner.h"
 #include "tests/support/fake_access_tables.h"
@@ -35,6 +36,14 @@ using Params = std::vector<std::pair<QString, qv::fb::Value>>;
 
 const QByteArray kSaudacao = "#ok#alwayslive";
 const QByteArray kPrimeiraResposta = "#LIBERADO|0";
+
+// A Gertec set for the lane's NU_ACAO and the terminal's address, without a command port.
+QString paramsText(int acao, const QString& address = {})
+{
+    QString text = QStringLiteral("nm_param\tvl_param\r\nNU_ACAO\t%1\r\nNU_PORTASERVICO\t0\r\n").arg(acao);
+    if (!address.isEmpty()) text += QStringLiteral("NU_IPEQUIPAMENTO\t%1\r\n").arg(address);
+    return text;
+}
 
 quint16 freePort()
 {
@@ -194,9 +203,7 @@ protected:
     {
         auto driver = std::make_unique<TQVPEquip_GertecBuscaPrecoG2>(*ambiente, port);
         driver->setNomeEquipamento(name);
-        QString params = QStringLiteral("nm_param\tvl_param\r\nNU_ACAO\t%1\r\nNU_PORTASERVICO\t0\r\n").arg(acao);
-        if (!address.isEmpty()) params += QStringLiteral("NU_IPEQUIPAMENTO\t%1\r\n").arg(address);
-        driver->carregarParams(params);
+        driver->carregarParams(paramsText(acao, address));
         driver->setIniciar(true);
         drivers.push_back(std::move(driver));
         EXPECT_TRUE(qv::test::waitUntil([&] { return accessLogLike("Leitora Gertec do equipamento " + name) > 0; }, 5s));
@@ -505,6 +512,35 @@ TEST_F(GertecTest, FailedRegistrationLeavesTheFirstAnswerOnlyAndTheConnectionOpe
     EXPECT_EQ(fake->drain(400ms), QByteArray());
     EXPECT_EQ(movementCount(), 0);
     EXPECT_TRUE(installation.logText().contains("cartão 1230003 não processado"));
+}
+
+TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRowSharesIt)
+{
+    addCard("5550003");
+    const quint16 port = freePort();
+    const bool wasSet = qEnvironmentVariableIsSet(qv::gertec::kVariavelPorta);
+    const QByteArray saved = qgetenv(qv::gertec::kVariavelPorta);
+    qputenv(qv::gertec::kVariavelPorta, QByteArray::number(port));
+    qv::test::addEquipment(db(), "Entrada G2", 6, true, paramsText(tacEntrada));
+    qv::test::addEquipment(db(), "Entrada G2 bis", 6, true, paramsText(tacEntrada));
+    {
+        TAtualizaEquipamento loader(*ambiente, tabelaDriversServico());
+        loader.Atualizar(banco->db(), 1);
+        EXPECT_EQ(loader.getListaServico(), "Entrada G2\rEntrada G2 bis\r");
+        EXPECT_TRUE(qv::test::waitUntil([&] { return accessLogLike("compartilhada com o equipamento") == 1; }, 5s));
+        EXPECT_EQ(accessLogLike(QStringLiteral("aguardando na porta %1").arg(port)), 1);
+
+        auto fake = terminal(port);
+        fake->send("#5550003");
+        EXPECT_TRUE(fake->expect(kPrimeiraResposta + "#L I B E R A D O|0")) << fake->pending().toStdString();
+        EXPECT_EQ(loader.Finalizar(10s), 0);
+    }
+    if (wasSet) {
+        qputenv(qv::gertec::kVariavelPorta, saved);
+    } else {
+        qunsetenv(qv::gertec::kVariavelPorta);
+    }
+    EXPECT_EQ(threadsNamed("LeitoraGertec"), 0);
 }
 
 }  // namespace
