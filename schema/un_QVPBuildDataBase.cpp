@@ -35,6 +35,7 @@
 #include "schema/un_up_1_2_6_0.h"
 #include "schema/un_up_1_2_7_0.h"
 #include "schema/un_up_1_2_7_3.h"
+#include "schema/un_up_1_3_0_0.h"
 
 #include <memory>
 #include <vector>
@@ -83,6 +84,7 @@ const std::vector<TFabricaPasso> kPassos = {
     passo<TUp_1_2_6_0>,
     passo<TUp_1_2_7_0>,
     passo<TUp_1_2_7_3>,
+    passo<TUp_1_3_0_0>,
 };
 // ---- End of the version steps ------------------------------------------------------------
 
