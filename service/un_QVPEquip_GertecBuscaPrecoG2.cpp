@@ -88,7 +88,8 @@ QString qv::gertec::textoRecebidoLog(const QString& texto)
 
 // The socket server of one port and the terminals connected to it, on a thread of its own.
 // Drivers join and leave it; a terminal is served with the lane of the driver whose address
-// is the terminal's, else with the lane of the first driver that joined.
+// is the terminal's, else with the lane of the first driver that joined. It keeps the service
+// settings of the driver that opened it: the drivers of one service share them.
 class TEscutaGertec {
 public:
     // The process's listener of `porta`, opened when there is none. Null, with the reason in
