@@ -1,7 +1,7 @@
 #include "core/un_QVFSegSistema.h"
 #include "schema/un_catalogo_seguranca.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/schema/schema_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <gtest/gtest.h>
 

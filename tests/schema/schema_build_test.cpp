@@ -5,8 +5,8 @@
 #include "schema/un_QVPBuildDataBase.h"
 #include "schema/un_up_0_1_0.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/schema/schema_fixture.h"
-#include "tests/schema/schema_reference.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/schema_reference.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -17,8 +17,8 @@
 #include "schema/un_up_0_9_8_5.h"
 #include "schema/un_up_0_9_8_6.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/schema/schema_fixture.h"
-#include "tests/schema/schema_reference.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/schema_reference.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,7 @@ using qv::test::RefEntry;
 using qv::test::SchemaDatabase;
 using qv::test::SchemaReference;
 
-const QString kParkingRef = QStringLiteral("parking.ref");
+const QString kParkingRef = QStringLiteral("02-parking.ref");
 
 struct Step {
     const char* version;

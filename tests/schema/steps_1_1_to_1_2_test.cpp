@@ -36,8 +36,8 @@
 #include "schema/un_up_1_2_7_0.h"
 #include "schema/un_up_1_2_7_3.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/schema/schema_fixture.h"
-#include "tests/schema/schema_reference.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/schema_reference.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ using qv::test::RefEntry;
 using qv::test::SchemaDatabase;
 using qv::test::SchemaReference;
 
-const QString kSecurityRef = u"security.ref"_s;
+const QString kSecurityRef = u"03-security.ref"_s;
 
 using TPasso = bool (*)(TSchemaContext&);
 
@@ -111,7 +111,7 @@ void construirDeste(TSchemaContext& ctx, const char* primeiro = "1.1.0.0", const
 SchemaReference referenciaAteAqui(const QTemporaryDir& pasta)
 {
     const QDir data(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/data"_s);
-    for (const QString& nome : data.entryList({u"00-*.ref"_s, u"01-*.ref"_s, u"parking.ref"_s, kSecurityRef})) {
+    for (const QString& nome : data.entryList({u"00-*.ref"_s, u"01-*.ref"_s, u"02-parking.ref"_s, kSecurityRef})) {
         QFile::copy(data.filePath(nome), pasta.filePath(nome));
     }
     return SchemaReference(pasta.path());

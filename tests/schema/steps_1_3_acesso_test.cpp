@@ -4,8 +4,8 @@
 #include "schema/un_up_1_3_acesso.h"
 #include "services/un_QVPEquipParams_Henry8X.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/schema/schema_fixture.h"
-#include "tests/schema/schema_reference.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/schema_reference.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -547,7 +547,7 @@ TEST(AccessSubStepsRetry, StoppedSubStepAndTheOnesAfterItRunAtTheNextStart)
 // about the same object stands in for it.
 std::vector<qv::test::RefEntry> listaDeReferencia()
 {
-    static const QString kLista = QStringLiteral("access.ref");
+    static const QString kLista = QStringLiteral("05-access.ref");
     const QTemporaryDir pasta;
     const QString origem = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + kLista;
     if (!QFile::copy(origem, pasta.filePath(kLista))) return {};
