@@ -114,6 +114,7 @@ struct Equipamento {
     int leitoraCredenciado = 2;
     int portaServico = 0;
     QString urlSnapshot = {};
+    int modo = 0;  // online
 };
 
 class Henry8XDriverTest : public qv::test::AcessoTest {
@@ -157,12 +158,13 @@ protected:
     void iniciar(const Equipamento& e)
     {
         driver = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
+        driver->setCodigoEquipamento(codigoEquipamento);
         driver->setNomeEquipamento(kNome);
         driver->setModeloEquipamento(QString::number(e.modelo));
         auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(driver->Params());
         params.setIPEquipamento(QStringLiteral("127.0.0.1"));
         params.setPorta(controlador.port());
-        params.setModoTrabalho(0);
+        params.setModoTrabalho(e.modo);
         params.setTipoExpedidorAcesso(e.tipoLeitor);
         params.setNumLeitoraAcesso(e.leitoraAcesso);
         params.setNumLeitoraCredenciado(e.leitoraCredenciado);
@@ -264,6 +266,7 @@ protected:
     std::optional<TAmbienteServico> ambiente;
     TOpcoesHenry8X opcoes;
     FakeHenry8X controlador;
+    std::int64_t codigoEquipamento = 0;
     std::unique_ptr<TEquip_Henry8X> driver;
     std::optional<FrameHenry8X> relogioInicial;
 };
@@ -306,9 +309,12 @@ TEST(Henry8XKeyTest, TicketAndValidatorCodesGiveTheirKeys)
 TEST_F(Henry8XDriverTest, ConnectsAndSetsTheClockAgainOnlyAfterItsIntervalWhateverTheTraffic)
 {
     opcoes.intervaloRelogio = 1500ms;
+    // A camera that never answers makes each entry hold its cycle for the snapshot's time-out.
+    TinyHttpServer camera;
+    camera.setReply({.silent = true});
     const int notados = logs(QStringLiteral("Acesso liberado com sucesso."));
     const QDateTime antes = agoraNoServidor();
-    iniciar({});
+    iniciar({.urlSnapshot = QStringLiteral("http://127.0.0.1:%1/snap.jpg").arg(camera.port())});
     EXPECT_TRUE(relogioInicial->valid);
     static const QRegularExpression forma(QStringLiteral("^01\\+EH\\+00\\+(\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d)"
                                                          "\\]00/00/00\\]00/00/00$"));
@@ -329,6 +335,25 @@ TEST_F(Henry8XDriverTest, ConnectsAndSetsTheClockAgainOnlyAfterItsIntervalWhatev
     EXPECT_TRUE(relogio->text.startsWith(u"01+EH+00+"));
     EXPECT_GE(relogio->received - relogioInicial->received, 1400ms);
     EXPECT_EQ(logs(QStringLiteral("Acesso liberado com sucesso.")), notados + 40);
+
+    // Nor may cycles that last long hold it back: three entries of 800 ms each.
+    for (const char* indice : {"71", "72", "73"}) {
+        controlador.sendText(requisicao(QString::fromLatin1(indice),
+                                        QStringLiteral("00999999") + numeroUnico(8).rightJustified(12, u'0'), 1));
+        std::this_thread::sleep_for(100ms);
+    }
+    std::optional<FrameHenry8X> proximoRelogio;
+    while (const auto quadro = controlador.nextFrame(kEspera)) {
+        if (quadro->text.startsWith(u"01+EH+00+")) {
+            proximoRelogio = quadro;
+            break;
+        }
+    }
+    ASSERT_TRUE(proximoRelogio.has_value());
+    EXPECT_GE(proximoRelogio->received - relogio->received, 1400ms);
+    // Counted by cycles, the three long ones would stand for 300 ms and the clock come
+    // after 3.7 s.
+    EXPECT_LT(proximoRelogio->received - relogio->received, 3300ms);
 }
 
 TEST_F(Henry8XDriverTest, ReadsTheStreamFrameByFrameAndAnswersEachRequest)
@@ -524,6 +549,45 @@ TEST_F(Henry8XDriverTest, ValidatorReleasesAnOpenStayForTenMinutes)
     esperarQuadro(pedir(requisicao(QStringLiteral("52"), semEntrada, 1)),
                   negacao(QStringLiteral("52"), QStringLiteral("SEM ACESSO DE ENTRADA")));
     EXPECT_TRUE(estadias(semEntrada).empty());
+}
+
+// ---- card list ---------------------------------------------------------------------------------
+
+TEST_F(Henry8XDriverTest, OnOffModePushesTheNewCardsAnswersNoRequestAndStoresTheSynchronisation)
+{
+    const qv::test::CartaoSemeado cartao = novoCartaoCredenciado({qv::test::Pessoa{}});
+    novoContratoEstacionamento(cartao.contratos[0], cartao.credenciados[0]);
+    codigoEquipamento = novoEquipamento();
+    const QDateTime antes = agoraNoServidor();
+    iniciar({.modo = 2});
+
+    const QString esperado = QStringLiteral("01+ECAR+00+1+A[%1[%2[01/01/2000 00:00:01[31/12/2020 23:59:59"
+                                            "[1[1[0[[[[BM[2[1[1[0[[0")
+                                 .arg(cartao.credenciados[0])
+                                 .arg(cartao.numero);
+    std::optional<FrameHenry8X> doCartao;
+    while (const auto quadro = controlador.nextFrame(kEspera)) {
+        if (quadro->text.contains(u'[' + cartao.numero + u'[')) {
+            doCartao = quadro;
+            break;
+        }
+    }
+    esperarQuadro(doCartao, esperado);
+    ASSERT_TRUE(qv::test::waitUntil(
+        [&] {
+            return !valor(QStringLiteral("select DH_ULTIMA_SINC from ACS_EQUIPAMENTO where ID = :ID"),
+                          {{QStringLiteral("ID"), codigoEquipamento}})
+                        .isNull();
+        },
+        kEspera));
+    const QDateTime sincronizado = valor(QStringLiteral("select DH_ULTIMA_SINC from ACS_EQUIPAMENTO where ID = :ID"),
+                                         {{QStringLiteral("ID"), codigoEquipamento}})
+                                       .asDateTime();
+    EXPECT_LE(std::abs(sincronizado.secsTo(antes)), 5);
+
+    controlador.takeFrames(0ms);
+    controlador.sendText(requisicao(QStringLiteral("61"), cartao.numero, 2));
+    EXPECT_TRUE(controlador.takeFrames(400ms).empty());
 }
 
 // ---- command port -----------------------------------------------------------------------------
