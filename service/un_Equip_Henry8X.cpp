@@ -700,10 +700,11 @@ void TEquip_Henry8X::responder(const h8::TRespostaOnline& resposta, const QStrin
     case h8::TRespostaOnline::Tipo::Negar: enviarNegacao(indice, resposta.mensagem, resposta.codigo); return;
     case h8::TRespostaOnline::Tipo::Liberar: break;
     }
+    const QString texto = h8::grantMessage(indice, resposta.codigo);
     QString falha;
     try {
-        if (FClient.escrever(h8::montarPacote(h8::grantMessage(indice, resposta.codigo)))) {
-            logDebug(h8::grantMessage(indice, resposta.codigo));
+        if (FClient.escrever(h8::montarPacote(texto))) {
+            logDebug(texto);
             return;
         }
         falha = QStringLiteral("conexão fechada");
