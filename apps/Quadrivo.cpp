@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     inicio.ajustarAmbiente = true;
     inicio.definirTitulo = true;
     // An empty window holds the main window's place until it exists.
-    inicio.criarJanelaPrincipal = [](TProgramContext& context) {
+    inicio.criarJanelaPrincipal = [](TProgramContext& context, TServicosPrograma&) {
         auto janela = std::make_unique<QMainWindow>();
         janela->setWindowTitle(context.app().NomeSistema());
         return janela;

@@ -4,6 +4,7 @@
 #include "platform/ui/qt/localiser.h"
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
+#include "services/servicos_programa.h"
 #include "terminal/fm_login.h"
 #include "terminal/fm_splash.h"
 
@@ -15,6 +16,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
 
     TProgramContext context(inicio.programa);
+    TServicosPrograma servicos(context);
     Tfrm_splash splash;
     splash.exibir();
     if (inicio.ajustarAmbiente) context.funcoes().setVariaveisAmbiente();
@@ -31,7 +33,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
 
     const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
     if (!efetuarLogin(context.app(), context.app().SegSistema(), addLog)) return 0;
-    const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context);
+    const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context, servicos);
     principal->show();
     return QApplication::exec();
 }

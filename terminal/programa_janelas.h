@@ -10,6 +10,7 @@
 #include <memory>
 
 class TProgramContext;
+class TServicosPrograma;
 
 struct TInicioJanelas {
     TPrograma programa = TPrograma::Terminal;
@@ -17,7 +18,7 @@ struct TInicioJanelas {
     bool ajustarAmbiente = false;
     bool definirTitulo = false;
     // Builds the main window once somebody has logged in.
-    std::function<std::unique_ptr<QWidget>(TProgramContext&)> criarJanelaPrincipal;
+    std::function<std::unique_ptr<QWidget>(TProgramContext&, TServicosPrograma&)> criarJanelaPrincipal;
 };
 
 // Runs the program; answers its exit code. A failed or abandoned login ends it with 0.
