@@ -280,6 +280,9 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     }
     if (!chave) return {};
     e.chave = *chave;
+    // The check for an open stay and the entry of one card are serialised with the other
+    // equipment threads registering the same card.
+    if (e.cartao >= 0 && modeloEntrada(m_equip.modelo)) TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, e.chave);
 
     if (m_equip.modelo == kModeloValidador) {
         if (m_acesso.existeAcessoEntrada(e.chave)) {
@@ -661,7 +664,9 @@ void TEquip_Henry8X::processarRequisicaoOnLine(const QString& texto)
 
     std::unique_ptr<qv::fb::Transaction> trans;
     try {
-        trans = banco().db().getNovaTransaction();
+        // Waits for a card's row that another equipment thread holds while it registers it.
+        trans = std::make_unique<qv::fb::Transaction>(*banco().db().getDatabase(),
+                                                      qv::fb::TransactionOptions::readCommittedWait(10));
         if (mensagem.kind == h8::Command::OnlineRequest) {
             const h8::OnlineRequest requisicao = h8::parseOnlineRequest(mensagem);
             const h8::TRespostaOnline resposta = atendimento().atender(requisicao, *trans);

@@ -43,20 +43,6 @@ public:
     QString IPEquipamento() { return getParam(QStringLiteral("NU_IPEQUIPAMENTO"), QString()).trimmed(); }
 };
 
-// Locks the card's active rows in `trans` until it ends, so that two threads registering the
-// same card take turns and the second sees the first one's movement. False when the card has
-// no active row.
-bool bloquearCartao(qv::fb::Transaction& trans, const QString& codigo)
-{
-    qv::fb::Statement st(trans, QStringLiteral("select ID from ACS_SMARTCARD where NU_SMARTCARD = "
-                                               "cast(:NUM as varchar(100)) and GEN_SITUACAO_ID = 1 with lock"));
-    st.setParam(QStringLiteral("NUM"), codigo.trimmed());
-    st.open();
-    bool algum = false;
-    while (st.fetch()) algum = true;
-    return algum;
-}
-
 }  // namespace
 
 // ---- terminal texts -------------------------------------------------------------------------
@@ -384,7 +370,7 @@ QString TQVPEquip_GertecBuscaPrecoG2::registrarEntrada(const QString& codigo, TB
             qv::fb::Transaction trans(*banco.db().getDatabase(),
                                       qv::fb::TransactionOptions::readCommittedWait(kEsperaCartaoSegundos));
             trans.start();
-            if (!bloquearCartao(trans, codigo)) return kRespostaInvalido;
+            if (!TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, codigo)) return kRespostaInvalido;
             if (banco.acesso().existeAcessoEntrada(codigo)) return kRespostaSemSaida;
             voran.addEntradaVoranMovto(&trans, codigo, banco.db().getDataHoraServidor(), std::nullopt,
                                        getTipoVeiculo(codigo));

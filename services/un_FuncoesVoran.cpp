@@ -230,6 +230,17 @@ void TQVP_FuncoesVORAN::calcularValorSaida(qv::TQVP_ACESSOVORAN& prAcesso)
     qv::priceExit(prAcesso, faixas);
 }
 
+bool TQVP_FuncoesVORAN::bloquearCartaoEntrada(qv::fb::Transaction& trans, const QString& prNumSmartCard)
+{
+    qv::fb::Statement st(trans, QStringLiteral("select ID from ACS_SMARTCARD where NU_SMARTCARD = "
+                                               "cast(:NUM as varchar(100)) and GEN_SITUACAO_ID = 1 with lock"));
+    st.setParam(QStringLiteral("NUM"), prNumSmartCard.trimmed());
+    st.open();
+    bool algum = false;
+    while (st.fetch()) algum = true;
+    return algum;
+}
+
 bool TQVP_FuncoesVORAN::liberarSaida(qv::fb::Transaction* oTrans, const QString& prNumSmartCard, int prMinutosValidade)
 {
     try {

@@ -75,6 +75,11 @@ public:
     // on error (logged).
     bool liberarSaida(qv::fb::Transaction* oTrans, const QString& prNumSmartCard, int prMinutosValidade);
 
+    // Locks the card's active rows in `trans` until it ends, so that two threads registering
+    // the same card at the same moment take turns and the second sees the first one's
+    // movement (give a transaction that waits for locks). False when the card has no active row.
+    static bool bloquearCartaoEntrada(qv::fb::Transaction& trans, const QString& prNumSmartCard);
+
     // An open agreement receivable of the movement. Database errors are thrown.
     void registrarConvenioReceber(qv::fb::Transaction* oTrans, const QString& prCodMovto, const QDateTime& prDHLanc,
                                   qv::Currency prValReceber);
