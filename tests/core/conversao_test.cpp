@@ -1,5 +1,6 @@
 #include "core/un_conversao.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/conversao_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,8 @@ namespace {
 
 using qv::ConversionError;
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-template <class F>
-std::optional<decltype(std::declval<F>()())> orConversionError(F convert)
-{
-    try {
-        return convert();
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
+using qv::test::orConversionError;
+using qv::test::q;
 
 TEST(ConversoesDeTexto, InteiroELogicoSeguemARegraDaPlataforma)
 {

@@ -1,6 +1,7 @@
 #include "services/un_QVPEquipParams.h"
 #include "services/un_QVPEquipParams_GertecBuscaPrecoG2.h"
 #include "services/un_QVPEquipParams_Henry8X.h"
+#include "tests/support/conversao_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,8 @@ using qv::TQVPEquipParams;
 using qv::TQVPEquipParams_GertecBuscaPrecoG2;
 using qv::TQVPEquipParams_Henry8X;
 
-QString q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-template <class F>
-std::optional<decltype(std::declval<F>()())> orConversionError(F convert)
-{
-    try {
-        return convert();
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
+using qv::test::orConversionError;
+using qv::test::q;
 
 TEST(ParametrosHenry8X, ConjuntoVazioLidoUmaVezGuardaTodosOsPadroesEmOrdem)
 {
