@@ -81,6 +81,16 @@ QDateTime qv::acs::dataHoraZero()
 
 TFuncoesAcesso::TFuncoesAcesso(TDBFuncoesFIB& prDB, const TFuncoes& prFuncoes) : m_db(prDB), m_funcoes(prFuncoes) {}
 
+QString TFuncoesAcesso::textoOuVazio(const QString& prSql, const Params& prParams) const
+{
+    try {
+        return primeiroTexto(m_db, prSql, prParams);
+    } catch (const std::exception& e) {
+        logErro(e);
+        return {};
+    }
+}
+
 void TFuncoesAcesso::logErro(const QString& prTexto) const noexcept
 {
     try {
@@ -190,13 +200,8 @@ std::int64_t TFuncoesAcesso::getSmartCardCod(const QString& prNumSmartCard)
 
 QString TFuncoesAcesso::getSmartCardSituacao(std::int64_t prCodSmartCard)
 {
-    try {
-        return primeiroTexto(m_db, QStringLiteral("select GEN_SITUACAO_ID from ACS_SMARTCARD where ID = :ID"),
-                             {{QStringLiteral("ID"), prCodSmartCard}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select GEN_SITUACAO_ID from ACS_SMARTCARD where ID = :ID"),
+                        {{QStringLiteral("ID"), prCodSmartCard}});
 }
 
 bool TFuncoesAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
@@ -215,68 +220,38 @@ bool TFuncoesAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
 
 QString TFuncoesAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard)
 {
-    try {
-        return primeiroTexto(m_db,
-                             QStringLiteral("select first 1 scs.FK_SITUACAO from VORAN_CONTRATO_SMARTCARD scs "
-                                            "inner join ACS_CRED_SMARTCARD acs on acs.ID = scs.ACS_CRED_SMARTCARD_ID "
-                                            "where acs.ACS_SMARTCARD_ID = :ID and acs.GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("ID"), prCodSmartCard}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select first 1 scs.FK_SITUACAO from VORAN_CONTRATO_SMARTCARD scs "
+                                       "inner join ACS_CRED_SMARTCARD acs on acs.ID = scs.ACS_CRED_SMARTCARD_ID "
+                                       "where acs.ACS_SMARTCARD_ID = :ID and acs.GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("ID"), prCodSmartCard}});
 }
 
 QString TFuncoesAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard)
 {
-    try {
-        return primeiroTexto(m_db,
-                             QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
-                                            "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("ID"), prCodSmartCard}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
+                                       "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("ID"), prCodSmartCard}});
 }
 
 QString TFuncoesAcesso::getCodContratoCredenciado(std::int64_t prCodCred)
 {
-    try {
-        return primeiroTexto(m_db,
-                             QStringLiteral("select FAT_CONTRATO_ID from ACS_CREDENCIADO "
-                                            "where ID = :ID and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("ID"), prCodCred}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select FAT_CONTRATO_ID from ACS_CREDENCIADO "
+                                       "where ID = :ID and GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("ID"), prCodCred}});
 }
 
 QString TFuncoesAcesso::getCodCredenciadoContrato(std::int64_t prCodContrato)
 {
-    try {
-        return primeiroTexto(m_db,
-                             QStringLiteral("select first 1 ID from ACS_CREDENCIADO "
-                                            "where FAT_CONTRATO_ID = :ID and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("ID"), prCodContrato}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select first 1 ID from ACS_CREDENCIADO "
+                                       "where FAT_CONTRATO_ID = :ID and GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("ID"), prCodContrato}});
 }
 
 QString TFuncoesAcesso::getCodContratoCredPlaca(const QString& prNumPlaca)
 {
-    try {
-        return primeiroTexto(m_db,
-                             QStringLiteral("select first 1 FAT_CONTRATO_ID from VORAN_CONTRATO_VEICULO "
-                                            "where DE_PLACA = cast(:PLACA as varchar(100)) and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("PLACA"), prNumPlaca}});
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return textoOuVazio(QStringLiteral("select first 1 FAT_CONTRATO_ID from VORAN_CONTRATO_VEICULO "
+                                       "where DE_PLACA = cast(:PLACA as varchar(100)) and GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("PLACA"), prNumPlaca}});
 }
 
 bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)

@@ -12,6 +12,8 @@
 // its failure value (false, -1, 0 or an empty text); a caller's transaction is never
 // committed or rolled back here.
 
+#include "platform/fb/value.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -154,6 +156,8 @@ public:
     static QString getNomeTipoAcao(TQVPTipoAcao prTipoAcao);
 
 private:
+    // The first column of the first row as text; empty, with the error logged, on failure.
+    QString textoOuVazio(const QString& prSql, const std::vector<std::pair<QString, qv::fb::Value>>& prParams) const;
     void logErro(const QString& prTexto) const noexcept;
     void logErro(const std::exception& prErro) const noexcept;
     bool mudarSituacaoLink(const QString& prCodLink, const QString& prSituacaoContrato, int prSituacaoLink);
