@@ -5,7 +5,7 @@
 #include "platform/fb/statement.h"
 #include "platform/ini/ini_file.h"
 #include "tests/core/funcoes_env_fixture.h"
-#include "tests/support/test_database.h"
+#include "tests/support/schema_model.h"
 
 #include <functional>
 #include <optional>
@@ -158,17 +158,6 @@ TEST_F(ParametroIniTest, EditBetweenTwoCallsIsSeenAtTheSecond)
     EXPECT_EQ(p.getParamNFSCidade(), QStringLiteral("CURITIBA"));
 }
 
-// PARAMETROSIS as the schema leaves it; the flag column came with a later step than the
-// table, so a test may leave it out.
-const QString kParametroSisTable = QStringLiteral(
-    "create table PARAMETROSIS ("
-    " HANDLE25 char(25) character set ISO8859_1 not null collate PT_BR,"
-    " NM_PARAMETROSIS varchar(100) character set ISO8859_1 not null collate PT_BR,"
-    " CD_PARAMHANDLE25 varchar(25) character set ISO8859_1 collate PT_BR,"
-    " FL_STATUS integer,"
-    " constraint PK_PARAMETROSIS primary key (HANDLE25))");
-const QString kFlagColumn = QStringLiteral("alter table PARAMETROSIS add FL_PARAMFLAG smallint");
-
 class ParametroDbTest : public ParametroIniTest {
 protected:
     void SetUp() override
@@ -186,10 +175,12 @@ protected:
         statement.execute();
         transaction.commit();
     }
-    void createTable(bool withFlag = true)
+    // PARAMETROSIS of the whole schema without the rows it seeds, which would answer for the
+    // getters; without the flag column, as a database from before the step that added it.
+    void emptyTable(bool withFlag = true)
     {
-        exec(kParametroSisTable);
-        if (withFlag) exec(kFlagColumn);
+        exec(QStringLiteral("delete from PARAMETROSIS"));
+        if (!withFlag) exec(QStringLiteral("alter table PARAMETROSIS drop FL_PARAMFLAG"));
     }
     void insertRow(const QString& name, const qv::fb::Value& flag, const qv::fb::Value& handle, int status = 0)
     {
@@ -202,7 +193,7 @@ protected:
               {"ST", status}});
     }
 
-    qv::test::TempDatabase db;
+    qv::test::BancoComSchema db;
     int rows = 0;
 };
 
@@ -232,7 +223,7 @@ const DbCase kHandleGetters[] = {
 
 TEST_F(ParametroDbTest, MissingRowsAnswerFalseOrEmpty)
 {
-    createTable();
+    emptyTable();
     // Rows of other parameters, some of them set, must not answer for the missing ones.
     insertRow(QStringLiteral("FL_OUTRO"), 1, QStringLiteral("I000000000000000000000009"));
     insertRow(QStringLiteral("PK_TABELAPRECO"), 1, QStringLiteral("I000000000000000000000009"));
@@ -250,7 +241,7 @@ TEST_F(ParametroDbTest, MissingRowsAnswerFalseOrEmpty)
 // parameter's row would answer that row's value.
 TEST_F(ParametroDbTest, EachGetterReadsTheRowOfItsOwnName)
 {
-    createTable();
+    emptyTable();
     for (const DbCase& c : kFlagGetters) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.read(parametros()), Answer(false));
@@ -266,7 +257,7 @@ TEST_F(ParametroDbTest, EachGetterReadsTheRowOfItsOwnName)
 
 TEST_F(ParametroDbTest, StoredValuesAnswerAsFlagOrKey)
 {
-    createTable();
+    emptyTable();
     struct Case {
         const char* name;
         qv::fb::Value flag;
@@ -297,7 +288,7 @@ TEST_F(ParametroDbTest, StoredValuesAnswerAsFlagOrKey)
 
 TEST_F(ParametroDbTest, RowChangedBetweenTwoCallsIsSeenAtTheSecond)
 {
-    createTable();
+    emptyTable();
     const TParametros p = parametros();
     insertRow(QStringLiteral("FL_USA_COR_VEICULO"), 0, qv::fb::Value());
     insertRow(QStringLiteral("PK_TABELAPRECOROTATIVOMOTO"), qv::fb::Value(), QStringLiteral("I000000000000000000000001"));
@@ -318,15 +309,19 @@ TEST_F(ParametroDbTest, RowChangedBetweenTwoCallsIsSeenAtTheSecond)
 // A database error is the caller's to see, never a quiet false that would switch a rule off.
 TEST_F(ParametroDbTest, DatabaseErrorsReachTheCaller)
 {
-    EXPECT_THROW(parametros().getParamRegistraSaidaBaixa(), qv::fb::Error) << "no table";
-    EXPECT_THROW(parametros().getParamTabelaPrecoRotativo(), qv::fb::Error) << "no table";
-
     // A database older than the flag column: the keys still read, the flags fail.
-    createTable(false);
+    emptyTable(false);
     exec(QStringLiteral("insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25, FL_STATUS)"
                         " values ('I000000000000000000000001', 'PK_TABELAPRECOROTATIVO', 'I000000000000000000000001', 0)"));
     EXPECT_EQ(parametros().getParamTabelaPrecoRotativo(), QStringLiteral("I000000000000000000000001"));
     EXPECT_THROW(parametros().getParamEncerrarCaixaAutomaticamente(), qv::fb::Error);
+
+    // No table at all; the helper's attachment has read it and would keep it in use.
+    helper.setDatabase(nullptr);
+    exec(QStringLiteral("drop table PARAMETROSIS"));
+    helper.setDatabase(std::shared_ptr<qv::fb::Database>(db.attachAnother()));
+    EXPECT_THROW(parametros().getParamRegistraSaidaBaixa(), qv::fb::Error) << "no table";
+    EXPECT_THROW(parametros().getParamTabelaPrecoRotativo(), qv::fb::Error) << "no table";
 
     TDBFuncoesFIB unbound([](const QString&) {}, [] { return QString(); });
     EXPECT_THROW(TParametros(unbound, *funcoes).getParamUsaMarcaModelo(), qv::fb::Error) << "no database";

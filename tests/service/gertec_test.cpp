@@ -4,29 +4,22 @@
 #include "core/un_parametro.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-#include "schema/un_QVPBuildDataBase.h"
 #include "service/un_AtualizaEquipamento.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
 #include "tests/support/daemon_runner.h"
 #include "tests/support/fake_access_tables.h"
 #include "tests/support/fake_gertec.h"
+#include "tests/support/schema_model.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include <stdlib.h>
-#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -63,100 +56,6 @@ int threadsNamed(const QString& name)
     return count;
 }
 
-// A database with the whole schema for one test. The build takes long and CTest runs each
-// test in a process of its own, so the first process builds a model file named after this
-// build of the test program and every test works on a copy of it.
-class SchemaCopy {
-public:
-    using Build = std::function<void(const QString& target)>;
-
-    explicit SchemaCopy(const Build& build)
-    {
-        QByteArray folder = QDir::tempPath().toLocal8Bit() + "/qv-g2-XXXXXX";
-        if (!mkdtemp(folder.data())) throw std::runtime_error("no temporary folder for the test database");
-        // The server writes the file; the test copies and removes it.
-        chmod(folder.constData(), 0777);
-        m_folder = QString::fromLocal8Bit(folder);
-        const QString file = m_folder + QStringLiteral("/test.fdb");
-        m_target = targetOf(file);
-        const QString model = modelFile(build);
-        if (model.isEmpty() || !QFile::copy(model, file)) {
-            create(m_target);
-            build(m_target);
-        }
-        chmod(QFile::encodeName(file).constData(), 0666);
-        m_database = attach(m_target);
-    }
-
-    ~SchemaCopy()
-    {
-        try {
-            m_database->dropDatabase();
-        } catch (const std::exception&) {
-            // The folder goes anyway.
-        }
-        QDir(m_folder).removeRecursively();
-    }
-
-    // "host/port:file"
-    const QString& target() const { return m_target; }
-    qv::fb::Database& database() { return *m_database; }
-    std::unique_ptr<qv::fb::Database> attachAnother() const { return attach(m_target); }
-
-private:
-    static QString targetOf(const QString& file) { return QStringLiteral("127.0.0.1/3050:") + file; }
-
-    static std::unique_ptr<qv::fb::Database> connection(const QString& target)
-    {
-        const auto credentials = qv::test::Credentials::fromEnvironment();
-        auto database = std::make_unique<qv::fb::Database>();
-        database->setDatabaseName(target);
-        database->setParams({"user_name=" + credentials.user, "password=" + credentials.password, "lc_ctype=UTF8"});
-        return database;
-    }
-    static std::unique_ptr<qv::fb::Database> attach(const QString& target)
-    {
-        auto database = connection(target);
-        database->attach();
-        return database;
-    }
-    static void create(const QString& target) { connection(target)->createDatabase(QStringLiteral("ISO8859_1")); }
-
-    // The model of this build of the program, built by the first process that asks; empty
-    // when it cannot be had.
-    static QString modelFile(const Build& build)
-    {
-        const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
-        const QString base = QDir::tempPath() + QStringLiteral("/qv-g2-modelo-")
-                             + QString::number(program.lastModified().toMSecsSinceEpoch(), 16)
-                             + QString::number(program.size(), 16);
-        QLockFile lock(base + QStringLiteral(".lock"));
-        lock.setStaleLockTime(10 * 60 * 1000);
-        if (!lock.lock()) return {};
-        const QString model = base + QStringLiteral("/schema.fdb");
-        if (QFile::exists(model)) return model;
-        for (const QFileInfo& old : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("qv-g2-modelo-*")}, QDir::Dirs)) {
-            if (old.filePath() != base) QDir(old.filePath()).removeRecursively();
-        }
-        try {
-            QDir().mkpath(base);
-            chmod(QFile::encodeName(base).constData(), 0777);
-            // Built under another name, so that a model that exists is always whole.
-            const QString partial = base + QStringLiteral("/partial.fdb");
-            QFile::remove(partial);
-            create(targetOf(partial));
-            build(targetOf(partial));
-            return QFile::rename(partial, model) ? model : QString();
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-
-    QString m_folder;
-    QString m_target;
-    std::unique_ptr<qv::fb::Database> m_database;
-};
-
 class GertecTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qv::test::ensureCoreApplication(); }
@@ -169,17 +68,8 @@ protected:
         ambiente = std::make_unique<TAmbienteServico>(
             TAmbienteServico{*funcoes, installation.confFolder(), "RQ57", "Quadrivo", config});
         const auto credentials = qv::test::Credentials::fromEnvironment();
-        database = std::make_unique<SchemaCopy>([&](const QString& target) {
-            installation.writeDatabaseIni(target, credentials);
-            TBancoEquipamento builder(*ambiente);
-            if (!builder.conectar()) throw std::runtime_error("the schema's database did not attach");
-            TSchemaContext schema{builder.db(), builder.conn(), [](const QString&) {},
-                                  [] { return QStringLiteral("100000000000000"); },
-                                  [] { return QStringLiteral("Senha-de-teste-7"); },
-                                  [] { return QStringLiteral("i000000000000000000000001"); }};
-            construirBanco(schema);
-        });
-        installation.writeDatabaseIni(database->target(), credentials);
+        database = std::make_unique<qv::test::BancoComSchema>();
+        installation.writeDatabaseIni(database->alvo(), credentials);
         banco = std::make_unique<TBancoEquipamento>(*ambiente);
         ASSERT_TRUE(banco->conectar());
         // The casual car table is the administrator's choice; the schema seeds none.
@@ -267,7 +157,7 @@ protected:
     int movementCount() { return rows(QStringLiteral("select count(*) from VORAN_MOVTO")).front().front().asInteger(); }
 
     qv::test::TestInstallation installation;
-    std::unique_ptr<SchemaCopy> database;
+    std::unique_ptr<qv::test::BancoComSchema> database;
     QByteArray savedPath;
     std::unique_ptr<TFuncoes> funcoes;
     TConfigPortaServico config;

@@ -14,22 +14,17 @@
 #include "platform/fb/value.h"
 #include "services/un_FuncoesAcesso.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/schema_model.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QTemporaryDir>
-
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -109,120 +104,6 @@ private:
 
     QTemporaryDir m_instalacao;
     QByteArray m_pathSalvo;
-};
-
-// A database with the whole schema for one test program. Building the schema takes long, and
-// CTest runs every test in a process of its own, so the first process builds it once into a
-// model file kept beside the temporary files (named after this build of the test program)
-// and every process works on a copy of that file. Where the model cannot be copied (the
-// server's files not readable here) the schema is built afresh.
-class BancoComSchema {
-public:
-    BancoComSchema()
-    {
-        m_pasta = novaPasta();
-        const QString arquivo = m_pasta + QStringLiteral("/teste.fdb");
-        const QString modelo = arquivoModelo();
-        if (!modelo.isEmpty() && QFile::copy(modelo, arquivo)) {
-            chmod(QFile::encodeName(arquivo).constData(), 0666);
-            m_alvo = alvoDe(arquivo);
-        } else {
-            m_alvo = alvoDe(arquivo);
-            criarVazio(m_alvo);
-            SchemaDatabase::sobre(m_alvo)->construir();
-        }
-        m_banco = SchemaDatabase::sobre(m_alvo);
-    }
-
-    ~BancoComSchema()
-    {
-        m_banco.reset();
-        try {
-            const auto conexao = conectar(m_alvo);
-            conexao->dropDatabase();
-        } catch (const std::exception&) {
-            // The folder goes anyway.
-        }
-        QDir(m_pasta).removeRecursively();
-    }
-
-    SchemaDatabase& banco() { return *m_banco; }
-
-private:
-    static QString alvoDe(const QString& arquivo) { return QStringLiteral("127.0.0.1/3050:") + arquivo; }
-
-    static std::unique_ptr<qv::fb::Database> conectar(const QString& alvo)
-    {
-        const Credentials credenciais = Credentials::fromEnvironment();
-        auto banco = std::make_unique<qv::fb::Database>();
-        banco->setDatabaseName(alvo);
-        banco->setParams({QStringLiteral("user_name=") + credenciais.user,
-                          QStringLiteral("password=") + credenciais.password, QStringLiteral("lc_ctype=UTF8")});
-        return banco;
-    }
-
-    static void criarVazio(const QString& alvo)
-    {
-        const auto banco = conectar(alvo);
-        banco->createDatabase(QStringLiteral("ISO8859_1"));
-        banco->detach();
-    }
-
-    // A folder the server may write in.
-    static QString novaPasta()
-    {
-        QByteArray pasta = QDir::tempPath().toLocal8Bit() + "/qv-acs-XXXXXX";
-        if (!mkdtemp(pasta.data())) throw std::runtime_error("Cannot create a temporary folder for the test database");
-        chmod(pasta.constData(), 0777);
-        return QString::fromLocal8Bit(pasta);
-    }
-
-    // The model of this build of the test program, built by the first process that asks;
-    // empty when it cannot be had.
-    static QString arquivoModelo()
-    {
-        const QFileInfo programa(QStringLiteral("/proc/self/exe"));
-        const QFileInfo executavel(programa.symLinkTarget());
-        const QString chave = QString::number(executavel.lastModified().toMSecsSinceEpoch(), 16)
-                              + QString::number(executavel.size(), 16);
-        const QString base = QDir::tempPath() + QStringLiteral("/qv-acs-modelo-") + chave;
-        QLockFile trava(base + QStringLiteral(".lock"));
-        trava.setStaleLockTime(10 * 60 * 1000);
-        if (!trava.lock()) return {};
-        const QString modelo = base + QStringLiteral("/schema.fdb");
-        if (QFile::exists(modelo)) return modelo;
-        removerModelosAntigos(QFileInfo(base).fileName());
-        try {
-            QDir().mkpath(base);
-            chmod(QFile::encodeName(base).constData(), 0777);
-            // Built under another name, so that a model file that exists is always whole.
-            const QString parcial = base + QStringLiteral("/parcial.fdb");
-            QFile::remove(parcial);
-            criarVazio(alvoDe(parcial));
-            SchemaDatabase::sobre(alvoDe(parcial))->construir();
-            return QFile::rename(parcial, modelo) ? modelo : QString();
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-
-    // Models of earlier builds of the test program.
-    static void removerModelosAntigos(const QString& atual)
-    {
-        QDir temp(QDir::tempPath());
-        for (const QFileInfo& antigo : temp.entryInfoList({QStringLiteral("qv-acs-modelo-*")}, QDir::Dirs | QDir::Files)) {
-            if (!antigo.fileName().startsWith(atual)) {
-                if (antigo.isDir())
-                    QDir(antigo.filePath()).removeRecursively();
-                else
-                    QFile::remove(antigo.filePath());
-            }
-        }
-    }
-
-    QString m_pasta;
-    QString m_alvo;
-    std::unique_ptr<SchemaDatabase> m_banco;
 };
 
 class AcessoTest : public InstalacaoTest {

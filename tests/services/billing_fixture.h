@@ -1,10 +1,7 @@
 #pragma once
-// A fresh database with the cash, financial and billing tables as the whole schema leaves
-// them (final columns, keys, seeded situations, payment methods and first accounts), an
-// installation whose CONFIG.INI the settings getters read, and scripted cash prompts.
-//
-// The DDL lives in billing_fixture.cpp alone, so that it can give way to the real schema
-// builders once they build these tables.
+// A database of its own with the whole schema (seeded situations, payment methods, first
+// accounts, products and parameters), an installation whose CONFIG.INI the settings getters
+// read, and scripted cash prompts.
 
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -12,7 +9,7 @@
 #include "platform/fb/value.h"
 #include "services/cash_prompts.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/support/test_database.h"
+#include "tests/support/schema_model.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -35,9 +32,6 @@ inline void PrintTo(const Value& v, std::ostream* os)
 }  // namespace qv::fb
 
 namespace qv::test {
-
-// Creates the tables, generators and seeded rows on the attached database.
-void criarTabelasFinanceiras(qv::fb::Database& db);
 
 // Answers queued in advance; every question and screen asked for is kept.
 class ScriptedCaixaPrompts : public TCaixaPrompts {
@@ -77,7 +71,7 @@ protected:
     // A helper on an attachment of its own, for work on another thread.
     std::unique_ptr<TDBFuncoesFIB> novoHelper();
 
-    TempDatabase tdb;
+    BancoComSchema banco;
     TDBFuncoesFIB helper;
     QTemporaryDir instalacao;
     QByteArray pathSalvo;

@@ -14,10 +14,9 @@ const QDateTime kQuando(QDate(2024, 3, 5), QTime(14, 30, 0));
 
 class FaturamentoTest : public qv::test::BillingTest {
 protected:
+    // Products 1 and 2 are among those the schema seeds.
     FaturamentoTest()
     {
-        executar(QStringLiteral("insert into FAT_PRODUTO values (1, 'MENSALIDADE', 1, 6)"));
-        executar(QStringLiteral("insert into FAT_PRODUTO values (2, 'ROTATIVO', 1, 6)"));
         executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
                                 "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
                                 "values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 1, 1)"));
@@ -215,7 +214,7 @@ TEST_F(FaturamentoTest, ExcluirMovtoFailingOnTheItemLeavesTheMovementActive)
     const QString movto = faturamento.addMovto(nullptr, kQuando, QString(), QStringLiteral("9"), false);
     const QString item = faturamento.addMovtoItem(nullptr, movto, QStringLiteral("1"), Currency::fromInt(150),
                                                   Currency::fromInt(1));
-    qv::fb::Transaction outroTerminal(tdb.database());
+    qv::fb::Transaction outroTerminal(banco.database());
     qv::fb::Statement trava(outroTerminal, QStringLiteral("update FAT_MOVTO_ITEM set VL_ITEM = VL_ITEM where ID = :ID"));
     trava.setParam(QStringLiteral("ID"), item);
     trava.execute();

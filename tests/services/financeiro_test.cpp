@@ -21,7 +21,8 @@ protected:
     {
         operador = novoUsuario(QStringLiteral("operador"));
         logado = operador;
-        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, NM_ENTIDADE) values ('1000000000000000000000007', 'Cliente')"));
+        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
+                                "values ('1000000000000000000000007', 'Cliente', 'I000000000000000000000001')"));
     }
 
     TFuncoesFinanceiro novoFinanceiro(TDBFuncoesFIB& db, const TParametros& params)
@@ -287,7 +288,7 @@ TEST_F(FinanceiroTest, ClosingFailingOnTheGeneralRegisterLeavesEverythingOpen)
 {
     const std::int64_t geral = novoCaixaGeral(QDateTime::currentDateTime(), operador);
     const std::int64_t caixa = novoCaixaOperador(geral, operador);
-    qv::fb::Transaction outroTerminal(tdb.database());
+    qv::fb::Transaction outroTerminal(banco.database());
     qv::fb::Statement trava(outroTerminal, QStringLiteral("update FIN_CAIXA set TX_ANOTACAO = 'x' where ID = :ID"));
     trava.setParam(QStringLiteral("ID"), geral);
     trava.execute();

@@ -3,7 +3,7 @@
 #include "platform/fb/transaction.h"
 #include "services/rps_batch_marker_fib.h"
 #include "tests/platform/ini/qstring_print.h"
-#include "tests/support/test_database.h"
+#include "tests/support/schema_model.h"
 
 #include <QStringList>
 
@@ -18,15 +18,6 @@ namespace {
 
 using qv::RpsBatchError;
 using qv::RpsMovementKey;
-
-// The movement columns the batch reads and writes, typed as the schema steps add them.
-const QString kMovementTable = QStringLiteral(
-    "create table VORAN_MOVTO ("
-    " HANDLE25 char(25) character set ISO8859_1 not null collate PT_BR,"
-    " NU_RPS integer,"
-    " NU_SERIERPS varchar(10) character set ISO8859_1 collate PT_BR,"
-    " NU_LOTERPS integer,"
-    " constraint PK_VORAN_MOVTO primary key (HANDLE25))");
 
 struct Movement {
     const char* handle;
@@ -57,16 +48,19 @@ protected:
         transaction.commit();
     }
 
-    void createMovements(const QString& table = kMovementTable)
+    // The movements on the whole schema; without the batch column, as a database from
+    // before the step that added it.
+    void createMovements(bool withBatch = true)
     {
-        exec(table);
-        const bool withBatch = table.contains(QLatin1String("NU_LOTERPS"));
+        if (!withBatch) exec(QStringLiteral("alter table VORAN_MOVTO drop NU_LOTERPS"));
         for (const Movement& m : kMovements) {
             std::vector<std::pair<QString, qv::fb::Value>> params = {{"H", m.handle}, {"R", m.rps}, {"S", m.serie}};
             if (withBatch) params.push_back({"L", m.lote});
-            exec(withBatch ? QStringLiteral("insert into VORAN_MOVTO (HANDLE25, NU_RPS, NU_SERIERPS, NU_LOTERPS)"
-                                            " values (:H, :R, :S, :L)")
-                           : QStringLiteral("insert into VORAN_MOVTO (HANDLE25, NU_RPS, NU_SERIERPS) values (:H, :R, :S)"),
+            exec(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FK_EMPRESA,"
+                                " FL_STATUS, NU_RPS, NU_SERIERPS%1) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), 'ABC1234',"
+                                " current_timestamp, 'i000000000000000000000001', 'i000000000000000000000001', 0, :R, :S%2)")
+                     .arg(withBatch ? QStringLiteral(", NU_LOTERPS") : QString(),
+                          withBatch ? QStringLiteral(", :L") : QString()),
                  params);
         }
     }
@@ -84,7 +78,7 @@ protected:
         return rows;
     }
 
-    qv::test::TempDatabase db;
+    qv::test::BancoComSchema db;
     QStringList log;
     TDBFuncoesFIB helper;
     qv::TRpsBatchMarkerFIB marker{helper};
@@ -163,8 +157,7 @@ TEST_F(RpsMarkerTest, FailureLeavesNoMarkAtAll)
 
 TEST_F(RpsMarkerTest, DatabaseErrorsComeAsBatchErrors)
 {
-    // A database from before the batch column.
-    createMovements(QString(kMovementTable).remove(QStringLiteral(" NU_LOTERPS integer,")));
+    createMovements(false);
     EXPECT_THROW(marker.markBatch("8", {{"15", "A1"}}), RpsBatchError);
 
     TDBFuncoesFIB unbound([](const QString&) {}, [] { return QString(); });
