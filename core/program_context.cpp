@@ -3,14 +3,14 @@
 TProgramContext::TProgramContext(TPrograma programa, QString programFolder)
 {
     oFuncoesINI = std::make_unique<TZTK_FuncoesINI>();
-    // The database helper logs and draws keys through the utility object, created later;
-    // it is not used before main() runs.
+    // The database helper and the security object log and draw keys through the utility
+    // object, which is created after them and freed before them.
+    const auto addLog = [this](const QString& text) {
+        if (oFuncoes) oFuncoes->addLog(text);
+    };
     oDBFuncoesFIB = std::make_unique<TDBFuncoesFIB>(
-        [this](const QString& text) { oFuncoes->addLog(text); },
-        [this] { return oFuncoes->getIDGenerator(); });
-    oApp = std::make_unique<TApp>(
-        programa, *oDBFuncoesFIB, [this](const QString& text) { oFuncoes->addLog(text); },
-        std::move(programFolder));
+        addLog, [this] { return oFuncoes ? oFuncoes->getIDGenerator() : QString(); });
+    oApp = std::make_unique<TApp>(programa, *oDBFuncoesFIB, addLog, std::move(programFolder));
     oFuncoes = std::make_unique<TFuncoes>(
         qv::AppIdentity{oApp->SiglaEmpresa(), oApp->SiglaProjeto(),
                         oApp->programFolder()});
