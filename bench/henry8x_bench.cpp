@@ -1,7 +1,9 @@
-// 100 Henry 8X controllers at once on loopback, each sending passage requests one after the
-// other to its own driver over a real database: the time from a request to its answer and
-// the requests answered per second. Two loads: ticket entries, each registering a stay, and
-// validations of tickets without a stay, which only read.
+// Henry 8X controllers on loopback, each sending passage requests one after the other to its
+// own driver over a real database: the time from a request to its answer and the requests
+// answered per second. Two loads: ticket entries, each registering a stay, and validations of
+// tickets without a stay, which only read. Each load runs with 100 controllers at once (a
+// busy installation) and with a single controller (the everyday case, where the time is the
+// driver's own and not the queue behind the other controllers).
 
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
@@ -24,8 +26,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kControladores = 100;
-constexpr int kRequisicoesPorControlador = 50;
+// How many controllers ask at the same time, and how many requests each sends.
+struct Carga {
+    int controladores;
+    int requisicoes;
+};
+constexpr Carga kCargaCheia{100, 50};
+constexpr Carga kCargaUnica{1, 500};
 
 // The database, the installation and the service's settings, made once for both loads.
 struct Ambiente {
@@ -83,24 +90,24 @@ struct Posto {
     std::unique_ptr<TEquip_Henry8X> driver;
 };
 
-Resultado executar(int modelo, int rodada)
+Resultado executar(int modelo, int rodada, Carga carga)
 {
     std::vector<std::unique_ptr<Posto>> postos;
-    for (int i = 0; i < kControladores; ++i) postos.push_back(std::make_unique<Posto>(modelo, i));
+    for (int i = 0; i < carga.controladores; ++i) postos.push_back(std::make_unique<Posto>(modelo, i));
     for (auto& posto : postos) {
         // Connected, with the clock that opens every connection taken.
         if (!posto->controlador.waitForConnections(1, 30s) || !posto->controlador.nextFrame(30s))
             throw std::runtime_error("controller not reached by its driver");
     }
 
-    std::vector<std::vector<double>> latencias(kControladores);
+    std::vector<std::vector<double>> latencias(static_cast<size_t>(carga.controladores));
     std::atomic<int> semResposta{0};
     const auto inicio = std::chrono::steady_clock::now();
     std::vector<std::thread> clientes;
-    for (int c = 0; c < kControladores; ++c) {
+    for (int c = 0; c < carga.controladores; ++c) {
         clientes.emplace_back([&, c] {
             qv::test::FakeHenry8X& controlador = postos[static_cast<size_t>(c)]->controlador;
-            for (int r = 0; r < kRequisicoesPorControlador; ++r) {
+            for (int r = 0; r < carga.requisicoes; ++r) {
                 // Tickets unique over both loads: round, controller and request.
                 const QString chave = QStringLiteral("%1%2%3").arg(rodada).arg(c, 3, 10, QLatin1Char('0')).arg(r, 4, 10, QLatin1Char('0'));
                 const QString ticket = QStringLiteral("00999999") + chave.rightJustified(12, u'0');
@@ -133,11 +140,11 @@ double percentil(std::vector<double> valores, double p)
     return valores[std::min(posicao, valores.size() - 1)];
 }
 
-void passagens(benchmark::State& state, int modelo, const char* nome)
+void passagens(benchmark::State& state, int modelo, Carga carga, const char* nome)
 {
     static int rodada = 1;
     for (auto _ : state) {
-        const Resultado r = executar(modelo, rodada++);
+        const Resultado r = executar(modelo, rodada++, carga);
         const double mediana = percentil(r.latenciasMs, 0.5);
         const double p99 = percentil(r.latenciasMs, 0.99);
         const double porSegundo = static_cast<double>(r.latenciasMs.size()) / r.segundos;
@@ -148,22 +155,35 @@ void passagens(benchmark::State& state, int modelo, const char* nome)
         state.counters["unanswered"] = r.semResposta;
         std::printf("%s: %d controllers x %d requests: %zu answered, %d unanswered; median %.2f ms, p99 %.2f ms, "
                     "%.0f answers/s\n",
-                    nome, kControladores, kRequisicoesPorControlador, r.latenciasMs.size(), r.semResposta, mediana, p99,
+                    nome, carga.controladores, carga.requisicoes, r.latenciasMs.size(), r.semResposta, mediana, p99,
                     porSegundo);
     }
 }
 
+constexpr const char* kEntradas = "ticket entries (a stay registered per request)";
+constexpr const char* kValidacoes = "validations without a stay (reads only)";
+
 void entradas(benchmark::State& state)
 {
-    passagens(state, 1, "ticket entries (a stay registered per request)");
+    passagens(state, 1, kCargaCheia, kEntradas);
 }
 void validacoesSemEstadia(benchmark::State& state)
 {
-    passagens(state, qv::service::henry8x::kModeloValidador, "validations without a stay (reads only)");
+    passagens(state, qv::service::henry8x::kModeloValidador, kCargaCheia, kValidacoes);
+}
+void entradasUmControlador(benchmark::State& state)
+{
+    passagens(state, 1, kCargaUnica, kEntradas);
+}
+void validacoesUmControlador(benchmark::State& state)
+{
+    passagens(state, qv::service::henry8x::kModeloValidador, kCargaUnica, kValidacoes);
 }
 
 BENCHMARK(entradas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(validacoesSemEstadia)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(entradasUmControlador)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(validacoesUmControlador)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -250,12 +250,27 @@ struct TAtendimentoHenry8X::Estado {
     int codigo = kGrantCode;
     bool credenciado = false;
     bool liberado = false;
+    // Read once per request: the decisions ask again before anything is written.
+    std::optional<bool> entradaAberta;
+    std::optional<bool> cartaoCredenciado;
 };
 
 TAtendimentoHenry8X::TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFuncoesFIB& db, TFuncoesAcesso& acesso,
                                          TQVP_FuncoesVORAN& voran, Log log)
     : m_equip(std::move(equipamento)), m_db(db), m_acesso(acesso), m_voran(voran), m_log(std::move(log))
 {
+}
+
+bool TAtendimentoHenry8X::entradaAberta(Estado& e)
+{
+    if (!e.entradaAberta) e.entradaAberta = m_acesso.existeAcessoEntrada(e.chave);
+    return *e.entradaAberta;
+}
+
+bool TAtendimentoHenry8X::cartaoCredenciado(Estado& e)
+{
+    if (!e.cartaoCredenciado) e.cartaoCredenciado = m_acesso.ehSmartCardCredenciado(e.cartao);
+    return *e.cartaoCredenciado;
 }
 
 QDateTime TAtendimentoHenry8X::agora()
@@ -285,7 +300,7 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     if (e.cartao >= 0 && modeloEntrada(m_equip.modelo)) TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, e.chave);
 
     if (m_equip.modelo == kModeloValidador) {
-        if (m_acesso.existeAcessoEntrada(e.chave)) {
+        if (entradaAberta(e)) {
             // A validation that was not stored must not tell the driver it may leave.
             if (!m_voran.liberarSaida(nullptr, e.chave, m_equip.tempoValidade))
                 throw std::runtime_error("Não foi possível liberar a saída de " + e.chave.toStdString());
@@ -327,18 +342,18 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
 void TAtendimentoHenry8X::decidirEntrada(Estado& e)
 {
     const int leitor = e.requisicao.reader;
-    if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && m_acesso.ehSmartCardCredenciado(e.cartao)
+    if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && cartaoCredenciado(e)
         && m_acesso.podeAcessarSmartCard(e.cartao, e.mensagem)) {
         e.credenciado = true;
         e.liberado = true;
-        if (m_acesso.existeAcessoEntrada(e.chave)) {
+        if (entradaAberta(e)) {
             e.mensagem = QStringLiteral("SAIDA PENDENTE");
             e.liberado = false;
         }
     }
     if (!e.liberado && leitor == m_equip.leitoraAcesso) {
         // A second open stay on one card or ticket would leave the first for ever open.
-        if (m_acesso.existeAcessoEntrada(e.chave))
+        if (entradaAberta(e))
             e.mensagem = QStringLiteral("SAIDA PENDENTE");
         else
             e.liberado = true;
@@ -348,12 +363,12 @@ void TAtendimentoHenry8X::decidirEntrada(Estado& e)
 void TAtendimentoHenry8X::decidirSaida(Estado& e)
 {
     const int leitor = e.requisicao.reader;
-    if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && m_acesso.ehSmartCardCredenciado(e.cartao)
+    if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && cartaoCredenciado(e)
         && m_acesso.getSmartCardSituacaoCredenciado(e.cartao) == qv::acs::kSituacaoCartaoAtivo) {
         const QString pessoa = m_acesso.getCodCredenciadoSmartCard(e.cartao);
         e.credenciado = true;
         e.liberado = true;
-        if (!m_acesso.existeAcessoEntrada(e.chave)) {
+        if (!entradaAberta(e)) {
             e.mensagem = QStringLiteral("SEM ENTRADA");
             e.liberado = false;
         }
@@ -366,7 +381,7 @@ void TAtendimentoHenry8X::decidirSaida(Estado& e)
     if (!e.liberado && leitor == m_equip.leitoraAcesso) {
         if (saidaLiberadaNoPrazo(e.chave)) {
             e.liberado = true;
-        } else if (m_acesso.existeAcessoEntrada(e.chave)) {
+        } else if (entradaAberta(e)) {
             e.mensagem = m_equip.tipoLeitor == kLeitorTicket ? QStringLiteral("Valide o ticket")
                                                              : QStringLiteral("Valide o cartão");
         }

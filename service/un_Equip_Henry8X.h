@@ -126,6 +126,8 @@ private:
     struct Estado;
     void decidirEntrada(Estado& e);
     void decidirSaida(Estado& e);
+    bool entradaAberta(Estado& e);
+    bool cartaoCredenciado(Estado& e);
     bool saidaLiberadaNoPrazo(const QString& chave);
     std::optional<QByteArray> obterImagem();
     QDateTime agora();

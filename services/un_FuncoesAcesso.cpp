@@ -42,10 +42,15 @@ void bind(qv::fb::Statement& prSt, const Params& prParams)
     for (const auto& [nome, valor] : prParams) prSt.setParam(nome, valor);
 }
 
-// The first row of a select run in a transaction of its own; throws qv::fb::Error.
+// The first row of a select run in a transaction of its own; throws qv::fb::Error. The
+// transaction is read-only: it only reads, and so its start and commit write nothing on the
+// server.
 std::optional<qv::fb::Row> primeiraLinha(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
     const auto trans = prDB.getNovaTransaction();
+    qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+    leitura.readOnly = true;
+    trans->setOptions(leitura);
     std::optional<qv::fb::Row> linha;
     {
         qv::fb::Statement st(*trans, prSql);

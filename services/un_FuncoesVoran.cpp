@@ -26,18 +26,19 @@ struct ContratoDoCartao {
 };
 
 // Undoes the work of one operation inside a caller's transaction when the operation fails,
-// so that a half-done entry is never committed with the caller's other work.
+// so that a half-done entry is never committed with the caller's other work. Its statements
+// are run without asking for a row count, which would cost a round trip each.
 class TPontoDeRetorno {
 public:
     explicit TPontoDeRetorno(qv::fb::Transaction& prTrans) : m_trans(prTrans)
     {
-        qv::fb::Statement(m_trans, QStringLiteral("savepoint QV_ENTRADA")).execute();
+        qv::fb::Statement(m_trans, QStringLiteral("savepoint QV_ENTRADA")).run();
     }
     ~TPontoDeRetorno()
     {
         if (m_concluido) return;
         try {
-            qv::fb::Statement(m_trans, QStringLiteral("rollback to savepoint QV_ENTRADA")).execute();
+            qv::fb::Statement(m_trans, QStringLiteral("rollback to savepoint QV_ENTRADA")).run();
         } catch (...) {
             // The transaction itself is gone; the caller's rollback has nothing left to undo.
         }
@@ -47,7 +48,7 @@ public:
 
     void concluir()
     {
-        qv::fb::Statement(m_trans, QStringLiteral("release savepoint QV_ENTRADA only")).execute();
+        qv::fb::Statement(m_trans, QStringLiteral("release savepoint QV_ENTRADA only")).run();
         m_concluido = true;
     }
 
@@ -160,14 +161,16 @@ QString TQVP_FuncoesVORAN::addEntradaVoranMovto(qv::fb::Transaction* oTrans, con
                 throw std::runtime_error("Não foi possível baixar o crédito de acesso do credenciado.");
         }
 
-        // The free minutes of the tolerance band run from the server's clock.
+        // The free minutes of the tolerance band run from the server's clock, read with the
+        // band itself.
         qv::fb::Value liberado;
         qv::fb::Value tolerancia;
         if (const auto faixa = primeiraLinha(t,
-                                             QStringLiteral("select first 1 HR_FIM from VORAN_TABPRECOHORARIO "
+                                             QStringLiteral("select first 1 HR_FIM, current_timestamp "
+                                                            "from VORAN_TABPRECOHORARIO "
                                                             "where FK_CATEGORIA = :CAT and FL_TOLERANCIA = 1"),
                                              {{QStringLiteral("CAT"), qv::voran::kTabelaPrecoPadrao}})) {
-            liberado = qv::fb::serverTimestamp(t).addMSecs(faixa->front().asTime().msecsSinceStartOfDay());
+            liberado = (*faixa)[1].asDateTime().addMSecs((*faixa)[0].asTime().msecsSinceStartOfDay());
             tolerancia = 1;
         }
 
@@ -189,7 +192,7 @@ QString TQVP_FuncoesVORAN::addEntradaVoranMovto(qv::fb::Transaction* oTrans, con
         st.setParam(QStringLiteral("LINK"), link);
         st.setParam(QStringLiteral("CONTRATO"), contrato);
         st.setParam(QStringLiteral("EMPRESA"), qv::voran::kEmpresaPadrao);
-        st.execute();
+        st.run();
 
         retorno.concluir();
         trans.concluir();
