@@ -169,11 +169,7 @@ protected:
     // Through the test's own attachment, committed, as another workstation would.
     void exec(const QString& sql, const std::vector<std::pair<QString, qv::fb::Value>>& params = {})
     {
-        qv::fb::Transaction transaction(db.database());
-        qv::fb::Statement statement(transaction, sql);
-        for (const auto& [name, value] : params) statement.setParam(name, value);
-        statement.execute();
-        transaction.commit();
+        qv::test::execCommitted(db.database(), sql, params);
     }
     // PARAMETROSIS of the whole schema without the rows it seeds, which would answer for the
     // getters; without the flag column, as a database from before the step that added it.

@@ -41,11 +41,7 @@ protected:
 
     void exec(const QString& sql, const std::vector<std::pair<QString, qv::fb::Value>>& params = {})
     {
-        qv::fb::Transaction transaction(db.database());
-        qv::fb::Statement statement(transaction, sql);
-        for (const auto& [name, value] : params) statement.setParam(name, value);
-        statement.execute();
-        transaction.commit();
+        qv::test::execCommitted(db.database(), sql, params);
     }
 
     // The movements on the whole schema; without the batch column, as a database from

@@ -1,5 +1,8 @@
 #include "tests/support/test_database.h"
 
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -93,6 +96,16 @@ std::unique_ptr<qv::fb::Database> TempDatabase::attachAnother() const
     db->setParams(connectionParams());
     db->attach();
     return db;
+}
+
+void execCommitted(qv::fb::Database& db, const QString& sql,
+                   const std::vector<std::pair<QString, qv::fb::Value>>& params)
+{
+    qv::fb::Transaction transaction(db);
+    qv::fb::Statement statement(transaction, sql);
+    for (const auto& [name, value] : params) statement.setParam(name, value);
+    statement.execute();
+    transaction.commit();
 }
 
 }  // namespace qv::test

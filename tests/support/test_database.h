@@ -3,11 +3,14 @@
 // attached with charset UTF8, dropped and removed at the end.
 
 #include "platform/fb/database.h"
+#include "platform/fb/value.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -43,5 +46,9 @@ private:
     Credentials m_credentials;
     std::unique_ptr<qv::fb::Database> m_db;
 };
+
+// Runs one statement with its parameters in a transaction of its own and commits it.
+void execCommitted(qv::fb::Database& db, const QString& sql,
+                   const std::vector<std::pair<QString, qv::fb::Value>>& params = {});
 
 }  // namespace qv::test
