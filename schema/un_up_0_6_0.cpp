@@ -19,22 +19,7 @@ TUpSQL::TUpSQL(TDBFuncoesFIB& db, std::function<void(const QString&)> addLog)
 
 bool TUpSQL::executar(const QString& sql, const TZTK_Conn::Params& params) const
 {
-    // The helper logs what it cannot even prepare; what fails later is logged here. The
-    // query's transaction rolls back when it goes out of scope uncommitted.
-    const std::unique_ptr<TNovaQuery> query = FDB.getNovoQuery(sql, false);
-    if (!query) return false;
-    try {
-        query->transaction().start();
-        for (const auto& [nome, valor] : params) query->statement().setParam(nome, valor);
-        query->statement().execute();
-        query->transaction().commit();
-        return true;
-    } catch (const qv::fb::Error& e) {
-        FAddLog(e.text());
-    } catch (const std::exception& e) {
-        FAddLog(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return executarSQL(FDB, FAddLog, sql, params);
 }
 
 bool TUpSQL::inserir(const QString& tabela, const TZTK_Conn::Params& valores) const

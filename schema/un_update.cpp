@@ -158,9 +158,10 @@ void TUpdate::iniciarProgresso(int /*count*/) {}
 
 void TUpdate::avancarProgresso() {}
 
-bool TUpdate::executar(const QString& sql, const TZTK_Conn::Params& params)
+bool executarSQL(TDBFuncoesFIB& db, const std::function<void(const QString&)>& addLog, const QString& sql,
+                 const TZTK_Conn::Params& params)
 {
-    std::unique_ptr<TNovaQuery> query = db().getNovoQuery(sql, false);
+    std::unique_ptr<TNovaQuery> query = db.getNovoQuery(sql, false);
     if (!query) return false;
     try {
         query->transaction().start();
@@ -169,9 +170,14 @@ bool TUpdate::executar(const QString& sql, const TZTK_Conn::Params& params)
         query->transaction().commit();
         return true;
     } catch (const std::exception& e) {
-        FCtx.addLog(errorText(e));
+        addLog(errorText(e));
         return false;  // the query's transaction rolls back with it
     }
+}
+
+bool TUpdate::executar(const QString& sql, const TZTK_Conn::Params& params)
+{
+    return executarSQL(db(), FCtx.addLog, sql, params);
 }
 
 std::optional<bool> TUpdate::encontra(const QString& sql, const TZTK_Conn::Params& params)

@@ -56,6 +56,11 @@ private:
     std::shared_ptr<qv::fb::Database> FBanco;  // set while this holder has the claim
 };
 
+// One statement with named parameters in a transaction of its own; a refusal goes to `addLog`
+// as the server's text and answers false.
+bool executarSQL(TDBFuncoesFIB& db, const std::function<void(const QString&)>& addLog, const QString& sql,
+                 const TZTK_Conn::Params& params = {});
+
 class TUpdate {
 public:
     explicit TUpdate(TSchemaContext& ctx) : FCtx(ctx) {}
