@@ -1,0 +1,124 @@
+#include "services/un_ImpressaoRecibos.h"
+
+#include "platform/escpos/erro.h"
+#include "platform/escpos/impressora.h"
+#include "platform/ui/msgbox.h"
+
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kPausaFinal{1000};
+
+// Ends every ticket and receipt operation with the pause, printed or not.
+class PausaAoSair {
+public:
+    explicit PausaAoSair(const TImpressaoRecibos::Pausa& pausa) : m_pausa(pausa) {}
+    ~PausaAoSair()
+    {
+        if (std::uncaught_exceptions() == m_excecoes) m_pausa(kPausaFinal);
+    }
+    PausaAoSair(const PausaAoSair&) = delete;
+    PausaAoSair& operator=(const PausaAoSair&) = delete;
+
+private:
+    const TImpressaoRecibos::Pausa& m_pausa;
+    int m_excecoes = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+TImpressaoRecibos::TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa, EnvioBruto envioBruto)
+    : m_impressora(impressora), m_pausa(std::move(pausa)), m_envioBruto(std::move(envioBruto))
+{
+}
+
+void TImpressaoRecibos::pausaBloqueante(std::chrono::milliseconds duracao)
+{
+    std::this_thread::sleep_for(duracao);
+}
+
+void TImpressaoRecibos::enviarFilaCups(const QString& nomeImpressora, const QByteArray& bytes)
+{
+    auto porta = qv::escpos::abrirFilaCups(nomeImpressora, qv::escpos::LimitesTempo{},
+                                           QStringLiteral("Minha impressão"));
+    porta->escrever(bytes);
+    porta->concluir();
+}
+
+bool TImpressaoRecibos::impressoraAtiva() const
+{
+    if (m_impressora.ativo()) return true;
+    qv::ui::showMessage(qv::ui::MsgKind::Plain, qv::ui::MsgButtons::Ok, QStringLiteral("Sem impressora ativa."));
+    return false;
+}
+
+int TImpressaoRecibos::colunas() const { return m_impressora.colunas(); }
+
+void TImpressaoRecibos::imprimirCopias(const QString& documento, int copias, bool abrirGaveta)
+{
+    for (int i = 0; i < copias; ++i) {
+        m_impressora.imprimir(documento);
+        if (abrirGaveta) m_impressora.abrirGaveta();
+    }
+}
+
+void TImpressaoRecibos::imprimirTicketEntrada(const TEmpresaRecibo& empresa, const TReciboEntrada& recibo,
+                                              const TOpcoesCodBarras& codBarras, int copias)
+{
+    PausaAoSair pausa(m_pausa);
+    if (!impressoraAtiva()) return;
+    imprimirCopias(ticketEntrada(empresa, recibo, codBarras, colunas()), copias, false);
+}
+
+void TImpressaoRecibos::imprimirTicketEntradaMensalista(const TEmpresaRecibo& empresa, const TReciboEntrada& recibo,
+                                                        int copias)
+{
+    PausaAoSair pausa(m_pausa);
+    if (!impressoraAtiva()) return;
+    imprimirCopias(ticketEntradaMensalista(empresa, recibo, colunas()), copias, false);
+}
+
+void TImpressaoRecibos::imprimirReciboSaida(const TEmpresaRecibo& empresa, const TReciboSaida& recibo,
+                                            const TComplementoReciboSaida& complemento, int copias, bool usaGaveta)
+{
+    PausaAoSair pausa(m_pausa);
+    if (!impressoraAtiva()) return;
+    imprimirCopias(reciboSaida(empresa, recibo, complemento, colunas()), copias, usaGaveta);
+}
+
+void TImpressaoRecibos::imprimirReciboSaidaMensalista(const TEmpresaRecibo& empresa, const TReciboSaida& recibo,
+                                                      bool registraSaidaBaixa, int copias)
+{
+    PausaAoSair pausa(m_pausa);
+    if (!impressoraAtiva()) return;
+    imprimirCopias(reciboSaidaMensalista(empresa, recibo, registraSaidaBaixa, colunas()), copias, false);
+}
+
+void TImpressaoRecibos::reimprimirTicket(const TEmpresaRecibo& empresa, const TTicketPatio& ticket,
+                                         const TOpcoesCodBarras& codBarras)
+{
+    if (!impressoraAtiva()) return;
+    m_impressora.imprimir(reimpressaoTicket(empresa, ticket, codBarras, colunas()));
+}
+
+void TImpressaoRecibos::imprimirRelatorioPatio(const TEmpresaRecibo& empresa, const std::vector<TVeiculoPatio>& veiculos)
+{
+    if (!impressoraAtiva()) return;
+    m_impressora.imprimir(relacaoPatio(empresa, veiculos, colunas()));
+}
+
+void TImpressaoRecibos::imprimirMonitoramentoPatio(const TEmpresaRecibo& empresa, const QDateTime& agoraServidor,
+                                                   const std::vector<TMovimentoMonitor>& movimentos)
+{
+    m_impressora.imprimir(monitoramentoPatio(empresa, agoraServidor, movimentos, colunas()));
+}
+
+void TImpressaoRecibos::imprimirPaginaTeste(const QString& nomeImpressora, const QDateTime& agoraServidor)
+{
+    try {
+        m_envioBruto(nomeImpressora, paginaTesteBruta(agoraServidor));
+    } catch (const qv::escpos::ErroImpressora&) {
+        qv::ui::showMessage(qv::ui::MsgKind::Plain, qv::ui::MsgButtons::Ok, QStringLiteral("Impressora não encontrada"));
+    }
+}
