@@ -1,5 +1,7 @@
 #include "services/voran_price.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -183,6 +185,24 @@ VoranStay stayBetween(const QDateTime& entrada, const QDateTime& saida)
     stay.segundos = segundos;
     stay.tempoPermanencia = (minutes == 0 && segundos > 0) ? 1 : static_cast<int>(minutes);
     return stay;
+}
+
+QString stayText(const VoranStay& stay)
+{
+    QStringList parts;
+    if (stay.dias > 0)
+        parts << QStringLiteral("%1 d").arg(stay.dias);
+    if (stay.horas > 0)
+        parts << QStringLiteral("%1 hr").arg(stay.horas);
+    if (stay.minutos > 0)
+        parts << QStringLiteral("%1 min").arg(stay.minutos);
+    QString text = parts.join(QStringLiteral(", "));
+    if (stay.segundos > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" e ");
+        text += QStringLiteral("%1 segs").arg(stay.segundos);
+    }
+    return text;
 }
 
 VoranPrice priceOverBands(std::span<const VoranBand> bands, const VoranPriceInput& input)

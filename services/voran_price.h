@@ -87,6 +87,10 @@ private:
 // in 32-bit minutes.
 VoranStay stayBetween(const QDateTime& entrada, const QDateTime& saida);
 
+// The stay as the exit page and receipt show it: "1 d, 2 hr, 5 min e 7 segs"; parts of 0 are
+// left out, the seconds are joined with " e " to whatever precedes them; "" for no time.
+QString stayText(const VoranStay& stay);
+
 // Prices the stay over the bands: each pass runs the bands in order, adding their lengths,
 // until the stay is reached; a pass that runs through every band adds the last band's price
 // and the next pass starts again from the first band. Agreement parts are overwritten, not
