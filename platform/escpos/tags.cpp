@@ -71,17 +71,21 @@ QString decodificarEntidades(QStringView texto)
 {
     QString out;
     out.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size();) {
-        if (texto.mid(i).startsWith(u"&lt;")) {
+    qsizetype i = 0;
+    for (qsizetype e = texto.indexOf(u'&'); e >= 0; e = texto.indexOf(u'&', i)) {
+        out += texto.mid(i, e - i);
+        if (texto.mid(e).startsWith(u"&lt;")) {
             out += u'<';
-            i += 4;
-        } else if (texto.mid(i).startsWith(u"&amp;")) {
+            i = e + 4;
+        } else if (texto.mid(e).startsWith(u"&amp;")) {
             out += u'&';
-            i += 5;
+            i = e + 5;
         } else {
-            out += texto[i++];
+            out += u'&';
+            i = e + 1;
         }
     }
+    out += texto.mid(i);
     return out;
 }
 
@@ -121,16 +125,22 @@ std::vector<Comando> analisarTags(QStringView textoComTags)
         out.emplace_back(Texto{decodificarEntidades(pendente)});
         pendente.clear();
     };
-    for (qsizetype i = 0; i < textoComTags.size();) {
-        if (textoComTags[i] == u'<') {
-            if (auto tag = tagEm(textoComTags.mid(i))) {
-                fecharTexto();
-                out.push_back(tag->first);
-                i += tag->second;
-                continue;
-            }
+    qsizetype i = 0;
+    while (i < textoComTags.size()) {
+        const qsizetype lt = textoComTags.indexOf(u'<', i);
+        if (lt < 0) {
+            pendente += textoComTags.mid(i);
+            break;
         }
-        pendente += textoComTags[i++];
+        pendente += textoComTags.mid(i, lt - i);
+        if (auto tag = tagEm(textoComTags.mid(lt))) {
+            fecharTexto();
+            out.push_back(tag->first);
+            i = lt + tag->second;
+        } else {
+            pendente += u'<';
+            i = lt + 1;
+        }
     }
     fecharTexto();
     return out;

@@ -1,0 +1,194 @@
+#include "platform/escpos/erro.h"
+#include "platform/escpos/impressora.h"
+#include "platform/escpos/porta.h"
+
+#include "tests/platform/escpos/bytes_helper.h"
+#include "tests/support/receptor_tcp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace qv::escpos;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using qv::test::hexBytes;
+
+namespace {
+
+TEST(PortaTest, PortTextsNameTheirKind)
+{
+    const struct {
+        QString porta;
+        TipoPorta tipo;
+        QString caminho;
+        quint16 tcp;
+    } casos[] = {
+        {u"COM1"_s, TipoPorta::Dispositivo, u"/dev/ttyS0"_s, 0},
+        {u"com3"_s, TipoPorta::Dispositivo, u"/dev/ttyS2"_s, 0},
+        {u"COM12"_s, TipoPorta::Dispositivo, u"/dev/ttyS11"_s, 0},
+        {u"/dev/usb/lp0"_s, TipoPorta::Dispositivo, u"/dev/usb/lp0"_s, 0},
+        {u"/dev/ttyUSB0"_s, TipoPorta::Dispositivo, u"/dev/ttyUSB0"_s, 0},
+        {u"/var/spool/recibos.prn"_s, TipoPorta::Arquivo, u"/var/spool/recibos.prn"_s, 0},
+        {u"tcp:192.168.0.50:9100"_s, TipoPorta::Tcp, u"192.168.0.50"_s, 9100},
+        {u"tcp:impressora.local:9100"_s, TipoPorta::Tcp, u"impressora.local"_s, 9100},
+        {u"tcp:[::1]:9100"_s, TipoPorta::Tcp, u"::1"_s, 9100},
+        {u"Caixa01"_s, TipoPorta::Cups, u"Caixa01"_s, 0},
+        {u"COM0"_s, TipoPorta::Cups, u"COM0"_s, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.porta.toStdString());
+        const EnderecoPorta e = interpretarPorta(c.porta);
+        EXPECT_EQ(e.tipo, c.tipo);
+        EXPECT_EQ(e.caminho, c.caminho);
+        EXPECT_EQ(e.portaTcp, c.tcp);
+    }
+    for (const QString& ruim : {u""_s, u"  "_s, u"tcp:host"_s, u"tcp::9100"_s, u"tcp:host:0"_s, u"tcp:host:70000"_s}) {
+        SCOPED_TRACE(ruim.toStdString());
+        EXPECT_THROW(interpretarPorta(ruim), ErroImpressora);
+    }
+}
+
+TEST(PortaTest, FilePortAppendsEachJob)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(u"saida.prn"_s);
+    Impressora impressora;
+    impressora.setModelo(Modelo::Epson);
+    impressora.setPorta(arquivo);
+    impressora.ativar();
+    impressora.imprimir(u"</ae>UM</lf>"_s);
+    impressora.imprimir(u"DOIS</corte_parcial>"_s);
+    impressora.abrirGaveta();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), hexBytes("[1b]a[00]UM\nDOIS[1d]V[01][1b]p[00][19][fa]"));
+}
+
+TEST(PortaTest, FilePortInMissingFolderDoesNotActivate)
+{
+    Impressora impressora;
+    impressora.setPorta(u"/nao/existe/saida.prn"_s);
+    EXPECT_THROW(impressora.ativar(), ErroImpressora);
+    EXPECT_FALSE(impressora.ativo());
+    EXPECT_THROW(impressora.imprimir(u"x"_s), ErroImpressora);
+}
+
+TEST(PortaTest, TcpPortSendsOneConnectionPerJob)
+{
+    qv::test::ReceptorTcp receptor;
+    Impressora impressora;
+    impressora.setModelo(Modelo::Epson);
+    impressora.setPorta(u"tcp:127.0.0.1:%1"_s.arg(receptor.porta()));
+    impressora.ativar();
+    EXPECT_EQ(receptor.recebido(0), QByteArray()) << "activation only connects";
+    impressora.imprimir(u"</zera></ce>Olá</lf>"_s);
+    EXPECT_EQ(receptor.recebido(1), hexBytes("[1b]@[1b]t[10][1b]a[01]Ol[e1]\n"));
+    impressora.abrirGaveta();
+    EXPECT_EQ(receptor.recebido(2), hexBytes("[1b]p[00][19][fa]"));
+}
+
+TEST(PortaTest, UnreachableTcpPortFailsAtActivation)
+{
+    quint16 livre = 0;
+    {
+        qv::test::ReceptorTcp temporario;
+        livre = temporario.porta();
+    }
+    Impressora impressora;
+    impressora.setPorta(u"tcp:127.0.0.1:%1"_s.arg(livre));
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(impressora.ativar(), ErroImpressora);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+    EXPECT_FALSE(impressora.ativo());
+}
+
+TEST(PortaTest, PrinterThatStopsReadingEndsTheJobAtTheWriteLimit)
+{
+    qv::test::ReceptorTcp parado(false);
+    auto porta = abrirPorta(u"tcp:127.0.0.1:%1"_s.arg(parado.porta()), {1000ms, 300ms});
+    const QByteArray grande(32 * 1024 * 1024, 'x');
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        porta->escrever(grande);
+        FAIL() << "a stuck printer took 32 MB";
+    } catch (const ErroImpressora& e) {
+        EXPECT_TRUE(e.texto().startsWith(u"Tempo esgotado"_s)) << e.texto().toStdString();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+}
+
+// A serial printer: the far end of a pseudo-terminal stands for the printer.
+TEST(PortaTest, SerialDeviceIsSetTo9600Raw8N1)
+{
+    const int mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(mestre, 0);
+    ASSERT_EQ(::grantpt(mestre), 0);
+    ASSERT_EQ(::unlockpt(mestre), 0);
+    const QString escravo = QString::fromLocal8Bit(::ptsname(mestre));
+    // Keep the device open so that its settings can be read after the job closes it.
+    const int observador = ::open(::ptsname(mestre), O_RDWR | O_NOCTTY);
+    ASSERT_GE(observador, 0);
+
+    Impressora impressora;
+    impressora.setModelo(Modelo::Epson);
+    impressora.setPorta(escravo);
+    impressora.ativar();
+    impressora.imprimir(u"A\nB</lf>"_s);
+
+    termios t{};
+    ASSERT_EQ(::tcgetattr(observador, &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), B9600);
+    EXPECT_EQ(::cfgetispeed(&t), B9600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_oflag & OPOST) << "no LF to CR LF translation";
+
+    QByteArray lido;
+    char buf[64];
+    while (lido.size() < 3) {
+        pollfd p{mestre, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 2000), 0);
+        const ssize_t n = ::read(mestre, buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        lido.append(buf, n);
+    }
+    EXPECT_EQ(lido, QByteArray("AB\n")) << "the newline of the text is dropped, the tag's is sent";
+    ::close(observador);
+    ::close(mestre);
+}
+
+TEST(PortaTest, CupsQueueTakesARawJob)
+{
+    http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
+    if (!http) GTEST_SKIP() << "no CUPS server answers here (the cups package is not installed), so no queue can be made";
+    ::httpClose(http);
+    const char* fila = std::getenv("QV_TEST_CUPS_QUEUE");
+    if (!fila) GTEST_SKIP() << "QV_TEST_CUPS_QUEUE names no raw queue to print to";
+    auto porta = abrirFilaCups(QString::fromUtf8(fila), LimitesTempo{}, u"Minha impressão"_s);
+    porta->escrever(hexBytes("[1b]@TESTE\n"));
+    EXPECT_NO_THROW(porta->concluir());
+}
+
+TEST(PortaTest, MissingCupsQueueIsNotFound)
+{
+    http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
+    if (http) ::httpClose(http);
+    Impressora impressora;
+    impressora.setPorta(u"FilaQueNaoExiste"_s);
+    impressora.setLimites({1000ms, 1000ms});
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(impressora.ativar(), ErroImpressora);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    EXPECT_FALSE(impressora.ativo());
+}
+
+}  // namespace
