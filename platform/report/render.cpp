@@ -1,0 +1,123 @@
+#include "platform/report/render.h"
+
+#include "platform/report/evaluator.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace qv::report {
+namespace {
+
+constexpr double kLineWidthMm = 0.2;
+
+void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int first, int last)
+{
+    device.setPageLayout(report.page.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&device)) throw ReportError("Não foi possível iniciar a impressão do relatório.");
+    const double pxPerMm = device.logicalDpiX() / 25.4;
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !device.newPage()) throw ReportError("Não foi possível iniciar uma nova página do relatório.");
+        paintPage(painter, report.pages[static_cast<std::size_t>(i)], QPointF(0, 0), pxPerMm);
+    }
+    painter.end();
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const PreparedPage& page, QPointF origin, double pxPerMm)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QPen(Qt::black, kLineWidthMm * pxPerMm));
+    const auto toPx = [&](const QRectF& mm, double top) {
+        return QRectF(origin.x() + mm.x() * pxPerMm, origin.y() + (top + mm.y()) * pxPerMm, mm.width() * pxPerMm,
+                      mm.height() * pxPerMm);
+    };
+    for (const PlacedBand& band : page.bands) {
+        for (const PlacedItem& item : band.items) {
+            const QRectF rect = toPx(item.rect, band.top);
+            switch (item.kind) {
+            case Item::Kind::Text: {
+                painter.setFont(detail::fontFor(item.style));
+                const int flags = static_cast<int>(item.style.align)
+                                  | (item.style.stretch ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter);
+                painter.drawText(rect, flags, item.text);
+                break;
+            }
+            case Item::Kind::Line:
+                painter.drawLine(rect.topLeft(), rect.bottomRight());
+                break;
+            case Item::Kind::Image:
+                if (!item.image.isNull()) {
+                    const QSizeF fitted = QSizeF(item.image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+                    painter.drawImage(QRectF(rect.topLeft(), fitted), item.image);
+                }
+                break;
+            }
+        }
+    }
+    painter.restore();
+}
+
+void paintReport(const PreparedReport& report, QPagedPaintDevice& device)
+{
+    paintPages(report, device, 0, report.pageCount() - 1);
+}
+
+void printReport(const PreparedReport& report, QPrinter& printer)
+{
+    int first = 0;
+    int last = report.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(first, printer.fromPage() - 1);
+        last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
+    }
+    if (first > last) return;
+    paintPages(report, printer, first, last);
+}
+
+void writePdf(const PreparedReport& report, QIODevice& out)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Quadrivo"));
+    paintReport(report, writer);
+}
+
+void savePdf(const PreparedReport& report, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                              .arg(path, file.errorString())
+                              .toStdString());
+    writePdf(report, file);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                              .arg(path, file.errorString())
+                              .toStdString());
+}
+
+QImage renderPage(const PreparedReport& report, int index, double dpi)
+{
+    const QPageLayout layout = report.page.pageLayout();
+    const QSizeF sheetMm = layout.fullRect(QPageLayout::Millimeter).size();
+    const double pxPerMm = dpi / 25.4;
+    QImage image(qRound(sheetMm.width() * pxPerMm), qRound(sheetMm.height() * pxPerMm), QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const double margin = report.page.marginMm * pxPerMm;
+    paintPage(painter, report.pages.at(static_cast<std::size_t>(index)), QPointF(margin, margin), pxPerMm);
+    return image;
+}
+
+}  // namespace qv::report
