@@ -88,3 +88,13 @@ QString TParametros::getParamTabelaPrecoRotativoCaminhonete() const
     return handle("PK_TABELAPRECOROTATIVOCAMINHONETE");
 }
 QString TParametros::getParamTabelaPrecoRotativoMoto() const { return handle("PK_TABELAPRECOROTATIVOMOTO"); }
+
+int TParametros::getParamTempoExtraToleranciaSaida() const
+{
+    const auto dataSet = m_dbFuncoes.getNovoDataSetSelect(
+        QStringLiteral("SELECT VL_PARAMETRO FROM PARAMETROSIS WHERE NM_PARAMETROSIS = :NM_PARAMETROSIS"));
+    dataSet->setParam(kNameParam, QStringLiteral("NU_TEMPOEXTRATOLERANCIASAIDA"));
+    dataSet->open();
+    if (dataSet->isEmpty()) return 5;
+    return dataSet->field(0).asInteger();
+}

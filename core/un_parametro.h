@@ -46,6 +46,9 @@ public:
     QString getParamTabelaPrecoRotativo() const;
     QString getParamTabelaPrecoRotativoCaminhonete() const;
     QString getParamTabelaPrecoRotativoMoto() const;
+    // NU_TEMPOEXTRATOLERANCIASAIDA: minutes after a release during which an exit reader
+    // still opens; 5 when there is no such row.
+    int getParamTempoExtraToleranciaSaida() const;
 
 private:
     QString iniText(const char* section, const char* key, const char* defaultValue) const;

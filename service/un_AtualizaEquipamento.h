@@ -18,11 +18,6 @@ namespace qv::fb {
 class DataSet;
 }
 
-// Builds the driver of one equipment model, not started.
-using TFabricaEquipamento = std::function<std::unique_ptr<TQVPEquipamento>(const TAmbienteServico&)>;
-// Equipment model (ACS_EQUIPMODELO_ID) -> its driver.
-using TTabelaDrivers = std::map<std::int64_t, TFabricaEquipamento>;
-
 // The drivers of the service, by model.
 TTabelaDrivers tabelaDriversServico();
 

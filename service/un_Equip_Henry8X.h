@@ -4,18 +4,15 @@
 // the passages, keeps its clock set and, in on/off mode, pushes the credential card list.
 
 #include "service/camera_snapshot.h"
+#include "service/henry8x_atendimento.h"
+#include "service/henry8x_link.h"
 #include "service/henry8x_protocol.h"
-#include "service/un_AtualizaEquipamento.h"
 #include "service/un_QVPEquipamento.h"
 #include "services/un_QVPEquipParams_Henry8X.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <chrono>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,123 +20,6 @@
 
 class TParametros;
 class TQVP_FuncoesVORAN;
-
-namespace qv::fb {
-class Transaction;
-}
-
-namespace qv::service::henry8x {
-
-// Equipment models driven here (ACS_EQUIPMODELO_ID).
-inline constexpr int kModeloValidador = 7;
-// 1, 3 and 4 register entries; 2, 3 and 5 close exits; 3 does both decisions.
-bool modeloEntrada(int modelo);
-bool modeloSaida(int modelo);
-
-// TP_EXPEDIDORACESSO of a dispenser of printed tickets; below it the reader reads cards.
-inline constexpr int kLeitorTicket = 2;
-
-// A code read as a 64-bit decimal number and written back without leading zeros. Throws
-// MessageError for a text that is no such number.
-QString numeroNormal(const QString& codigo);
-
-// The key of a request that a validator or a ticket reader identifies, with no card look-up:
-// the validator's code; at a ticket entry the code of a "88" ticket, characters 9 to 20 of
-// a "00" or "90" ticket, else the event time as year, month, day, second, minute, hour; at a
-// ticket exit the code. Nothing when neither identifies it. Throws MessageError for a code
-// that should be a number and is not.
-std::optional<QString> chaveSemCartao(int modelo, int tipoLeitor, const QString& codigo, const QDateTime& hora);
-
-// The TCP link to the controller. Connecting, closing and reading belong to the driver's
-// thread; frames are written from that thread and from the command port, each one whole
-// under the link's lock. A failed write shuts the link down, so that the driver's next read
-// fails and it reconnects.
-class TLinkHenry8X {
-public:
-    TLinkHenry8X() = default;
-    ~TLinkHenry8X();
-    TLinkHenry8X(const TLinkHenry8X&) = delete;
-    TLinkHenry8X& operator=(const TLinkHenry8X&) = delete;
-
-    // Connects with a time-out and switches TCP keep-alive on (3 s idle, 1 s between
-    // probes). False, with the reason, when the controller cannot be reached.
-    bool conectar(const QString& host, int porta, std::chrono::milliseconds limite, QString& erro);
-    void fechar() noexcept;
-    bool conectado() const;
-    // Waits up to `limite` for bytes and answers what has arrived, at most `maximo` bytes;
-    // empty when nothing came in time. Throws std::runtime_error when the controller closed
-    // the link or it failed.
-    QByteArray ler(std::chrono::milliseconds limite, qsizetype maximo);
-    // Drops every byte received and not read yet.
-    void descartarEntrada();
-    // Writes the frame whole; false when not connected. Throws std::runtime_error when the
-    // write fails or does not finish within a few seconds.
-    bool escrever(const QByteArray& quadro);
-
-private:
-    mutable std::mutex m_trava;
-    int m_fd = -1;
-};
-
-// What a request is answered with.
-struct TRespostaOnline {
-    enum class Tipo { Nenhuma, Liberar, Negar };
-    Tipo tipo = Tipo::Nenhuma;
-    int codigo = kDenyCode;
-    QString mensagem;
-    // The movement registered or closed for a grant; told in the log when the grant cannot
-    // reach the controller.
-    QString movimento;
-};
-
-// The settings of one controller that a request's decision reads.
-struct TEquipamentoOnline {
-    QString nome;
-    int modelo = 0;
-    int tipoLeitor = kLeitorTicket;
-    int leitoraAcesso = 3;
-    int leitoraCredenciado = 3;
-    QString urlSnapshot;
-    int tempoValidade = 10;
-    OpcoesSnapshot snapshot;
-};
-
-// Decides one online passage request against the database and registers the passage it
-// stands for (entry, exit or validation); knows no socket.
-class TAtendimentoHenry8X {
-public:
-    using Log = std::function<void(const QString&)>;
-
-    TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFuncoesFIB& db, TFuncoesAcesso& acesso,
-                        TQVP_FuncoesVORAN& voran, Log log);
-
-    // Writes the entry or the exit in `trans` and leaves its commit to the caller. An entry
-    // is refused while the key has a movement without exit. Throws on any failure.
-    TRespostaOnline atender(const OnlineRequest& requisicao, qv::fb::Transaction& trans);
-
-    // Closes the card's or ticket's open movement with its price in `trans`; false when it
-    // has none (or another exit closed it first). Throws std::runtime_error
-    // "RegistraSaidaVoranMovto\r" + the cause.
-    bool registrarSaida(qv::fb::Transaction& trans, const QString& numero);
-
-private:
-    struct Estado;
-    void decidirEntrada(Estado& e);
-    void decidirSaida(Estado& e);
-    bool entradaAberta(Estado& e);
-    bool cartaoCredenciado(Estado& e);
-    bool saidaLiberadaNoPrazo(const QString& chave);
-    std::optional<QByteArray> obterImagem();
-    QDateTime agora();
-
-    TEquipamentoOnline m_equip;
-    TDBFuncoesFIB& m_db;
-    TFuncoesAcesso& m_acesso;
-    TQVP_FuncoesVORAN& m_voran;
-    Log m_log;
-};
-
-}  // namespace qv::service::henry8x
 
 // Timings of the driver; the defaults are the controller's, tests shorten them.
 struct TOpcoesHenry8X {

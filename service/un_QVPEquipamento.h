@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -213,3 +214,8 @@ private:
     // Declared last: it goes first, and with it the thread that uses FBancoPorta.
     std::unique_ptr<qv::net::CommandServer> FServer;
 };
+
+// Builds the driver of one equipment model, not started.
+using TFabricaEquipamento = std::function<std::unique_ptr<TQVPEquipamento>(const TAmbienteServico&)>;
+// Equipment model (ACS_EQUIPMODELO_ID) -> its driver.
+using TTabelaDrivers = std::map<std::int64_t, TFabricaEquipamento>;

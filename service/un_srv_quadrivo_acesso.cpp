@@ -48,18 +48,6 @@ TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes)
     return config;
 }
 
-int getParamTempoExtraToleranciaSaida(TDBFuncoesFIB& db)
-{
-    auto consulta = db.getNovoQuery(
-        QStringLiteral("select VL_PARAMETRO from PARAMETROSIS where NM_PARAMETROSIS = :NOME"), false);
-    if (!consulta) throw qv::fb::Error(QStringLiteral("Banco de dados não conectado"));
-    consulta->statement().setParam(QStringLiteral("NOME"), QStringLiteral("NU_TEMPOEXTRATOLERANCIASAIDA"));
-    consulta->statement().execute();
-    const int minutos = consulta->statement().eof() ? 5 : consulta->statement().field(0).asInteger();
-    consulta->transaction().commit();
-    return minutos;
-}
-
 Tsrv_quadrivo_01::Tsrv_quadrivo_01(TApp& app, TDBFuncoesFIB& db, const TAmbienteServico& ambiente,
                                    TTabelaDrivers drivers, TOpcoesServico opcoes)
     : FApp(app), FDB(db), FAmbiente(ambiente), FDrivers(std::move(drivers)), FOpcoes(opcoes)

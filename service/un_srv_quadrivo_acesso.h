@@ -1,7 +1,7 @@
 #pragma once
 // The service module of the equipment daemon: start and stop handlers and the refresh timer
-// that keeps the database connected and runs the loader's passes; the settings and the one
-// system parameter that only the service reads.
+// that keeps the database connected and runs the loader's passes; the command ports'
+// settings.
 
 #include "service/un_AtualizaEquipamento.h"
 
@@ -31,10 +31,6 @@ struct TOpcoesServico {
 // commas), MAXCONEXOES "8" per port, MAXBYTESCOMANDO "256", TEMPOOCIOSO "600" seconds. A
 // value that is no valid number keeps its default and is written to the text log.
 TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes);
-
-// PARAMETROSIS NU_TEMPOEXTRATOLERANCIASAIDA: minutes after a release during which an exit
-// reader still opens; 5 when there is no such row. Throws qv::fb::Error.
-int getParamTempoExtraToleranciaSaida(TDBFuncoesFIB& db);
 
 class Tsrv_quadrivo_01 {
 public:

@@ -8,7 +8,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
-#include "services/voran_price.h"
+#include "services/un_TypesVORAN.h"
 
 #include <vector>
 

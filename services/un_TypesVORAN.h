@@ -3,14 +3,12 @@
 // what the pricing leaves in it (amounts, accounts, the band reached, the release time).
 
 #include "platform/currency/currency.h"
+#include "services/voran_price.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace qv {
-
-struct VoranPrice;
-struct VoranStay;
 
 class TQVP_ACESSOVORAN {
 public:
@@ -111,5 +109,12 @@ private:
     QString FCodTipoControleAcessoCred;
     QString FCodTabPrecoFaixaHorario;
 };
+
+VoranPriceInput priceInputOf(const TQVP_ACESSOVORAN& record);
+// Stores a price into the record: the outputs, the stay parts and, when the stay reached a
+// band, its price table, key and tolerance flag (CodCategoria, CodTabPreco, BaixaTolerancia).
+void applyPrice(TQVP_ACESSOVORAN& record, const VoranPrice& price);
+// The record's price over the bands queried for it; on failure the record is left as it was.
+void priceExit(TQVP_ACESSOVORAN& record, std::span<const VoranBand> bands);
 
 }  // namespace qv

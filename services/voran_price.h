@@ -4,7 +4,6 @@
 // and hand them here, so that all of them price a stay the same way.
 
 #include "platform/currency/currency.h"
-#include "services/un_TypesVORAN.h"
 
 #include <QDateTime>
 #include <QString>
@@ -96,12 +95,5 @@ QString stayText(const VoranStay& stay);
 // and the next pass starts again from the first band. Agreement parts are overwritten, not
 // added, across passes. Throws VoranPriceError; nothing is half-computed.
 VoranPrice priceOverBands(std::span<const VoranBand> bands, const VoranPriceInput& input);
-
-VoranPriceInput priceInputOf(const TQVP_ACESSOVORAN& record);
-// Stores a price into the record: the outputs, the stay parts and, when the stay reached a
-// band, its price table, key and tolerance flag (CodCategoria, CodTabPreco, BaixaTolerancia).
-void applyPrice(TQVP_ACESSOVORAN& record, const VoranPrice& price);
-// The record's price over the bands queried for it; on failure the record is left as it was.
-void priceExit(TQVP_ACESSOVORAN& record, std::span<const VoranBand> bands);
 
 }  // namespace qv

@@ -1,3 +1,4 @@
+#include "services/un_TypesVORAN.h"
 #include "services/voran_price.h"
 
 #include <gtest/gtest.h>
