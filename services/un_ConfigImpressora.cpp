@@ -18,7 +18,10 @@ TConfigImpressora configurarImpressora(const TFuncoes& funcoes, qv::escpos::Impr
     QString porta = c.portaImpressora;
     if (const auto modelo = qv::escpos::modeloPorNome(c.modeloImpressora)) {
         impressora.setModelo(*modelo);
-        if (*modelo == qv::escpos::Modelo::Texto) porta = qv::ini::resolvePathCase(funcoes.getPathLogApplication() + QStringLiteral("log_impressora.txt"));
+        if (*modelo == qv::escpos::Modelo::Texto) {
+            const auto pasta = qv::ini::makeFolderCase(funcoes.getPathLogApplication(), qv::ini::CreateLevels::All);
+            porta = pasta.path + (pasta.path.endsWith(u'/') ? QString() : QStringLiteral("/")) + QStringLiteral("log_impressora.txt");
+        }
     }
     impressora.setColunas(
         qv::textToInteger(funcoes.getINIParam(QStringLiteral("PRINT"), QStringLiteral("COLUMNS"), QStringLiteral("48"))));

@@ -1,0 +1,164 @@
+// Copies, drawer, inactive printer, pause and printing errors of the terminal's printing.
+
+#include "services/un_ImpressaoRecibos.h"
+
+#include "platform/escpos/erro.h"
+#include "platform/ui/msgbox.h"
+#include "tests/platform/escpos/bytes_helper.h"
+#include "tests/support/impressora_buffer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using qv::test::hexBytes;
+
+namespace {
+
+TImpressaoRecibos::Pausa pausaNenhuma()
+{
+    return [](std::chrono::milliseconds) {};
+}
+
+class ImpressaoRecibosTest : public ::testing::Test {
+protected:
+    ImpressaoRecibosTest()
+    {
+        buffer.impressora().setModelo(qv::escpos::Modelo::Epson);
+        buffer.impressora().setPorta(u"tcp:127.0.0.1:9100"_s);
+        buffer.impressora().ativar();
+    }
+
+    std::vector<QByteArray> trabalhos() const { return buffer.trabalhos(); }
+    std::vector<QString> mensagens() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : presenter->shown()) out.push_back(m.text);
+        return out;
+    }
+
+    qv::test::ImpressoraBuffer buffer;
+    std::vector<std::chrono::milliseconds> pausas;
+    std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
+    qv::ui::ScopedPresenter escopo{presenter};
+    TImpressaoRecibos impressao{buffer.impressora(), [this](std::chrono::milliseconds d) { pausas.push_back(d); }};
+
+    TEmpresaRecibo empresa{u"PARK"_s, u"1"_s, u"R"_s, u"B"_s, u"C"_s, u"SP"_s};
+    TReciboEntrada entrada{u"1"_s, QDateTime(QDate(2026, 12, 17), QTime(8, 0)), u"T"_s, u"ABC1D23"_s, {}, u"N"_s, {}, {}, u"990000000001"_s, {}};
+    TReciboSaida saida{u"1"_s, QDateTime(QDate(2026, 12, 17), QTime(8, 0)), QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
+                       u"T"_s, u"ABC1D23"_s, u"01:00"_s, qv::Currency::fromInt(5), {}, u"N"_s, u"09:15"_s, 0, {}, {}, {}};
+    TComplementoReciboSaida complemento{{{u"DINHEIRO"_s, qv::Currency::fromInt(5)}}, {}, false, {}, {}, {}, {}, false, {}};
+};
+
+TEST_F(ImpressaoRecibosTest, CopiesOfEachTicketAndReceipt)
+{
+    const QByteArray gaveta = hexBytes("[1b]p[00][19][fa]");
+    const QByteArray ticket = buffer.impressora().codificarTexto(ticketEntrada(empresa, entrada, {}, 48));
+    const QByteArray recibo = buffer.impressora().codificarTexto(reciboSaida(empresa, saida, complemento, 48));
+    const QByteArray mensal = buffer.impressora().codificarTexto(ticketEntradaMensalista(empresa, entrada, 48));
+    const QByteArray mensalSaida = buffer.impressora().codificarTexto(reciboSaidaMensalista(empresa, saida, false, 48));
+    const struct {
+        const char* nome;
+        std::function<void(TImpressaoRecibos&)> imprimir;
+        std::vector<QByteArray> esperado;
+    } casos[] = {
+        {"no entry ticket copies", [&](auto& i) { i.imprimirTicketEntrada(empresa, entrada, {}, 0); }, {}},
+        {"two entry tickets", [&](auto& i) { i.imprimirTicketEntrada(empresa, entrada, {}, 2); }, {ticket, ticket}},
+        {"monthly entry", [&](auto& i) { i.imprimirTicketEntradaMensalista(empresa, entrada, 1); }, {mensal}},
+        {"exit receipts with drawer after each",
+         [&](auto& i) { i.imprimirReciboSaida(empresa, saida, complemento, 2, true); }, {recibo, gaveta, recibo, gaveta}},
+        {"exit receipt without drawer", [&](auto& i) { i.imprimirReciboSaida(empresa, saida, complemento, 1, false); }, {recibo}},
+        {"monthly exit", [&](auto& i) { i.imprimirReciboSaidaMensalista(empresa, saida, false, 2); }, {mensalSaida, mensalSaida}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        qv::test::ImpressoraBuffer outro;
+        outro.impressora().setModelo(qv::escpos::Modelo::Epson);
+        outro.impressora().ativar();
+        std::vector<std::chrono::milliseconds> p;
+        TImpressaoRecibos i(outro.impressora(), [&](std::chrono::milliseconds d) { p.push_back(d); });
+        c.imprimir(i);
+        EXPECT_EQ(outro.trabalhos(), c.esperado);
+        EXPECT_EQ(p, std::vector<std::chrono::milliseconds>{1000ms});
+    }
+}
+
+TEST_F(ImpressaoRecibosTest, InactivePrinterPrintsNothingAndSaysSo)
+{
+    buffer.impressora().desativar();
+    impressao.imprimirTicketEntrada(empresa, entrada, {}, 1);
+    impressao.imprimirTicketEntradaMensalista(empresa, entrada, 1);
+    impressao.imprimirReciboSaida(empresa, saida, complemento, 1, true);
+    impressao.imprimirReciboSaidaMensalista(empresa, saida, false, 1);
+    EXPECT_EQ(pausas.size(), 4u) << "the four tickets and receipts pause even when nothing printed";
+    impressao.reimprimirTicket(empresa, {}, {});
+    impressao.imprimirRelatorioPatio(empresa, {});
+    EXPECT_EQ(pausas.size(), 4u);
+    EXPECT_TRUE(trabalhos().empty());
+    EXPECT_EQ(mensagens(), std::vector<QString>(6, u"Sem impressora ativa."_s));
+}
+
+TEST_F(ImpressaoRecibosTest, PatioListAndReprintPrintOnceWithoutPause)
+{
+    impressao.imprimirRelatorioPatio(empresa, {});
+    impressao.reimprimirTicket(empresa, TTicketPatio{}, {});
+    EXPECT_EQ(trabalhos().size(), 2u);
+    EXPECT_TRUE(pausas.empty());
+    EXPECT_TRUE(mensagens().empty());
+}
+
+// The movement is already committed when the receipt prints: the error reaches the caller
+// once, and no copy is printed again.
+TEST_F(ImpressaoRecibosTest, PrintingErrorReachesTheCallerWithoutRetry)
+{
+    buffer.falharNoTrabalho(1);
+    EXPECT_THROW(impressao.imprimirReciboSaida(empresa, saida, complemento, 3, true), qv::escpos::ErroImpressora);
+    ASSERT_EQ(trabalhos().size(), 1u) << "the first copy printed, the drawer pulse failed, nothing after it";
+    EXPECT_TRUE(mensagens().empty()) << "the caller shows the error";
+    EXPECT_TRUE(buffer.impressora().ativo());
+    impressao.imprimirTicketEntrada(empresa, entrada, {}, 1);
+    EXPECT_EQ(trabalhos().size(), 2u) << "the next document prints";
+}
+
+// The pause blocks without an event loop: a due timer has not run when it ends.
+TEST_F(ImpressaoRecibosTest, PauseRunsNoEventLoop)
+{
+    static char nome[] = "test";
+    static char* argv[] = {nome, nullptr};
+    static int argc = 1;
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    bool disparou = false;
+    QTimer::singleShot(0, [&] { disparou = true; });
+    TImpressaoRecibos real(buffer.impressora());
+    const auto inicio = std::chrono::steady_clock::now();
+    real.imprimirTicketEntrada(empresa, entrada, {}, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, 1000ms);
+    EXPECT_FALSE(disparou);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(disparou);
+}
+
+TEST_F(ImpressaoRecibosTest, RawTestPageGoesToTheNamedPrinter)
+{
+    std::vector<std::pair<QString, QByteArray>> enviados;
+    TImpressaoRecibos i(buffer.impressora(), pausaNenhuma(),
+                        [&](const QString& nome, const QByteArray& bytes) { enviados.emplace_back(nome, bytes); });
+    const QDateTime agora(QDate(2026, 12, 17), QTime(11, 15, 40));
+    i.imprimirPaginaTeste(u"Caixa01"_s, agora);
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_EQ(enviados[0].first, u"Caixa01"_s);
+    EXPECT_EQ(enviados[0].second, paginaTesteBruta(agora));
+    EXPECT_TRUE(mensagens().empty());
+
+    TImpressaoRecibos semFila(buffer.impressora(), pausaNenhuma(), [](const QString& nome, const QByteArray&) {
+        throw qv::escpos::ErroImpressora(u"Impressora não encontrada (%1)."_s.arg(nome));
+    });
+    semFila.imprimirPaginaTeste(u"Nenhuma"_s, agora);
+    EXPECT_EQ(mensagens(), std::vector<QString>{u"Impressora não encontrada"_s});
+}
+
+}  // namespace
