@@ -8,6 +8,8 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace qv::report {
 namespace {
@@ -39,14 +41,19 @@ void paintPage(QPainter& painter, const PreparedPage& page, QPointF origin, doub
         return QRectF(origin.x() + mm.x() * pxPerMm, origin.y() + (top + mm.y()) * pxPerMm, mm.width() * pxPerMm,
                       mm.height() * pxPerMm);
     };
+    std::optional<std::pair<double, bool>> fontInUse;  // size and weight of the painter's font
     for (const PlacedBand& band : page.bands) {
         for (const PlacedItem& item : band.items) {
             const QRectF rect = toPx(item.rect, band.top);
             switch (item.kind) {
             case Item::Kind::Text: {
-                painter.setFont(detail::fontFor(item.style));
-                const int flags = static_cast<int>(item.style.align)
-                                  | (item.style.stretch ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter);
+                const std::pair<double, bool> font{item.style.pointSize, item.style.bold};
+                if (fontInUse != font) {
+                    painter.setFont(detail::fontFor(item.style));
+                    fontInUse = font;
+                }
+                const int flags = static_cast<int>(item.style.align) | Qt::AlignVCenter
+                                  | (item.style.stretch ? Qt::TextWordWrap : Qt::TextSingleLine);
                 painter.drawText(rect, flags, item.text);
                 break;
             }

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::report {
 
@@ -74,8 +75,11 @@ constexpr double kMetricsDpi = 1200;
 // would reach the page footer.
 class Layouter {
 public:
-    Layouter(const Report& report, int totalPages, const QDateTime& printTime)
-        : m_report(report), m_sums(report), m_totalPages(totalPages), m_printTime(printTime),
+    // Without `totalPages` the pass only counts pages: it resolves just the texts that
+    // decide a band's height.
+    Layouter(const Report& report, std::optional<int> totalPages, const QDateTime& printTime)
+        : m_report(report), m_sums(report), m_countOnly(!totalPages), m_totalPages(totalPages.value_or(0)),
+          m_printTime(printTime),
           m_metricsDevice(1, 1, QImage::Format_Mono)
     {
         const int dpm = qRound(kMetricsDpi / 0.0254);
@@ -103,13 +107,16 @@ private:
                            m_printTime};
     }
 
-    double textHeightMm(const QString& text, const TextStyle& style, double widthMm) const
+    // Height a wrapped text needs in an item, keeping the space above and below that the item
+    // leaves around one line, so that its first line sits level with one-line neighbours.
+    double stretchedHeightMm(const QString& text, const TextStyle& style, const QRectF& rect) const
     {
         const QFontMetricsF metrics(detail::fontFor(style), &m_metricsDevice);
         const double pxPerMm = kMetricsDpi / 25.4;
-        const QRectF box = metrics.boundingRect(QRectF(0, 0, widthMm * pxPerMm, 1e9),
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, rect.width() * pxPerMm, 1e9),
                                                 static_cast<int>(style.align) | Qt::TextWordWrap, text);
-        return box.height() / pxPerMm;
+        const double padding = std::max(0.0, rect.height() - metrics.height() / pxPerMm);
+        return box.height() / pxPerMm + padding;
     }
 
     PlacedBand build(const Band& band, BandKind kind, const EvalContext& ctx) const
@@ -119,10 +126,10 @@ private:
         double growth = 0;
         for (const Item& item : band.items) {
             PlacedItem out{item.kind, item.rect, {}, item.style, item.image};
-            if (item.kind == Item::Kind::Text) {
+            if (item.kind == Item::Kind::Text && (item.style.stretch || !m_countOnly)) {
                 out.text = detail::evaluate(item.text, ctx);
                 if (item.style.stretch) {
-                    const double needed = textHeightMm(out.text, item.style, item.rect.width());
+                    const double needed = stretchedHeightMm(out.text, item.style, item.rect);
                     if (needed > item.rect.height()) {
                         growth = std::max(growth, needed - item.rect.height());
                         out.rect.setHeight(needed);
@@ -248,6 +255,7 @@ private:
 
     const Report& m_report;
     const detail::SumFields m_sums;
+    const bool m_countOnly;
     const int m_totalPages;
     const QDateTime m_printTime;
     QImage m_metricsDevice;
@@ -288,7 +296,7 @@ const char* kindName(BandKind kind)
 PreparedReport Report::prepare() const
 {
     const QDateTime when = m_printTime.isValid() ? m_printTime : QDateTime::currentDateTime();
-    const int pages = Layouter(*this, 0, when).run().pageCount();
+    const int pages = Layouter(*this, std::nullopt, when).run().pageCount();
     return Layouter(*this, pages, when).run();
 }
 

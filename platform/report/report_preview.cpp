@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,6 +31,7 @@ QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& 
     button->setToolTip(tip);
     if (icon != QStyle::SP_CustomBase) button->setIcon(parent->style()->standardIcon(icon));
     button->setFocusPolicy(Qt::TabFocus);
+    if (text.size() <= 1) button->setFixedWidth(button->sizeHint().height() + 8);
     return button;
 }
 
@@ -175,8 +177,16 @@ void ReportPreview::refresh()
     m_btnZoomMais->setEnabled(m_zoom < kZoomSteps.back() - 1e-9);
     m_lblPagina->setText(any ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(pages) : QString());
     m_lblZoom->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
-    if (any) m_lblFolha->setPixmap(QPixmap::fromImage(renderPage(m_report, m_page, kScreenDpi * m_zoom)));
-    else m_lblFolha->clear();
+    if (!any) {
+        m_lblFolha->clear();
+        return;
+    }
+    QImage sheet = renderPage(m_report, m_page, kScreenDpi * m_zoom);
+    QPainter edge(&sheet);
+    edge.setPen(Qt::darkGray);
+    edge.drawRect(sheet.rect().adjusted(0, 0, -1, -1));
+    edge.end();
+    m_lblFolha->setPixmap(QPixmap::fromImage(sheet));
 }
 
 }  // namespace qv::report

@@ -166,6 +166,7 @@ TEST_F(ReportOutput, PreviewPagesThroughAndZooms)
     EXPECT_FALSE(button("btnZoomMais")->isEnabled());
     preview.setZoom(1.0);
 
+    preview.setReport(smallReport().prepare());
     preview.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(preview.grab().save(screensDir() + QStringLiteral("/report_preview.png")));

@@ -21,6 +21,11 @@ std::vector<qv::fb::Row> groupRows(const char* group, int count, int firstN = 1,
 // section footer 6 ("S:" sum/count), summary 6 ("Z:" sum), page footer 8 ("P:" page/total).
 Report pagedReport(std::vector<qv::fb::Row> rows, double detailHeight = 10, const QStringList& groupFields = {"GRUPO"});
 
+// Title with a logo, page header, a grouped section with a stretching product name, a
+// section of stretching notes over two pages, summary and page footer; print time
+// 17/12/2026 09:30:15, variables "nm_sistema" and "de_empresa".
+Report smallReport();
+
 // Each page on one line: its bands' texts, "|" between bands.
 QString bandTexts(const PreparedReport& report);
 
