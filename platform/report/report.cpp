@@ -213,6 +213,7 @@ private:
         m_body = &section;
         m_bodyRows = &rows;
         m_bodyTotals = &sectionTotals;
+        m_bodyRow = 0;
 
         const auto groupValue = [&](int level, int row) -> const qv::fb::Value& {
             return rows.value(row, section.groups[level].field);
