@@ -6,7 +6,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
-    zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev libcups2-dev libpcsclite-dev
+    zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev libcups2-dev cups-daemon libpcsclite-dev
     libsodium-dev libxml2-utils fonts-dejavu-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

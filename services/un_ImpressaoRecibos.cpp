@@ -28,22 +28,14 @@ private:
 
 }  // namespace
 
-TImpressaoRecibos::TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa, EnvioBruto envioBruto)
-    : m_impressora(impressora), m_pausa(std::move(pausa)), m_envioBruto(std::move(envioBruto))
+TImpressaoRecibos::TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa)
+    : m_impressora(impressora), m_pausa(std::move(pausa))
 {
 }
 
 void TImpressaoRecibos::pausaBloqueante(std::chrono::milliseconds duracao)
 {
     std::this_thread::sleep_for(duracao);
-}
-
-void TImpressaoRecibos::enviarFilaCups(const QString& nomeImpressora, const QByteArray& bytes)
-{
-    auto porta = qv::escpos::abrirFilaCups(nomeImpressora, qv::escpos::LimitesTempo{},
-                                           QStringLiteral("Minha impressão"));
-    porta->escrever(bytes);
-    porta->concluir();
 }
 
 bool TImpressaoRecibos::impressoraAtiva() const
@@ -117,7 +109,9 @@ void TImpressaoRecibos::imprimirMonitoramentoPatio(const TEmpresaRecibo& empresa
 void TImpressaoRecibos::imprimirPaginaTeste(const QString& nomeImpressora, const QDateTime& agoraServidor)
 {
     try {
-        m_envioBruto(nomeImpressora, paginaTesteBruta(agoraServidor));
+        auto porta = qv::escpos::abrirFilaCups(nomeImpressora, m_impressora.limites(), QStringLiteral("Minha impressão"));
+        porta->escrever(paginaTesteBruta(agoraServidor));
+        porta->concluir();
     } catch (const qv::escpos::ErroImpressora&) {
         qv::ui::showMessage(qv::ui::MsgKind::Plain, qv::ui::MsgButtons::Ok, QStringLiteral("Impressora não encontrada"));
     }

@@ -22,12 +22,9 @@ class Impressora;
 class TImpressaoRecibos {
 public:
     using Pausa = std::function<void(std::chrono::milliseconds)>;
-    // Sends the raw test page to a named printer (a CUPS queue).
-    using EnvioBruto = std::function<void(const QString& nomeImpressora, const QByteArray& bytes)>;
 
     // The printer must outlive this object. The pause blocks the calling thread.
-    explicit TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa = pausaBloqueante,
-                               EnvioBruto envioBruto = enviarFilaCups);
+    explicit TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa = pausaBloqueante);
 
     // Entry ticket of a casual customer: NU_VIASTICKETENTRADA copies (0 prints nothing).
     void imprimirTicketEntrada(const TEmpresaRecibo& empresa, const TReciboEntrada& recibo,
@@ -48,11 +45,11 @@ public:
     // The patio monitor's text, one copy.
     void imprimirMonitoramentoPatio(const TEmpresaRecibo& empresa, const QDateTime& agoraServidor,
                                     const std::vector<TMovimentoMonitor>& movimentos);
-    // The raw test page to PRINT PRINTNAME; "Impressora não encontrada" when it cannot be sent.
+    // The raw test page as a raw job "Minha impressão" on the CUPS queue PRINT PRINTNAME;
+    // "Impressora não encontrada" when it cannot be sent.
     void imprimirPaginaTeste(const QString& nomeImpressora, const QDateTime& agoraServidor);
 
     static void pausaBloqueante(std::chrono::milliseconds duracao);
-    static void enviarFilaCups(const QString& nomeImpressora, const QByteArray& bytes);
 
 private:
     // False, after the message, when the printer is inactive.
@@ -62,5 +59,4 @@ private:
 
     qv::escpos::Impressora& m_impressora;
     Pausa m_pausa;
-    EnvioBruto m_envioBruto;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/msgbox.h"
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/servidor_cups.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -17,11 +18,6 @@ using namespace std::chrono_literals;
 using qv::test::hexBytes;
 
 namespace {
-
-TImpressaoRecibos::Pausa pausaNenhuma()
-{
-    return [](std::chrono::milliseconds) {};
-}
 
 class ImpressaoRecibosTest : public ::testing::Test {
 protected:
@@ -144,20 +140,22 @@ TEST_F(ImpressaoRecibosTest, PauseRunsNoEventLoop)
 
 TEST_F(ImpressaoRecibosTest, RawTestPageGoesToTheNamedPrinter)
 {
-    std::vector<std::pair<QString, QByteArray>> enviados;
-    TImpressaoRecibos i(buffer.impressora(), pausaNenhuma(),
-                        [&](const QString& nome, const QByteArray& bytes) { enviados.emplace_back(nome, bytes); });
+    qv::test::ServidorCups cups;
+    if (!cups.indisponivel().isEmpty()) GTEST_SKIP() << cups.indisponivel().toStdString();
     const QDateTime agora(QDate(2026, 12, 17), QTime(11, 15, 40));
-    i.imprimirPaginaTeste(u"Caixa01"_s, agora);
-    ASSERT_EQ(enviados.size(), 1u);
-    EXPECT_EQ(enviados[0].first, u"Caixa01"_s);
-    EXPECT_EQ(enviados[0].second, paginaTesteBruta(agora));
+    impressao.imprimirPaginaTeste(qv::test::ServidorCups::fila(), agora);
+    const auto trabalhos = cups.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_EQ(trabalhos[0].titulo, u"Minha impressão"_s);
+    EXPECT_EQ(trabalhos[0].dados, paginaTesteBruta(agora));
     EXPECT_TRUE(mensagens().empty());
+}
 
-    TImpressaoRecibos semFila(buffer.impressora(), pausaNenhuma(), [](const QString& nome, const QByteArray&) {
-        throw qv::escpos::ErroImpressora(u"Impressora não encontrada (%1)."_s.arg(nome));
-    });
-    semFila.imprimirPaginaTeste(u"Nenhuma"_s, agora);
+// With or without a print server, a printer name that is not there gives the message.
+TEST_F(ImpressaoRecibosTest, RawTestPageToAMissingPrinter)
+{
+    qv::test::ServidorCups cups;
+    impressao.imprimirPaginaTeste(u"Nenhuma"_s, QDateTime(QDate(2026, 12, 17), QTime(11, 15, 40)));
     EXPECT_EQ(mensagens(), std::vector<QString>{u"Impressora não encontrada"_s});
 }
 

@@ -4,11 +4,11 @@
 
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/receptor_tcp.h"
+#include "tests/support/servidor_cups.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -168,20 +168,29 @@ TEST(PortaTest, SerialDeviceIsSetTo9600Raw8N1)
 
 TEST(PortaTest, CupsQueueTakesARawJob)
 {
-    http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
-    if (!http) GTEST_SKIP() << "no CUPS server answers here (the cups package is not installed), so no queue can be made";
-    ::httpClose(http);
-    const char* fila = std::getenv("QV_TEST_CUPS_QUEUE");
-    if (!fila) GTEST_SKIP() << "QV_TEST_CUPS_QUEUE names no raw queue to print to";
-    auto porta = abrirFilaCups(QString::fromUtf8(fila), LimitesTempo{}, u"Minha impressão"_s);
+    qv::test::ServidorCups cups;
+    if (!cups.indisponivel().isEmpty()) GTEST_SKIP() << cups.indisponivel().toStdString();
+    Impressora impressora;
+    impressora.setModelo(Modelo::Epson);
+    impressora.setPorta(qv::test::ServidorCups::fila());
+    impressora.ativar();
+    impressora.imprimir(u"</zera></ce>Olá</lf>"_s);
+    auto porta = abrirFilaCups(qv::test::ServidorCups::fila(), LimitesTempo{}, u"Minha impressão"_s);
     porta->escrever(hexBytes("[1b]@TESTE\n"));
-    EXPECT_NO_THROW(porta->concluir());
+    porta->concluir();
+
+    const auto trabalhos = cups.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 2u);
+    EXPECT_EQ(trabalhos[0].dados, hexBytes("[1b]@[1b]t[10][1b]a[01]Ol[e1]\n"));
+    EXPECT_EQ(trabalhos[0].formato, u"application/vnd.cups-raw"_s);
+    EXPECT_EQ(trabalhos[1].titulo, u"Minha impressão"_s);
+    EXPECT_EQ(trabalhos[1].dados, hexBytes("[1b]@TESTE\n"));
 }
 
+// With or without a print server, a queue that is not there fails in time.
 TEST(PortaTest, MissingCupsQueueIsNotFound)
 {
-    http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
-    if (http) ::httpClose(http);
+    qv::test::ServidorCups cups;
     Impressora impressora;
     impressora.setPorta(u"FilaQueNaoExiste"_s);
     impressora.setLimites({1000ms, 1000ms});
