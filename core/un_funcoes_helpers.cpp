@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,37 @@ int cnpjCheckDigit(const std::vector<int>& digits, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) sum += digits[count - 1 - i] * static_cast<int>(2 + i % 8);
     const int rest = sum % 11;
     return rest < 2 ? 0 : 11 - rest;
+}
+
+// Modulo 11 over the first `count` digits with weights count + 1 down to 2.
+int cpfCheckDigit(const std::vector<int>& digits, std::size_t count)
+{
+    int sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += digits[i] * static_cast<int>(count + 1 - i);
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
+
+bool cnpjDigitsMatch(const std::vector<int>& digits)
+{
+    const std::size_t base = digits.size() - 2;
+    const int first = cnpjCheckDigit(digits, base);
+    std::vector<int> withFirst(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(base));
+    withFirst.push_back(first);
+    const int second = cnpjCheckDigit(withFirst, base + 1);
+    return first == digits[base] && second == digits[base + 1];
+}
+
+// The digits of a text made of ASCII digits only; none otherwise.
+std::optional<std::vector<int>> digitsOf(const QString& value)
+{
+    std::vector<int> digits;
+    digits.reserve(static_cast<std::size_t>(value.size()));
+    for (const QChar c : value) {
+        if (!isAsciiDigit(c)) return std::nullopt;
+        digits.push_back(c.unicode() - '0');
+    }
+    return digits;
 }
 
 // ---- e-mail --------------------------------------------------------------------------
@@ -209,26 +241,23 @@ int TFuncoesHelpers::msgPerigoAbortaRepeteIgnora(const QString& msg, int)
 bool TFuncoesHelpers::validaCNPJ(const QString& Value)
 {
     if (Value.size() != 14 && Value.size() != 15) return false;
-    std::vector<int> digits;
-    digits.reserve(static_cast<std::size_t>(Value.size()));
-    for (const QChar c : Value) {
-        if (!isAsciiDigit(c))
-            throw std::invalid_argument("'" + Value.toStdString() + "' is not a valid integer value");
-        digits.push_back(c.unicode() - '0');
-    }
-    const std::size_t base = digits.size() - 2;
-    const int first = cnpjCheckDigit(digits, base);
-    std::vector<int> withFirst(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(base));
-    withFirst.push_back(first);
-    const int second = cnpjCheckDigit(withFirst, base + 1);
-    if (first == digits[base] && second == digits[base + 1]) return true;
+    const auto digits = digitsOf(Value);
+    if (!digits) throw std::invalid_argument("'" + Value.toStdString() + "' is not a valid integer value");
+    if (cnpjDigitsMatch(*digits)) return true;
     msgAvisoOK(QStringLiteral("CNPJ não Confere."));
     return false;
 }
 
-bool TFuncoesHelpers::validaCPF(const QString&)
+bool TFuncoesHelpers::confereCNPJ(const QString& Value)
 {
-    return false;
+    const auto digits = Value.size() == 14 ? digitsOf(Value) : std::nullopt;
+    return digits && cnpjDigitsMatch(*digits);
+}
+
+bool TFuncoesHelpers::validaCPF(const QString& Value)
+{
+    const auto digits = Value.size() == 11 ? digitsOf(Value) : std::nullopt;
+    return digits && cpfCheckDigit(*digits, 9) == (*digits)[9] && cpfCheckDigit(*digits, 10) == (*digits)[10];
 }
 
 bool TFuncoesHelpers::validaEMail(const QString& Value)

@@ -59,7 +59,10 @@ public:
     // 14 digits (or 15, one more weight) with matching check digits; a mismatch is told to
     // the user. Other lengths answer false silently; a non-digit throws std::invalid_argument.
     static bool validaCNPJ(const QString& Value);
-    static bool validaCPF(const QString& Value);  // never validates: always false
+    // The same check for exactly 14 digits, silently: false for anything else.
+    static bool confereCNPJ(const QString& Value);
+    // 11 digits whose two check digits match; false otherwise, silently.
+    static bool validaCPF(const QString& Value);
     static bool validaEMail(const QString& Value);
     // Only the first character is looked at: "1a" is a number, "" is not.
     static bool EhNumero(const QString& prValor);

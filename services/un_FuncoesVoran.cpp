@@ -207,30 +207,31 @@ QString TQVP_FuncoesVORAN::addEntradaVoranMovto(qv::fb::Transaction* oTrans, con
 void TQVP_FuncoesVORAN::calcularValorSaida(qv::TQVP_ACESSOVORAN& prAcesso)
 {
     const bool convenio = prAcesso.NumConvenio() > 0;
+    const auto faixas = getFaixas(convenio ? prAcesso.CodCategConvenio() : prAcesso.CodTabPreco(), prAcesso.NumConvenio());
+    qv::priceExit(prAcesso, faixas);
+}
+
+std::vector<qv::VoranBand> TQVP_FuncoesVORAN::getFaixas(const QString& prCodCategoria, int prNumConvenio)
+{
     QString sql = QStringLiteral(
         "select a.HANDLE25, a.FK_CATEGORIA, a.HR_INICIO, a.HR_FIM, a.VL_TABPRECOHORARIO, a.FIN_PLCONTA_ID, "
         "a.FL_TOLERANCIA, a.FK_FORMARECCONV from VORAN_TABPRECOHORARIO a "
         "inner join VORAN_TABELAPRECO b on b.HANDLE25 = a.FK_CATEGORIA "
         "where a.FK_CATEGORIA = :fk_categoria and a.FL_STATUS = 0");
-    Params params;
-    if (convenio) {
+    Params params{{QStringLiteral("fk_categoria"), prCodCategoria}};
+    if (prNumConvenio > 0) {
         sql += QStringLiteral(" and b.NU_CONVENIO = :nu_convenio");
-        params = {{QStringLiteral("fk_categoria"), prAcesso.CodCategConvenio()},
-                  {QStringLiteral("nu_convenio"), prAcesso.NumConvenio()}};
-    } else {
-        params = {{QStringLiteral("fk_categoria"), prAcesso.CodTabPreco()}};
+        params.emplace_back(QStringLiteral("nu_convenio"), prNumConvenio);
     }
     sql += QStringLiteral(" order by a.HR_INICIO");
 
     std::vector<qv::VoranBand> faixas;
-    {
-        const auto trans = m_db.getNovaTransaction();
-        qv::fb::Statement st(*trans, sql);
-        for (const auto& [nome, valor] : params) st.setParam(nome, valor);
-        st.open();
-        while (st.fetch()) faixas.push_back(faixaDe(st.currentRow()));
-    }
-    qv::priceExit(prAcesso, faixas);
+    const auto trans = m_db.getNovaTransaction();
+    qv::fb::Statement st(*trans, sql);
+    for (const auto& [nome, valor] : params) st.setParam(nome, valor);
+    st.open();
+    while (st.fetch()) faixas.push_back(faixaDe(st.currentRow()));
+    return faixas;
 }
 
 bool TQVP_FuncoesVORAN::bloquearCartaoEntrada(qv::fb::Transaction& trans, const QString& prNumSmartCard)

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class TDBFuncoesFIB;
 class TFuncoes;
@@ -25,6 +26,7 @@ class TParametros;
 
 namespace qv {
 class TQVP_ACESSOVORAN;
+struct VoranBand;
 }
 
 namespace qv::fb {
@@ -69,6 +71,9 @@ public:
     // number. No bands: qv::VoranPriceError and the record unchanged. Database errors are
     // thrown.
     void calcularValorSaida(qv::TQVP_ACESSOVORAN& prAcesso);
+    // The active bands of a price table in the order of HR_INICIO; with prNumConvenio above 0
+    // only when the table belongs to that agreement number. Database errors are thrown.
+    std::vector<qv::VoranBand> getFaixas(const QString& prCodCategoria, int prNumConvenio);
 
     // The newest open movement of the card stays released for prMinutosValidade minutes from
     // the server's clock. False, with nothing written, when the card has no open movement or

@@ -152,6 +152,34 @@ TEST_F(HelpersCnpj, NonDigitOfTheRightLengthIsAConversionError)
     EXPECT_TRUE(boxes->shown().empty());
 }
 
+TEST_F(HelpersCnpj, CpfAndSilentCnpjCheckTheirDigits)
+{
+    struct Case {
+        const char* value;
+        bool cpf;
+        bool cnpj;
+    };
+    const Case cases[] = {
+        {"11144477735", true, false},
+        {"52998224725", true, false},
+        {"11144477736", false, false},  // second check digit wrong
+        {"11144477745", false, false},  // first check digit wrong
+        {"1114447773", false, false},
+        {"111.444.777-35", false, false},
+        {"1114447773a", false, false},
+        {"11222333000181", false, true},
+        {"11222333000182", false, false},
+        {"011222333000181", false, false},  // the silent check takes 14 digits only
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(F::validaCPF(QString::fromLatin1(c.value)), c.cpf);
+        EXPECT_EQ(F::confereCNPJ(QString::fromLatin1(c.value)), c.cnpj);
+    }
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
 // ---- e-mail, numbers in text ------------------------------------------------------------
 
 TEST(ValidaEMail, FollowsTheAddressGrammar)

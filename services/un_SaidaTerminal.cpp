@@ -1,0 +1,96 @@
+#include "services/un_SaidaTerminal.h"
+
+#include "core/un_dbfuncoesFIB.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "services/un_FuncoesVoran.h"
+
+namespace qv::terminal {
+
+namespace {
+
+qv::fb::TransactionOptions somenteLeitura()
+{
+    return {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true};
+}
+
+QString texto(const qv::fb::Statement& st, const char* campo)
+{
+    const qv::fb::Value& v = st.fieldByName(QLatin1String(campo));
+    return v.isNull() ? QString() : v.asString().trimmed();
+}
+
+}  // namespace
+
+TConsultaSaida::TConsultaSaida(TDBFuncoesFIB& db) : m_db(db) {}
+
+std::optional<TMovtoSaida> TConsultaSaida::movtoAberto(const QString& handle25)
+{
+    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Statement st(
+        trans,
+        QStringLiteral("select sm.HANDLE25, sm.DE_PLACA, sm.NU_SMARTCARD, sm.TX_OBSERVACAO, sm.DH_ENTRADA, "
+                       "sm.FK_CATEGORIA, sm.GEN_COR_ID, c.NM_COR, sm.GEN_MARCA_MODELO_ID, mm.NM_MODELO, "
+                       "m.ID as CODMARCA, m.NM_MARCA, sm.BL_IMAGE_01, tp.DE_TABELAPRECO, tp.FAT_PRODUTO_ID, "
+                       "tp.NU_VIASTICKETSAIDA "
+                       "from VORAN_MOVTO sm "
+                       "left join GEN_COR c on c.ID = sm.GEN_COR_ID "
+                       "left join GEN_MARCA_MODELO mm on mm.ID = sm.GEN_MARCA_MODELO_ID "
+                       "left join GEN_MARCA m on m.ID = mm.GEN_MARCA_ID "
+                       "left join VORAN_TABELAPRECO tp on tp.HANDLE25 = sm.FK_CATEGORIA "
+                       "where sm.HANDLE25 = :HANDLE25 and sm.DH_SAIDA is null and sm.FK_SITUACAO = :ABERTO"));
+    st.setParam(QStringLiteral("HANDLE25"), handle25);
+    st.setParam(QStringLiteral("ABERTO"), qv::voran::kSituacaoAberto);
+    st.open();
+    if (!st.fetch()) return std::nullopt;
+    TMovtoSaida m;
+    m.handle25 = texto(st, "HANDLE25");
+    m.placa = texto(st, "DE_PLACA");
+    m.nuSmartCard = texto(st, "NU_SMARTCARD");
+    m.txObservacao = texto(st, "TX_OBSERVACAO");
+    m.dhEntrada = st.fieldByName(QStringLiteral("DH_ENTRADA")).asDateTime();
+    m.codCategoria = texto(st, "FK_CATEGORIA");
+    m.deTabelaPreco = texto(st, "DE_TABELAPRECO");
+    m.codProduto = texto(st, "FAT_PRODUTO_ID");
+    const qv::fb::Value& vias = st.fieldByName(QStringLiteral("NU_VIASTICKETSAIDA"));
+    m.viasReciboSaida = vias.isNull() ? 1 : vias.asInteger();
+    m.codCor = texto(st, "GEN_COR_ID");
+    m.nomeCor = texto(st, "NM_COR");
+    m.codModelo = texto(st, "GEN_MARCA_MODELO_ID");
+    m.nomeModelo = texto(st, "NM_MODELO");
+    m.codMarca = texto(st, "CODMARCA");
+    m.nomeMarca = texto(st, "NM_MARCA");
+    const qv::fb::Value& imagem = st.fieldByName(QStringLiteral("BL_IMAGE_01"));
+    if (!imagem.isNull()) m.imagem = imagem.asBytes();
+    return m;
+}
+
+std::optional<TConvenio> TConsultaSaida::convenio(int numero)
+{
+    if (numero < 1) return std::nullopt;
+    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Statement st(trans, QStringLiteral("select HANDLE25, NU_CONVENIO, DE_TABELAPRECO, FAT_PRODUTO_ID "
+                                               "from VORAN_TABELAPRECO where NU_CONVENIO = :NU and FL_STATUS = 0"));
+    st.setParam(QStringLiteral("NU"), numero);
+    st.open();
+    if (!st.fetch()) return std::nullopt;
+    return TConvenio{texto(st, "HANDLE25"), st.fieldByName(QStringLiteral("NU_CONVENIO")).asInteger(),
+                     texto(st, "DE_TABELAPRECO"), texto(st, "FAT_PRODUTO_ID")};
+}
+
+std::vector<qv::PaymentMethod> TConsultaSaida::formasPagamento()
+{
+    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM, FL_TROCO from FIN_FORMA_PGTO "
+                                               "where GEN_SITUACAO_ID = 1 order by NU_ORDEM"));
+    st.open();
+    std::vector<qv::PaymentMethod> formas;
+    while (st.fetch()) {
+        const qv::fb::Row& r = st.currentRow();
+        formas.push_back({r[0].asInt64(), r[1].asString().trimmed(), static_cast<int>(r[2].asInt64()),
+                          !r[3].isNull() && r[3].asInt64() != 0});
+    }
+    return formas;
+}
+
+}  // namespace qv::terminal
