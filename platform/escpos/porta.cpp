@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,45 +56,75 @@ bool esperar(int fd, short eventos, Relogio::time_point limite)
     }
 }
 
-// A descriptor in non-blocking mode: files, devices and sockets.
+// A descriptor in non-blocking mode: files, devices and sockets. A slow printer may take
+// long over a long job; only a printer that takes no byte for the write limit fails.
 class PortaDescritor final : public Porta {
 public:
-    PortaDescritor(int fd, QString nome, std::chrono::milliseconds limiteEscrita, bool socket)
-        : m_fd(fd), m_nome(std::move(nome)), m_limite(limiteEscrita), m_socket(socket) {}
+    enum class Tipo { Arquivo, Serial, Socket };
+
+    PortaDescritor(int fd, QString nome, std::chrono::milliseconds limiteEscrita, Tipo tipo)
+        : m_fd(fd), m_nome(std::move(nome)), m_limite(limiteEscrita), m_tipo(tipo) {}
+
+    void setTipo(Tipo tipo) { m_tipo = tipo; }
 
     void escrever(QByteArrayView bytes) override
     {
-        const auto limite = Relogio::now() + m_limite;
+        auto limite = Relogio::now() + m_limite;
         const char* p = bytes.data();
         qsizetype resta = bytes.size();
         while (resta > 0) {
-            const ssize_t n = m_socket ? ::send(m_fd.get(), p, static_cast<size_t>(resta), MSG_NOSIGNAL)
-                                       : ::write(m_fd.get(), p, static_cast<size_t>(resta));
+            const ssize_t n = m_tipo == Tipo::Socket ? ::send(m_fd.get(), p, static_cast<size_t>(resta), MSG_NOSIGNAL)
+                                                     : ::write(m_fd.get(), p, static_cast<size_t>(resta));
             if (n > 0) {
                 p += n;
                 resta -= n;
+                limite = Relogio::now() + m_limite;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 throw ErroImpressora(erroSistema(QStringLiteral("Erro ao escrever na impressora"), m_nome, errno));
             }
-            if (!esperar(m_fd.get(), POLLOUT, limite)) {
-                throw ErroImpressora(QStringLiteral("Tempo esgotado ao escrever na impressora (%1).").arg(m_nome));
-            }
+            if (!esperar(m_fd.get(), POLLOUT, limite)) throw tempoEsgotado();
         }
     }
 
     void concluir() override
     {
-        if (m_socket) ::shutdown(m_fd.get(), SHUT_WR);
+        if (m_tipo == Tipo::Socket) ::shutdown(m_fd.get(), SHUT_WR);
+        if (m_tipo == Tipo::Serial) esvaziarSaida();
     }
 
 private:
+    ErroImpressora tempoEsgotado() const
+    {
+        return ErroImpressora(QStringLiteral("Tempo esgotado ao escrever na impressora (%1).").arg(m_nome));
+    }
+
+    // Waits while the serial line sends what is queued, so that closing the device never
+    // blocks; a line that stops sending is flushed.
+    void esvaziarSaida()
+    {
+        auto limite = Relogio::now() + m_limite;
+        int antes = -1;
+        for (;;) {
+            int fila = 0;
+            if (::ioctl(m_fd.get(), TIOCOUTQ, &fila) != 0 || fila <= 0) return;
+            if (fila != antes) {
+                antes = fila;
+                limite = Relogio::now() + m_limite;
+            } else if (Relogio::now() >= limite) {
+                ::tcflush(m_fd.get(), TCOFLUSH);
+                throw tempoEsgotado();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     Descritor m_fd;
     QString m_nome;
     std::chrono::milliseconds m_limite;
-    bool m_socket;
+    Tipo m_tipo;
 };
 
 void configurarSerial(int fd, const QString& nome)
@@ -117,8 +149,11 @@ std::unique_ptr<Porta> abrirDispositivo(const QString& caminho, const LimitesTem
     const QByteArray nome = QFile::encodeName(caminho);
     const int fd = ::open(nome.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw ErroImpressora(erroSistema(QStringLiteral("Erro ao abrir a impressora"), caminho, errno));
-    auto porta = std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, false);
-    if (::isatty(fd)) configurarSerial(fd, caminho);
+    auto porta = std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, PortaDescritor::Tipo::Arquivo);
+    if (::isatty(fd)) {
+        configurarSerial(fd, caminho);
+        porta->setTipo(PortaDescritor::Tipo::Serial);
+    }
     return porta;
 }
 
@@ -127,7 +162,7 @@ std::unique_ptr<Porta> abrirArquivo(const QString& caminho, const LimitesTempo& 
     const QByteArray nome = QFile::encodeName(caminho);
     const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) throw ErroImpressora(erroSistema(QStringLiteral("Erro ao abrir o arquivo da impressora"), caminho, errno));
-    return std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, false);
+    return std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, PortaDescritor::Tipo::Arquivo);
 }
 
 struct AddrInfo {
@@ -157,7 +192,7 @@ std::unique_ptr<Porta> abrirTcp(const QString& host, quint16 numero, const Limit
             ultimoErro = errno;
             continue;
         }
-        auto porta = std::make_unique<PortaDescritor>(fd, nome, limites.escrever, true);
+        auto porta = std::make_unique<PortaDescritor>(fd, nome, limites.escrever, PortaDescritor::Tipo::Socket);
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return porta;
         if (errno != EINPROGRESS) {
             ultimoErro = errno;

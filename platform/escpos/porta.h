@@ -16,8 +16,8 @@
 namespace qv::escpos {
 
 struct LimitesTempo {
-    std::chrono::milliseconds abrir{3000};
-    std::chrono::milliseconds escrever{5000};
+    std::chrono::milliseconds abrir{3000};     // to reach the printer
+    std::chrono::milliseconds escrever{5000};  // without one byte taken: a long job on a slow line is fine
 };
 
 enum class TipoPorta { Dispositivo, Arquivo, Tcp, Cups };

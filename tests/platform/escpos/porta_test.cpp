@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
+
+#include <thread>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,6 +126,39 @@ TEST(PortaTest, PrinterThatStopsReadingEndsTheJobAtTheWriteLimit)
         EXPECT_TRUE(e.texto().startsWith(u"Tempo esgotado"_s)) << e.texto().toStdString();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+}
+
+// A slow printer that keeps taking bytes finishes a job longer than the write limit.
+TEST(PortaTest, SlowPrinterThatKeepsTakingBytesFinishesTheJob)
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(u"lenta"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int leitor = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    ::fcntl(leitor, F_SETPIPE_SZ, 4096);
+    auto porta = abrirPorta(QString::fromLocal8Bit(fifo), {1000ms, 100ms});
+    QByteArray lido;
+    std::thread impressora([&] {
+        char buf[4096];
+        for (;;) {
+            pollfd p{leitor, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) break;
+            const ssize_t n = ::read(leitor, buf, sizeof buf);
+            if (n <= 0) break;
+            lido.append(buf, n);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const QByteArray job(200 * 1024, 'x');
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(porta->escrever(job));
+    EXPECT_NO_THROW(porta->concluir());
+    porta.reset();
+    impressora.join();
+    ::close(leitor);
+    EXPECT_GT(std::chrono::steady_clock::now() - inicio, 300ms) << "the job outlasted the write limit";
+    EXPECT_EQ(lido.size(), job.size());
 }
 
 // A serial printer: the far end of a pseudo-terminal stands for the printer.
