@@ -1,8 +1,6 @@
 // The operator terminal.
-#include "core/program_context.h"
+#include "terminal/fm_main_programa.h"
 #include "terminal/programa_janelas.h"
-
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -10,11 +8,8 @@ int main(int argc, char* argv[])
     inicio.programa = TPrograma::Terminal;
     inicio.ajustarAmbiente = true;
     inicio.definirTitulo = true;
-    // An empty window holds the main window's place until it exists.
-    inicio.criarJanelaPrincipal = [](TProgramContext& context, TServicosPrograma&) {
-        auto janela = std::make_unique<QMainWindow>();
-        janela->setWindowTitle(context.app().NomeSistema());
-        return janela;
-    };
+    // The main window logs in at each show, and again on a change of user.
+    inicio.loginNaJanelaPrincipal = true;
+    inicio.criarJanelaPrincipal = criarJanelaTerminal;
     return executarProgramaJanelas(argc, argv, inicio);
 }

@@ -10,6 +10,16 @@
 
 #include <QApplication>
 
+bool efetuarLoginDoPrograma(TProgramContext& context)
+{
+    const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
+    TQVFSecSistema& seg = context.app().SegSistema();
+    if (!efetuarLogin(context.app(), seg, addLog)) return false;
+    context.funcoes().setIDUsuarioLogado(QString::number(seg.UsuarioID()));
+    context.funcoes().setNomeUsuarioLogado(seg.UsuarioNome());
+    return true;
+}
+
 int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio)
 {
     QApplication application(argc, argv);
@@ -31,8 +41,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     if (inicio.definirTitulo) QApplication::setApplicationName(context.app().NomeSistema());
     splash.close();
 
-    const auto addLog = [&context](const QString& texto) { context.funcoes().addLog(texto); };
-    if (!efetuarLogin(context.app(), context.app().SegSistema(), addLog)) return 0;
+    if (!inicio.loginNaJanelaPrincipal && !efetuarLoginDoPrograma(context)) return 0;
     const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context, servicos);
     principal->show();
     return QApplication::exec();

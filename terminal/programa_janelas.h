@@ -17,9 +17,16 @@ struct TInicioJanelas {
     // The terminal puts the library folder on PATH once more and sets the program's title.
     bool ajustarAmbiente = false;
     bool definirTitulo = false;
+    // The main window runs the login at each show (the terminal); otherwise the start-up runs
+    // it once before the window is made.
+    bool loginNaJanelaPrincipal = false;
     // Builds the main window once somebody has logged in.
     std::function<std::unique_ptr<QWidget>(TProgramContext&, TServicosPrograma&)> criarJanelaPrincipal;
 };
+
+// The login dialog of the program; on success the utility object keeps who is logged in,
+// for the audit stamps. Whether somebody is logged in afterwards.
+bool efetuarLoginDoPrograma(TProgramContext& context);
 
 // Runs the program; answers its exit code. A failed or abandoned login ends it with 0.
 int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio);

@@ -1,4 +1,5 @@
 #include "services/un_ComandoTerminal.h"
+#include "services/un_ContadoresPatio.h"
 #include "services/un_EntradaTerminal.h"
 #include "tests/services/acesso_fixture.h"
 
@@ -382,6 +383,46 @@ TEST_F(EntradaTerminalTest, TerminalsEnteringOnePlateAtOnceRegisterOneMovement)
     tb.join();
     EXPECT_NE(a.has_value(), b.has_value());
     EXPECT_EQ(abertos(corrida), 1);
+}
+
+// The counters of one company: casual stays without exit, and monthly customers' stays that
+// came in on an active card link.
+TEST_F(EntradaTerminalTest, PatioCountersOfACompany)
+{
+    const QString empresa = QStringLiteral("T00000000000000000000CONT");
+    const qv::test::CartaoSemeado ativo = novoCartaoCredenciado({qv::test::Pessoa{}});
+    const qv::test::CartaoSemeado inativo = novoCartaoCredenciado({qv::test::Pessoa{1, -30, std::nullopt, 2}});
+    struct Movto {
+        const char* nome;
+        QString empresa;
+        bool saiu;
+        std::optional<std::int64_t> contrato;
+        std::optional<std::int64_t> link;
+    };
+    const Movto movtos[] = {
+        {"casual inside", empresa, false, {}, {}},
+        {"casual inside 2", empresa, false, {}, {}},
+        {"casual gone", empresa, true, {}, {}},
+        {"casual of another company", QStringLiteral("T00000000000000000000OUTR"), false, {}, {}},
+        {"monthly on an active link", empresa, false, ativo.contratos[0], ativo.links[0]},
+        {"monthly on an inactive link", empresa, false, inativo.contratos[0], inativo.links[0]},
+        {"monthly without a card link", empresa, false, ativo.contratos[0], {}},
+        {"monthly gone", empresa, true, ativo.contratos[0], ativo.links[0]},
+    };
+    for (const Movto& m : movtos) {
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, DH_SAIDA, FK_SITUACAO, "
+                                "FL_STATUS, FK_EMPRESA, FAT_CONTRATO_ID, ACS_CRED_SMARTCARD_ID) values (:H, "
+                                "gen_id(GEN_VORAN_MOVTO_ID, 1), 'CNT0001', current_timestamp, :SAIDA, "
+                                "'i000000000000000000000001', 0, :EMPRESA, :CONTRATO, :LINK)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_MOVTO"))},
+                  {QStringLiteral("SAIDA"), m.saiu ? qv::fb::Value(agoraNoServidor()) : qv::fb::Value()},
+                  {QStringLiteral("EMPRESA"), m.empresa},
+                  {QStringLiteral("CONTRATO"), m.contrato ? qv::fb::Value(*m.contrato) : qv::fb::Value()},
+                  {QStringLiteral("LINK"), m.link ? qv::fb::Value(*m.link) : qv::fb::Value()}});
+    }
+    const TContadoresPatio c = contarPatio(db(), empresa);
+    EXPECT_EQ(c.rotativo, 2);
+    EXPECT_EQ(c.mensalista, 1);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The terminal program's main window over the program's objects, with the parts it owns for
+// its whole life: the receipt printer, the cash functions and their on-screen questions.
+
+#include <QWidget>
+
+#include <memory>
+
+class TProgramContext;
+class TServicosPrograma;
+
+std::unique_ptr<QWidget> criarJanelaTerminal(TProgramContext& context, TServicosPrograma& servicos);

@@ -1,0 +1,580 @@
+#include "core/un_QVFSegSistema.h"
+#include "platform/ui/msgbox.h"
+#include "services/acs_smartcard/un_ACSSMARTCARD.h"
+#include "services/un_FuncoesFinanceiro.h"
+#include "terminal/caixa_prompts_janela.h"
+#include "terminal/fm_main.h"
+#include "tests/services/acesso_fixture.h"
+#include "tests/support/impressora_buffer.h"
+#include "tests/support/widget_app.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Message boxes answered from a queue; a step can run while the next box is up, as the
+// events of a real modal box would.
+class PresenterTeste final : public qv::ui::MessagePresenter {
+public:
+    int show(const qv::ui::MessageRequest& request) override
+    {
+        textos.append(request.text);
+        if (auto passo = std::exchange(duranteProximo, {})) passo();
+        if (respostas.empty()) return qv::ui::firstButton(request.buttons);
+        const int r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    QStringList textos;
+    std::deque<int> respostas;
+    std::function<void()> duranteProximo;
+};
+
+// A reader whose card the test lays down and takes away.
+class LeitoraTeste final : public TACSSMARTCARD {
+public:
+    QString getNumSmartCard() override { return cartao; }
+    void colocar(const QString& numero)
+    {
+        cartao = numero;
+        emit ComCartao();
+    }
+    void retirar()
+    {
+        cartao.clear();
+        emit SemCartao();
+    }
+    QString cartao;
+};
+
+// The exit page as the exit's own class would plug in: it records what it was asked.
+class SaidaTeste final : public TSaidaMain {
+public:
+    void prepararSaida(Tfrm_main& janela) override
+    {
+        recibos.append(janela.estado().FNURecibo);
+        janela.estado().FOperacao = TEstadoMain::Saida;
+        janela.exibirPaginaSaida();
+        if (avisar) TFuncoes::msgAvisoOK(QStringLiteral("saída"));
+    }
+    void limparTela(Tfrm_main&) override { ++limpezas; }
+    QStringList recibos;
+    int limpezas = 0;
+    bool avisar = false;
+};
+
+// The equipment service's command port on loopback: what each connection sent.
+class PortaComando {
+public:
+    PortaComando()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        porta = ntohs(a.sin_port);
+    }
+    ~PortaComando() { ::close(m_fd); }
+    // The next connection's bytes.
+    QByteArray receber()
+    {
+        const int c = ::accept(m_fd, nullptr, nullptr);
+        QByteArray r;
+        char buf[64];
+        ssize_t n;
+        while ((n = ::read(c, buf, sizeof buf)) > 0) r.append(buf, n);
+        ::close(c);
+        return r;
+    }
+    quint16 porta = 0;
+
+private:
+    int m_fd = -1;
+};
+
+class FrmMainTest : public qv::test::AcessoTest {
+public:
+    FrmMainTest()
+    {
+        qv::test::widgetApp();
+        seg.setSistemaID(1);
+        setIni("PRINT", "MODELNAME", "EPSON");
+        setIni("PRINT", "PORT", "/dev/null");
+        // Each test its own company, so that counters and plates never meet.
+        empresaTeste = QStringLiteral("T%1").arg(++s_empresas, 24, 10, QLatin1Char('0'));
+    }
+
+    void setIni(const char* secao, const char* chave, const QString& valor)
+    {
+        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), valor);
+    }
+    void setIni(const char* secao, const char* chave, const char* valor) { setIni(secao, chave, QLatin1String(valor)); }
+    static void setParametroFlag(const char* nome, bool ligado)
+    {
+        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, FL_PARAMFLAG, FL_STATUS) "
+                                "values (:H, :NOME, :FLAG, 0) matching (NM_PARAMETROSIS)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("NOME"), QString::fromLatin1(nome)},
+                  {QStringLiteral("FLAG"), ligado ? 1 : 0}});
+    }
+
+    // The administrator's open operator register, so that no question comes at the show.
+    static void abrirCaixa()
+    {
+        if (valor(QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 and DH_FECHAMENTO is null"))
+                .asInt64() > 0)
+            return;
+        const std::int64_t geral = gerar("GEN_FIN_CAIXA_ID");
+        executar(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                "values (:ID, 1, current_timestamp, 1)"),
+                 {{QStringLiteral("ID"), geral}});
+        executar(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, SEG_USUARIO_ID, "
+                                "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), :G, current_timestamp, 0, 1, 1)"),
+                 {{QStringLiteral("G"), geral}});
+    }
+    static void fecharCaixas()
+    {
+        executar(QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp where DH_FECHAMENTO is null"));
+    }
+
+    // The window, shown and logged in.
+    Tfrm_main& abrir(bool comSaida = true)
+    {
+        TDependenciasMain dep{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, *acesso, financeiro,
+                              impressora.impressora(),
+                              [this] {
+                                  ++logins;
+                                  return loginAceito && seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin);
+                              },
+                              [] { return true; }, {}, {}, {}, {}};
+        dep.criarLeitora = [this] {
+            auto l = std::make_unique<LeitoraTeste>();
+            leitora = l.get();
+            return l;
+        };
+        dep.pausaImpressao = [](std::chrono::milliseconds) {};
+        dep.lancadores = lancadores;
+        dep.podeAcessar = podeAcessar;
+        janela = std::make_unique<Tfrm_main>(std::move(dep));
+        if (comSaida) {
+            auto s = std::make_unique<SaidaTeste>();
+            saida = s.get();
+            janela->setSaida(std::move(s));
+        }
+        janela->resize(1280, 800);
+        janela->show();
+        QTest::qWait(50);
+        janela->estado().FCodEmpresa = empresaTeste;
+        return *janela;
+    }
+
+    template <class T>
+    T* filho(const char* nome)
+    {
+        T* w = janela->findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    QLineEdit* comando() { return filho<QLineEdit>("cxEdtComando"); }
+    QWidget* paginaCentral() { return filho<QStackedWidget>("cxPgCentral")->currentWidget(); }
+    QString status() { return filho<QLabel>("cxlblMensagem")->text(); }
+    void digitar(const QString& texto)
+    {
+        comando()->setFocus();
+        QTest::keyClicks(comando(), texto);
+        QTest::keyClick(comando(), Qt::Key_Return);
+    }
+    void grab(const QString& nome)
+    {
+        const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
+        QDir().mkpath(pasta);
+        janela->grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
+    }
+
+    static QString novaPlaca()
+    {
+        static int s_seq = 0;
+        return QStringLiteral("WIN%1").arg(++s_seq, 4, 10, QLatin1Char('0'));
+    }
+    static qint64 movtos(const QString& campo, const QString& valorCampo)
+    {
+        return valor(QStringLiteral("select count(*) from VORAN_MOVTO where %1 = :V").arg(campo),
+                     {{QStringLiteral("V"), valorCampo}})
+            .asInt64();
+    }
+
+    std::shared_ptr<PresenterTeste> presenter = std::make_shared<PresenterTeste>();
+    qv::ui::ScopedPresenter scoped{presenter};
+    TQVFSecSistema seg{db()};
+    QString caixaAberto;
+    TCaixaPromptsJanela prompts{{[this](std::int64_t) {
+                                     abrirCaixa();
+                                     return caixaAberto = QStringLiteral("aberto");
+                                 },
+                                 {}, {}}};
+    TFuncoesFinanceiro financeiro{db(), *parametros, prompts, [this] { return seg.UsuarioID(); }};
+    qv::test::ImpressoraBuffer impressora;
+    TLancadoresMain lancadores;
+    qv::terminal::TEntradaTerminal::PodeAcessarFn podeAcessar;
+    bool loginAceito = true;
+    int logins = 0;
+    QString empresaTeste;
+    LeitoraTeste* leitora = nullptr;
+    SaidaTeste* saida = nullptr;
+    std::unique_ptr<Tfrm_main> janela;
+
+private:
+    inline static int s_empresas = 0;
+};
+
+TEST_F(FrmMainTest, ShowLogsInAndWaitsIdleWithoutTheRightsTest)
+{
+    abrirCaixa();
+    Tfrm_main& j = abrir();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_FALSE(j.estado().FCodCaixa.isEmpty());
+    EXPECT_EQ(status(), Tfrm_main::kMsgCaixaLivre);
+    EXPECT_EQ(filho<QLabel>("lblUsuario")->text(), seg.UsuarioNome());
+    EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabMain"));
+    EXPECT_FALSE(filho<QWidget>("cxPgCtrlDados")->isVisible());
+    // Screens not built yet: their menu entries are off.
+    EXPECT_FALSE(filho<QPushButton>("btnPessoa")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>("btnListaComandos")->isEnabled());
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+    grab(QStringLiteral("fm_main_livre"));
+}
+
+TEST_F(FrmMainTest, FailedLoginClosesTheWindow)
+{
+    loginAceito = false;
+    Tfrm_main& j = abrir();
+    EXPECT_FALSE(j.isVisible());
+}
+
+TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExit)
+{
+    abrirCaixa();
+    PortaComando gate;
+    setIni("SVRACESSO", "ACESSA", "TRUE");
+    setIni("SVRACESSO", "HOST", "127.0.0.1");
+    setIni("SVRACESSO", "PORTA", QString::number(gate.porta));
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    Tfrm_main& j = abrir();
+    const QString placa = novaPlaca();
+
+    QTest::keyClicks(comando(), placa.toLower());
+    EXPECT_EQ(comando()->text(), placa);  // typed in upper case
+    QTest::keyClick(comando(), Qt::Key_Return);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+    EXPECT_EQ(status(), Tfrm_main::kMsgEntrada);
+    EXPECT_TRUE(filho<QWidget>("cxTabEntrada")->isVisible());
+    EXPECT_EQ(filho<QComboBox>("cxLkpCmbTabelaPreco")->currentData().toString(), QStringLiteral("i000000000000000000000001"));
+    grab(QStringLiteral("fm_main_entrada"));
+
+    QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+    const auto linhasMovto = linhas(QStringLiteral("select HANDLE25, FK_CATEGORIA, SEG_USUARIO_ID_ENTRADA from VORAN_MOVTO "
+                                                   "where DE_PLACA = :P"),
+                                    {{QStringLiteral("P"), placa}});
+    ASSERT_EQ(linhasMovto.size(), 1u);
+    const QString handle = linhasMovto[0][0].asString();
+    EXPECT_EQ(linhasMovto[0][1].asString(), QStringLiteral("i000000000000000000000001"));
+    EXPECT_EQ(linhasMovto[0][2].asInt64(), 1);
+
+    const auto trabalhos = impressora.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    const QByteArray numero = QByteArray::number(handle.mid(17).toLongLong());
+    EXPECT_TRUE(trabalhos[0].contains("Cupom Nr: " + numero)) << trabalhos[0].toStdString();
+    EXPECT_TRUE(trabalhos[0].contains("Placa: " + placa.toLatin1()));
+    EXPECT_EQ(gate.receber(), QByteArray("ACS-LIBERAR"));
+
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_EQ(status(), Tfrm_main::kMsgCaixaLivre);
+    EXPECT_TRUE(comando()->isEnabled());
+    EXPECT_TRUE(comando()->text().isEmpty());
+
+    digitar(placa);
+    ASSERT_EQ(saida->recibos.size(), 1);
+    EXPECT_EQ(saida->recibos[0], handle);
+    EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+}
+
+TEST_F(FrmMainTest, InputsThatStopWithAMessage)
+{
+    abrirCaixa();
+    struct Caso {
+        const char* nome;
+        const char* usaCodBar;
+        QString texto;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"plate of 9", "FALSE", QStringLiteral("ABC123456"), QStringLiteral("Placa deve ter no máximo 8 caracteres.")},
+        {"unknown ticket reaches the exit with no key", "TRUE", QStringLiteral("123"), QString()},
+    };
+    setIni("CODBAR", "TIPOCODBAR", "EAN13");
+    setIni("CODBAR", "IGUINORADVCODBAR", "TRUE");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        setIni("CODBAR", "USACODBAR", c.usaCodBar);
+        Tfrm_main& j = abrir();
+        presenter->textos.clear();
+        digitar(c.texto);
+        if (c.mensagem.isEmpty()) {
+            ASSERT_EQ(saida->recibos.size(), 1);
+            EXPECT_EQ(saida->recibos[0], QString());
+        } else {
+            EXPECT_EQ(presenter->textos, QStringList{c.mensagem});
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+            EXPECT_TRUE(comando()->isEnabled());
+        }
+    }
+}
+
+TEST_F(FrmMainTest, BlockedPlateAsksAndTheAnswerDecides)
+{
+    abrirCaixa();
+    for (const bool libera : {true, false}) {
+        SCOPED_TRACE(libera);
+        const QString placa = novaPlaca();
+        executar(QStringLiteral("insert into VORAN_BLOQUEIO (HANDLE25, DE_PLACA, TX_MOTIVO, FL_ATIVO, DH_BLOQUEIO) "
+                                "values (:H, :P, 'Furto', 0, current_timestamp)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_BLOQUEIO"))}, {QStringLiteral("P"), placa}});
+        Tfrm_main& j = abrir();
+        presenter->textos.clear();
+        presenter->respostas = {libera ? qv::ui::mrYes : qv::ui::mrNo};
+        digitar(placa);
+        ASSERT_EQ(presenter->textos.size(), 1);
+        EXPECT_TRUE(presenter->textos[0].contains(QStringLiteral("\rFurto\r")));
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+        EXPECT_EQ(status(), Tfrm_main::kMsgEntrada);
+        EXPECT_EQ(filho<QWidget>("cxTabEntrada")->isVisible(), libera);
+    }
+}
+
+TEST_F(FrmMainTest, MonthlyCustomerEntersAtOnceUnlessRefused)
+{
+    abrirCaixa();
+    for (const bool recusado : {false, true}) {
+        SCOPED_TRACE(recusado);
+        const qv::test::CartaoSemeado c = novoCartaoCredenciado({qv::test::Pessoa{}});
+        const QString placa = novaPlaca();
+        novoVeiculo(c.contratos[0], placa, 1);
+        novoContratoEstacionamento(c.contratos[0], c.credenciados[0]);
+        podeAcessar = [recusado](std::int64_t, QString& msg) {
+            msg = QStringLiteral("Limite de acesso simultâneas atingido.");
+            return !recusado;
+        };
+        abrir();
+        presenter->textos.clear();
+        digitar(placa);
+        EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), recusado ? 0 : 1);
+        if (recusado) {
+            EXPECT_EQ(presenter->textos, QStringList{QStringLiteral("Limite de acesso simultâneas atingido.")});
+        } else {
+            ASSERT_EQ(impressora.trabalhos().size(), 1u);
+            EXPECT_TRUE(impressora.trabalhos().back().contains("MENSALISTA"));
+        }
+    }
+}
+
+TEST_F(FrmMainTest, EscFromEachState)
+{
+    abrirCaixa();
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    struct Caso {
+        const char* nome;
+        std::function<void(FrmMainTest&)> preparar;
+        const char* pagina;
+        bool pergunta;
+    };
+    const Caso casos[] = {
+        {"entry page", [](FrmMainTest& t) { t.digitar(t.novaPlaca()); }, "cxTabMain", false},
+        {"exit opened by card", [](FrmMainTest& t) {
+             const QString cartao = t.novoNumero();
+             t.novoMovto(cartao, t.agoraNoServidor(), std::nullopt, std::nullopt);
+             t.leitora->colocar(cartao);
+         }, "cxTabMain", false},
+        {"menu page", [](FrmMainTest& t) { QTest::keyClick(t.janela.get(), Qt::Key_F3); }, "cxTabMain", false},
+        {"a / command", [](FrmMainTest& t) { t.digitar(QStringLiteral("/X")); }, "cxTabMain", false},
+        {"idle on the main page", [](FrmMainTest&) {}, "cxTabMain", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Tfrm_main& j = abrir();
+        c.preparar(*this);
+        presenter->textos.clear();
+        presenter->respostas = {qv::ui::mrNo};
+        QTest::keyClick(comando(), Qt::Key_Escape);
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+        EXPECT_EQ(paginaCentral()->objectName(), QLatin1String(c.pagina));
+        EXPECT_TRUE(filho<QWidget>("pnlComandos")->isVisible());
+        EXPECT_TRUE(comando()->isEnabled());
+        EXPECT_EQ(presenter->textos, c.pergunta ? QStringList{Tfrm_main::kMsgFinalizar} : QStringList{});
+        EXPECT_TRUE(j.isVisible());
+    }
+    // Yes to the question ends the program.
+    Tfrm_main& j = abrir();
+    presenter->respostas = {qv::ui::mrYes};
+    QTest::keyClick(comando(), Qt::Key_Escape);
+    EXPECT_FALSE(j.isVisible());
+}
+
+// The reset that follows an entry must not wipe the next operation while its question is up.
+TEST_F(FrmMainTest, ResetTimerWaitsForAnOperationUnderWay)
+{
+    abrirCaixa();
+    Tfrm_main& j = abrir();
+    j.setIntervalos(30ms, 30000ms);
+    digitar(novaPlaca());
+    QTest::keyClick(filho<QPushButton>("btnEntrada"), Qt::Key_Space);
+    ASSERT_EQ(impressora.trabalhos().size(), 1u);  // the reset timer runs from here
+
+    const QString bloqueada = novaPlaca();
+    executar(QStringLiteral("insert into VORAN_BLOQUEIO (HANDLE25, DE_PLACA, TX_MOTIVO, FL_ATIVO, DH_BLOQUEIO) "
+                            "values (:H, :P, 'Motivo', 0, current_timestamp)"),
+             {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_BLOQUEIO"))}, {QStringLiteral("P"), bloqueada}});
+    presenter->respostas = {qv::ui::mrYes};
+    presenter->duranteProximo = [] { QTest::qWait(200); };
+    digitar(bloqueada);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+    EXPECT_EQ(j.estado().FDEPlaca, bloqueada);
+    EXPECT_EQ(status(), Tfrm_main::kMsgEntrada);
+    EXPECT_TRUE(filho<QWidget>("cxTabEntrada")->isVisible());
+}
+
+TEST_F(FrmMainTest, CardEventsDuringAQuestionAreIgnored)
+{
+    abrirCaixa();
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    Tfrm_main& j = abrir();
+    const QString cartao = novoNumero();
+    const QString movto = novoMovto(cartao, agoraNoServidor(), std::nullopt, std::nullopt);
+    saida->avisar = true;
+    const QString outro = novoNumero();
+    presenter->duranteProximo = [this, outro] {
+        leitora->retirar();
+        leitora->colocar(outro);
+    };
+    leitora->colocar(cartao);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+    EXPECT_EQ(saida->recibos, QStringList{movto});
+    EXPECT_EQ(movtos(QStringLiteral("NU_SMARTCARD"), outro), 0);
+    // Taken away once the question is gone, the card ends the exit.
+    leitora->retirar();
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+}
+
+TEST_F(FrmMainTest, CardWithoutStayEntersAndCardInsideGoesToTheExit)
+{
+    abrirCaixa();
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    Tfrm_main& j = abrir();
+    const QString cartao = novoNumero();
+    leitora->colocar(cartao);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+    QTest::keyClick(filho<QPushButton>("btnEntrada"), Qt::Key_Space);
+    EXPECT_EQ(valor(QStringLiteral("select DE_PLACA from VORAN_MOVTO where NU_SMARTCARD = :C"),
+                    {{QStringLiteral("C"), cartao}})
+                  .asString(),
+              QStringLiteral("SEMPLACA"));
+    leitora->retirar();
+    leitora->colocar(cartao);
+    EXPECT_EQ(saida->recibos.size(), 1);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+    EXPECT_EQ(movtos(QStringLiteral("NU_SMARTCARD"), cartao), 1);
+}
+
+// A printer that fails after the commit: the message shows, the screen is idle again and a
+// second confirmation cannot write the entry twice.
+TEST_F(FrmMainTest, PrintFailureAfterTheCommitLeavesOneEntry)
+{
+    abrirCaixa();
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    Tfrm_main& j = abrir();
+    impressora.falharNoTrabalho(0);
+    const QString cartao = novoNumero();
+    leitora->colocar(cartao);
+    presenter->textos.clear();
+    QTest::keyClick(filho<QPushButton>("btnEntrada"), Qt::Key_Space);
+    EXPECT_EQ(presenter->textos.size(), 1);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_TRUE(j.estado().FNUSmartCard.isEmpty());
+    QMetaObject::invokeMethod(filho<QPushButton>("btnEntrada"), &QPushButton::click);
+    EXPECT_EQ(movtos(QStringLiteral("NU_SMARTCARD"), cartao), 1);
+}
+
+TEST_F(FrmMainTest, LostCardNeedsAnOpenRegisterBeforeItsMovement)
+{
+    setIni("CODBAR", "USACODBAR", "TRUE");
+    setIni("CODBAR", "TIPOCODBAR", "EAN13");
+    lancadores.listaComandos = [] { return Tfrm_main::kPerdaSmartCard; };
+    struct Caso {
+        const char* nome;
+        int resposta;  // to "open a register now?"
+        qint64 movimentos;
+    };
+    for (const Caso& c : {Caso{"declined", qv::ui::mrNo, 0}, Caso{"opened", qv::ui::mrYes, 1}}) {
+        SCOPED_TRACE(c.nome);
+        fecharCaixas();
+        presenter->respostas = {qv::ui::mrNo};  // no register at the show
+        Tfrm_main& j = abrir();
+        const qint64 antes = valor(QStringLiteral("select count(*) from VORAN_MOVTO where NU_SMARTCARD starting with '88'")).asInt64();
+        presenter->respostas = {c.resposta};
+        QTest::keyClick(comando(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from VORAN_MOVTO where NU_SMARTCARD starting with '88'")).asInt64()
+                      - antes,
+                  c.movimentos);
+        EXPECT_EQ(saida->recibos.size(), c.movimentos);
+        EXPECT_EQ(j.estado().FCMD, Tfrm_main::kPerdaSmartCard);
+    }
+}
+
+TEST_F(FrmMainTest, CountersAndChangeOfUser)
+{
+    abrirCaixa();
+    Tfrm_main& j = abrir();
+    for (int i = 0; i < 2; ++i) {
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FK_EMPRESA) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), 'CNT', current_timestamp, "
+                                "'i000000000000000000000001', 0, :E)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_MOVTO"))}, {QStringLiteral("E"), empresaTeste}});
+    }
+    j.atualizarEstatistica();
+    EXPECT_EQ(filho<QLabel>("cxLblRotativo")->text(), QStringLiteral("2"));
+    EXPECT_EQ(filho<QLabel>("cxLblMensalista")->text(), QStringLiteral("0"));
+
+    QTest::mouseClick(filho<QPushButton>("btnTrocarUsuario"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(logins, 2);
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_TRUE(seg.logado());
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+}
+
+}  // namespace
