@@ -28,7 +28,7 @@ using qv::test::SchemaReference;
 
 QString dataFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data");
+    return QStringLiteral(QV_SCHEMA_TEST_DATA);
 }
 
 // The builders that stand before the version steps, as a start runs them.

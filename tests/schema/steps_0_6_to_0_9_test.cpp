@@ -110,7 +110,7 @@ QStringList rows(SchemaDatabase& db, const QString& sql)
 // Later groups of steps state their own changes in files of their own, left out here.
 SchemaReference parkingReference(const QTemporaryDir& folder)
 {
-    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data"));
+    const QDir data(QStringLiteral(QV_SCHEMA_TEST_DATA));
     for (const QString& name : data.entryList({QStringLiteral("00-*.ref"), QStringLiteral("01-*.ref"), kParkingRef})) {
         QFile::copy(data.filePath(name), folder.filePath(name));
     }

@@ -110,7 +110,7 @@ void construirDeste(TSchemaContext& ctx, const char* primeiro = "1.1.0.0", const
 // this group's file over them. Later groups' files are left out.
 SchemaReference referenciaAteAqui(const QTemporaryDir& pasta)
 {
-    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/data"_s);
+    const QDir data(QStringLiteral(QV_SCHEMA_TEST_DATA));
     for (const QString& nome : data.entryList({u"00-*.ref"_s, u"01-*.ref"_s, u"02-parking.ref"_s, kSecurityRef})) {
         QFile::copy(data.filePath(nome), pasta.filePath(nome));
     }

@@ -549,7 +549,7 @@ std::vector<qv::test::RefEntry> listaDeReferencia()
 {
     static const QString kLista = QStringLiteral("05-access.ref");
     const QTemporaryDir pasta;
-    const QString origem = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + kLista;
+    const QString origem = QStringLiteral(QV_SCHEMA_TEST_DATA "/") + kLista;
     if (!QFile::copy(origem, pasta.filePath(kLista))) return {};
     const qv::test::SchemaReference lista(pasta.path());
     EXPECT_EQ(lista.errors(), QStringList());

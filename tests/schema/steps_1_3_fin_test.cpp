@@ -89,7 +89,7 @@ void conferir(Programa& p, std::initializer_list<Caso> casos)
 
 QString pastaDados()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/data"_s;
+    return QStringLiteral(QV_SCHEMA_TEST_DATA);
 }
 
 // This group's own list, read alone: the columns it drops cannot be said in the lists of
