@@ -78,7 +78,8 @@ int main(int argc, char* argv[])
     qv::svc::StopSignals sinais([](int) { QCoreApplication::quit(); });
     servico.ServiceStart();
     application.exec();
-    // A driver stuck past the limit still uses its objects: end without destructors.
-    if (!servico.ServiceStop()) qv::endProgram(0);
+    // A driver stuck past the limit still uses its objects: end without destructors, and
+    // tell the supervisor that the stop was not clean.
+    if (!servico.ServiceStop()) qv::endProgram(kSaidaEquipamentoNaoTerminou);
     return 0;
 }

@@ -78,12 +78,12 @@ struct TAtendimentoHenry8X::Estado {
 };
 
 TAtendimentoHenry8X::TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFuncoesFIB& db,
-                                         const TParametros& parametros, TFuncoesAcesso& acesso,
+                                         const TParametros& parametros, TConsultasAcesso& consultas,
                                          TQVP_FuncoesVORAN& voran, Log log)
     : m_equip(std::move(equipamento)),
       m_db(db),
       m_parametros(parametros),
-      m_acesso(acesso),
+      m_consultas(consultas),
       m_voran(voran),
       m_log(std::move(log))
 {
@@ -91,13 +91,13 @@ TAtendimentoHenry8X::TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFunc
 
 bool TAtendimentoHenry8X::entradaAberta(Estado& e)
 {
-    if (!e.entradaAberta) e.entradaAberta = m_acesso.existeAcessoEntrada(e.chave);
+    if (!e.entradaAberta) e.entradaAberta = m_consultas.existeAcessoEntrada(e.chave);
     return *e.entradaAberta;
 }
 
 bool TAtendimentoHenry8X::cartaoCredenciado(Estado& e)
 {
-    if (!e.cartaoCredenciado) e.cartaoCredenciado = m_acesso.ehSmartCardCredenciado(e.cartao);
+    if (!e.cartaoCredenciado) e.cartaoCredenciado = m_consultas.ehSmartCardCredenciado(e.cartao);
     return *e.cartaoCredenciado;
 }
 
@@ -114,15 +114,18 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     const bool leitorDeCartao = m_equip.tipoLeitor == 0 || m_equip.tipoLeitor == 1;
     if ((!chave && leitorDeCartao) || requisicao.reader == m_equip.leitoraCredenciado) {
         const QString numero = numeroNormal(requisicao.code);
-        if (!m_acesso.EhSmartCardAtivo(numero)) {
+        if (!m_consultas.EhSmartCardAtivo(numero)) {
             m_log(QStringLiteral("Cartão invalido: ") + numero);
             return {TRespostaOnline::Tipo::Negar, kDenyCode, QStringLiteral("Cartao invalido"), {}};
         }
         chave = numero;
-        e.cartao = m_acesso.getSmartCardCod(numero);
+        e.cartao = m_consultas.getSmartCardCod(numero);
     }
     if (!chave) return {};
     e.chave = *chave;
+    // The camera can take seconds: its picture is in hand before the card's row is locked.
+    const bool registraEntrada = m_equip.modelo == 1 || m_equip.modelo == 4;
+    std::optional<QByteArray> imagem = registraEntrada ? obterImagem() : std::nullopt;
     // The check for an open stay and the entry of one card are serialised with the other
     // equipment threads registering the same card.
     if (e.cartao >= 0 && modeloEntrada(m_equip.modelo)) TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, e.chave);
@@ -141,17 +144,15 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     if (modeloSaida(m_equip.modelo)) decidirSaida(e);
 
     QString movimento;
-    if (e.liberado && (m_equip.modelo == 1 || m_equip.modelo == 4)) {
-        std::optional<QByteArray> imagem = obterImagem();
+    if (e.liberado && registraEntrada) {
         movimento = QStringLiteral("entrada ") + e.chave + QStringLiteral(" (movimento ")
                     + m_voran.addEntradaVoranMovto(&trans, e.chave, requisicao.eventTime, imagem, tpvCarro)
                     + QStringLiteral(")");
-        imagem.reset();
-        if (e.credenciado) m_acesso.setUltimoAcessoCredenciadoSmartCard(e.cartao, agora());
+        if (e.credenciado) m_consultas.setUltimoAcessoCredenciadoSmartCard(trans, e.cartao, agora());
     } else if (e.liberado && modeloSaida(m_equip.modelo)) {
         if (registrarSaida(trans, e.chave)) {
             movimento = QStringLiteral("saída ") + e.chave;
-            if (e.credenciado) m_acesso.setUltimoAcessoCredenciadoSmartCard(e.cartao, agora());
+            if (e.credenciado) m_consultas.setUltimoAcessoCredenciadoSmartCard(trans, e.cartao, agora());
         } else {
             // Opening the gate on a stay that stays open would let the vehicle out unpaid.
             e.liberado = false;
@@ -171,7 +172,7 @@ void TAtendimentoHenry8X::decidirEntrada(Estado& e)
 {
     const int leitor = e.requisicao.reader;
     if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && cartaoCredenciado(e)
-        && m_acesso.podeAcessarSmartCard(e.cartao, e.mensagem)) {
+        && m_consultas.podeAcessarSmartCard(e.cartao, e.mensagem)) {
         e.credenciado = true;
         e.liberado = true;
         if (entradaAberta(e)) {
@@ -192,16 +193,16 @@ void TAtendimentoHenry8X::decidirSaida(Estado& e)
 {
     const int leitor = e.requisicao.reader;
     if (leitor == m_equip.leitoraCredenciado && e.cartao >= 0 && cartaoCredenciado(e)
-        && m_acesso.getSmartCardSituacaoCredenciado(e.cartao) == qv::acs::kSituacaoCartaoAtivo) {
-        const QString pessoa = m_acesso.getCodCredenciadoSmartCard(e.cartao);
+        && m_consultas.getSmartCardSituacaoCredenciado(e.cartao) == qv::acs::kSituacaoCartaoAtivo) {
+        const QString pessoa = m_consultas.getCodCredenciadoSmartCard(e.cartao);
         e.credenciado = true;
         e.liberado = true;
         if (!entradaAberta(e)) {
             e.mensagem = QStringLiteral("SEM ENTRADA");
             e.liberado = false;
         }
-        if (e.liberado && m_acesso.getTipoControleAcessoCred(pessoa) == qv::acs::kFormaCredito
-            && m_acesso.getSaldoAcessoCred(pessoa) < 0) {
+        if (e.liberado && m_consultas.getTipoControleAcessoCred(pessoa) == qv::acs::kFormaCredito
+            && m_consultas.getSaldoAcessoCred(pessoa) < 0) {
             e.mensagem = QStringLiteral("SEM CREDITO");
             e.liberado = false;
         }
@@ -219,7 +220,7 @@ void TAtendimentoHenry8X::decidirSaida(Estado& e)
 
 bool TAtendimentoHenry8X::saidaLiberadaNoPrazo(const QString& chave)
 {
-    const auto liberacao = m_acesso.getUltLiberacaoSmartCard(chave.toLongLong());
+    const auto liberacao = m_consultas.getUltLiberacaoSmartCard(chave.toLongLong());
     if (!liberacao || liberacao->isEmpty() || !liberacao->fieldByName(QStringLiteral("DH_SAIDA")).isNull()) return false;
     const QDateTime liberado = liberacao->fieldByName(QStringLiteral("DH_LIBERADO")).asDateTime();
     const qint64 extra = m_parametros.getParamTempoExtraToleranciaSaida();

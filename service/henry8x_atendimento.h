@@ -15,7 +15,7 @@
 #include <optional>
 
 class TDBFuncoesFIB;
-class TFuncoesAcesso;
+class TConsultasAcesso;
 class TParametros;
 class TQVP_FuncoesVORAN;
 
@@ -78,10 +78,11 @@ public:
     using Log = std::function<void(const QString&)>;
 
     TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFuncoesFIB& db, const TParametros& parametros,
-                        TFuncoesAcesso& acesso, TQVP_FuncoesVORAN& voran, Log log);
+                        TConsultasAcesso& consultas, TQVP_FuncoesVORAN& voran, Log log);
 
-    // Writes the entry or the exit in `trans` and leaves its commit to the caller. An entry
-    // is refused while the key has a movement without exit. Throws on any failure.
+    // Writes the entry or the exit, with the credentialed person's last access, in `trans`
+    // and leaves its commit to the caller. An entry is refused while the key has a movement
+    // without exit. Throws on any failure, a look-up's included: the caller then denies.
     TRespostaOnline atender(const OnlineRequest& requisicao, qv::fb::Transaction& trans);
 
     // Closes the card's or ticket's open movement with its price in `trans`; false when it
@@ -102,7 +103,7 @@ private:
     TEquipamentoOnline m_equip;
     TDBFuncoesFIB& m_db;
     const TParametros& m_parametros;
-    TFuncoesAcesso& m_acesso;
+    TConsultasAcesso& m_consultas;
     TQVP_FuncoesVORAN& m_voran;
     Log m_log;
 };

@@ -46,8 +46,7 @@ TEquip_Henry8X::TEquip_Henry8X(const TAmbienteServico& ambiente, TOpcoesHenry8X 
 TEquip_Henry8X::~TEquip_Henry8X()
 {
     // The thread uses the members of this class: it ends before they go.
-    Terminate();
-    aguardarFim(std::chrono::hours(1));
+    finalizarThread();
 }
 
 void TEquip_Henry8X::DoSetParams()
@@ -201,7 +200,7 @@ h8::TAtendimentoHenry8X& TEquip_Henry8X::atendimento()
         h8::TEquipamentoOnline equipamento{NomeEquipamento(), FModelo,       FTipoLeitorAcesso, FLeitoraAcesso,
                                            FLeitoraCredenciado, FURLSnapshot, FTempoValidade,   FOpcoes.snapshot};
         FAtendimento = std::make_unique<h8::TAtendimentoHenry8X>(std::move(equipamento), b.db(), *FParametros,
-                                                                 b.acesso(), *FVoran,
+                                                                 b.acesso().consultas(), *FVoran,
                                                                  [this](const QString& texto) { registrar(texto); });
     }
     return *FAtendimento;

@@ -6,6 +6,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -29,6 +31,9 @@ constexpr qint64 kMaxLeitura = 1024;
 // A Henry 8X thread registering the same card holds its row only for its entry.
 constexpr int kEsperaCartaoSegundos = 10;
 constexpr int kTentativasEntrada = 3;
+// How long the listener's end waits for the event in hand (a card's entry waits at most
+// its attempts' lock waits).
+constexpr std::chrono::milliseconds kLimiteFimEscuta{40000};
 
 const QString kRespostaInvalido = QStringLiteral("CARTAO INVALIDO");
 const QString kRespostaSemSaida = QStringLiteral("SEM SAIDA");
@@ -96,6 +101,7 @@ private:
     explicit TEscutaGertec(const TAmbienteServico& ambiente);
     bool escutar(quint16 porta, QString& erro);
 
+    const TAmbienteServico& m_ambiente;
     QThread m_thread;
     Worker* m_worker;  // lives on m_thread; deleted there
 };
@@ -226,7 +232,7 @@ std::shared_ptr<TEscutaGertec> TEscutaGertec::obter(quint16 porta, const TAmbien
     return escuta;
 }
 
-TEscutaGertec::TEscutaGertec(const TAmbienteServico& ambiente) : m_worker(new Worker(ambiente))
+TEscutaGertec::TEscutaGertec(const TAmbienteServico& ambiente) : m_ambiente(ambiente), m_worker(new Worker(ambiente))
 {
     m_thread.setObjectName(QStringLiteral("LeitoraGertec"));
     m_worker->moveToThread(&m_thread);
@@ -235,10 +241,17 @@ TEscutaGertec::TEscutaGertec(const TAmbienteServico& ambiente) : m_worker(new Wo
 
 TEscutaGertec::~TEscutaGertec()
 {
-    // The worker, its server, sockets and attachment go on their own thread.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { delete worker; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    // The worker, its server, sockets and attachment go on their own thread, after the event
+    // in hand; then that thread's loop ends.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
+        delete worker;
+        QThread::currentThread()->quit();
+    });
+    if (m_thread.wait(QDeadlineTimer(kLimiteFimEscuta))) return;
+    // A terminal's event stuck on the database still uses the worker.
+    m_ambiente.logTexto(QStringLiteral("A leitora Gertec não terminou em %1 ms; o serviço será encerrado.")
+                            .arg(kLimiteFimEscuta.count()));
+    qv::endProgram(kSaidaEquipamentoNaoTerminou);
 }
 
 bool TEscutaGertec::escutar(quint16 porta, QString& erro)
@@ -280,9 +293,7 @@ TQVPEquip_GertecBuscaPrecoG2::TQVPEquip_GertecBuscaPrecoG2(const TAmbienteServic
 TQVPEquip_GertecBuscaPrecoG2::~TQVPEquip_GertecBuscaPrecoG2()
 {
     // The thread uses this object's fields up to its end.
-    Terminate();
-    while (!aguardarFim(std::chrono::seconds(1))) {
-    }
+    finalizarThread();
 }
 
 TQVPTipoVeiculo TQVPEquip_GertecBuscaPrecoG2::getTipoVeiculo(const QString& codigo)
@@ -351,7 +362,7 @@ QString TQVPEquip_GertecBuscaPrecoG2::processarCartao(const QString& codigo, TBa
 {
     ambiente().logTexto(QStringLiteral("Processando: ") + codigo);
     if (!banco.conectar()) throw std::runtime_error("Banco de dados não conectado.");
-    if (!banco.acesso().EhSmartCardAtivo(codigo)) return kRespostaInvalido;
+    if (!banco.acesso().consultas().EhSmartCardAtivo(codigo)) return kRespostaInvalido;
     switch (FTipoAcao) {
     case tacEntrada: return registrarEntrada(codigo, banco);
     case tacSaida: return kRespostaSaida;
@@ -371,7 +382,9 @@ QString TQVPEquip_GertecBuscaPrecoG2::registrarEntrada(const QString& codigo, TB
                                       qv::fb::TransactionOptions::readCommittedWait(kEsperaCartaoSegundos));
             trans.start();
             if (!TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, codigo)) return kRespostaInvalido;
-            if (banco.acesso().existeAcessoEntrada(codigo)) return kRespostaSemSaida;
+            // A look-up that fails throws: the card is then not registered, never taken for one
+            // without an open stay.
+            if (banco.acesso().consultas().existeAcessoEntrada(codigo)) return kRespostaSemSaida;
             voran.addEntradaVoranMovto(&trans, codigo, banco.db().getDataHoraServidor(), std::nullopt,
                                        getTipoVeiculo(codigo));
             trans.commit();

@@ -117,8 +117,17 @@ TQVPEquipamento::TQVPEquipamento(const TAmbienteServico& ambiente, std::unique_p
 
 TQVPEquipamento::~TQVPEquipamento()
 {
+    finalizarThread();
+}
+
+void TQVPEquipamento::finalizarThread() noexcept
+{
     Terminate();
-    if (FThread.joinable()) FThread.join();
+    if (aguardarFim(FLimiteFim)) return;
+    FAmbiente.logTexto(QStringLiteral("O equipamento %1 não terminou em %2 ms; o serviço será encerrado.")
+                           .arg(FNomeEquipamento)
+                           .arg(FLimiteFim.count()));
+    qv::endProgram(kSaidaEquipamentoNaoTerminou);
 }
 
 void TQVPEquipamento::carregarParams(const QString& texto)

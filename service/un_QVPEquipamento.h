@@ -27,6 +27,10 @@
 
 class TFuncoes;
 
+// Exit status of the service when an equipment thread did not end in time: the process ends
+// without destructors, since that thread still uses its objects.
+inline constexpr int kSaidaEquipamentoNaoTerminou = 3;
+
 enum TQVPModoTrabalhoEquipamento : int { mteOnLine = 0, mteOffLine = 1, mteOnOff = 2 };
 
 // ---- command port texts --------------------------------------------------------------------
@@ -146,6 +150,8 @@ public:
     bool Terminated() const { return FTerminated.load(); }
     // Waits up to `limite` for the thread to end; true when it has (or never started).
     bool aguardarFim(std::chrono::milliseconds limite);
+    // How long a destructor waits for the thread (30 s unless set).
+    void setLimiteFim(std::chrono::milliseconds limite) { FLimiteFim = limite; }
 
     // Operations of the command port, called on the port's thread; a driver that lacks one
     // throws TOperacaoNaoSuportada.
@@ -176,6 +182,10 @@ protected:
     // Opens the command port when the set asks for one and it is not open; a failure that
     // repeats is logged when it begins and when it ends.
     void abrirServidor();
+    // What a destructor does first: asks the thread to end and waits for it up to the end
+    // limit. A thread still running then would use freed objects: the stop is written to
+    // the text log and the process ends with kSaidaEquipamentoNaoTerminou.
+    void finalizarThread() noexcept;
     // Pauses up to `tempo`; false when termination was asked (at once, not after the pause).
     bool pausar(std::chrono::milliseconds tempo);
 
@@ -204,6 +214,7 @@ private:
     std::mutex FEspera;
     std::condition_variable FAcordar;
     bool FTerminou = false;  // under FEspera
+    std::chrono::milliseconds FLimiteFim{std::chrono::seconds(30)};
     std::thread FThread;
 
     std::unique_ptr<TBancoEquipamento> FBanco;

@@ -84,7 +84,10 @@ QDateTime qv::acs::dataHoraZero()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-TFuncoesAcesso::TFuncoesAcesso(TDBFuncoesFIB& prDB, const TFuncoes& prFuncoes) : m_db(prDB), m_funcoes(prFuncoes) {}
+TFuncoesAcesso::TFuncoesAcesso(TDBFuncoesFIB& prDB, const TFuncoes& prFuncoes)
+    : m_db(prDB), m_funcoes(prFuncoes), m_consultas(prDB)
+{
+}
 
 QString TFuncoesAcesso::textoOuVazio(const QString& prSql, const Params& prParams) const
 {
@@ -112,38 +115,43 @@ void TFuncoesAcesso::logErro(const std::exception& prErro) const noexcept
 
 // Decisions ----------------------------------------------------------------------------------
 
+bool TConsultasAcesso::podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QString& prMensagem)
+{
+    const auto linha = primeiraLinha(
+        m_db,
+        QStringLiteral(
+            "select first 1 ac.ACS_FCA_ID, ac.DT_VALIDADE, current_date as HOJE, ac.VL_SALDOACESSOS, "
+            "ac.DT_INICIO, ac.NU_ACESSOSSIMULTANEOS, acs.GEN_SITUACAO_ID "
+            "from ACS_CREDENCIADO ac "
+            "inner join ACS_CRED_SMARTCARD acs on acs.ACS_CREDENCIADO_ID = ac.ID "
+            "inner join ENTIDADE e on e.ID = ac.PES_PESSOA_ID "
+            "inner join VORAN_CONTRATO_SMARTCARD scs on scs.ACS_CRED_SMARTCARD_ID = acs.ID "
+            "inner join FAT_CONTRATO fc on fc.ID = scs.FAT_CONTRATO_ID "
+            "where acs.ACS_SMARTCARD_ID = :CARTAO and acs.GEN_SITUACAO_ID = 1 and scs.FK_SITUACAO = :ATIVO "
+            "and fc.GEN_SITUACAO_ID = 1 and ac.GEN_SITUACAO_ID = 1 "
+            "order by ac.DT_INICIO desc, ac.ID desc"),
+        {{QStringLiteral("CARTAO"), prIDCredSmartCard}, {QStringLiteral("ATIVO"), qv::acs::kSituacaoCartaoAtivo}});
+    if (!linha) {
+        prMensagem = kMsgCredNaoLocalizado;
+        return false;
+    }
+    const qv::fb::Row& r = *linha;
+    // The balance, start date and simultaneous accesses are read but decide nothing.
+    if (r[0].asInt64() == qv::acs::kFormaPeriodo) {
+        const QDate validade = r[1].asDate();
+        // Valid through the whole of its last day; no validity at all is no right to pass.
+        if (!validade.isValid() || r[2].asDate() > validade) {
+            prMensagem = kMsgValidadeVencida;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TFuncoesAcesso::podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QString& prMensagem)
 {
     try {
-        const auto linha = primeiraLinha(
-            m_db,
-            QStringLiteral(
-                "select first 1 ac.ACS_FCA_ID, ac.DT_VALIDADE, current_date as HOJE, ac.VL_SALDOACESSOS, "
-                "ac.DT_INICIO, ac.NU_ACESSOSSIMULTANEOS, acs.GEN_SITUACAO_ID "
-                "from ACS_CREDENCIADO ac "
-                "inner join ACS_CRED_SMARTCARD acs on acs.ACS_CREDENCIADO_ID = ac.ID "
-                "inner join ENTIDADE e on e.ID = ac.PES_PESSOA_ID "
-                "inner join VORAN_CONTRATO_SMARTCARD scs on scs.ACS_CRED_SMARTCARD_ID = acs.ID "
-                "inner join FAT_CONTRATO fc on fc.ID = scs.FAT_CONTRATO_ID "
-                "where acs.ACS_SMARTCARD_ID = :CARTAO and acs.GEN_SITUACAO_ID = 1 and scs.FK_SITUACAO = :ATIVO "
-                "and fc.GEN_SITUACAO_ID = 1 and ac.GEN_SITUACAO_ID = 1 "
-                "order by ac.DT_INICIO desc, ac.ID desc"),
-            {{QStringLiteral("CARTAO"), prIDCredSmartCard}, {QStringLiteral("ATIVO"), qv::acs::kSituacaoCartaoAtivo}});
-        if (!linha) {
-            prMensagem = kMsgCredNaoLocalizado;
-            return false;
-        }
-        const qv::fb::Row& r = *linha;
-        // The balance, start date and simultaneous accesses are read but decide nothing.
-        if (r[0].asInt64() == qv::acs::kFormaPeriodo) {
-            const QDate validade = r[1].asDate();
-            // Valid through the whole of its last day; no validity at all is no right to pass.
-            if (!validade.isValid() || r[2].asDate() > validade) {
-                prMensagem = kMsgValidadeVencida;
-                return false;
-            }
-        }
-        return true;
+        return m_consultas.podeAcessarSmartCard(prIDCredSmartCard, prMensagem);
     } catch (const std::exception& e) {
         logErro(e);
         return false;
@@ -171,14 +179,19 @@ bool TFuncoesAcesso::EhCartaoMaster(const QString& prNumSmartCard) const
 
 // Card look-ups ------------------------------------------------------------------------------
 
+bool TConsultasAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
+{
+    return primeiraLinha(m_db,
+                         QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao
+                             + QStringLiteral(" and GEN_SITUACAO_ID = 1"),
+                         {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
+        .has_value();
+}
+
 bool TFuncoesAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
 {
     try {
-        return primeiraLinha(m_db,
-                             QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao
-                                 + QStringLiteral(" and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
-            .has_value();
+        return m_consultas.EhSmartCardAtivo(prNumSmartCard);
     } catch (const std::exception& e) {
         logErro(e);
         throw std::runtime_error(e.what());
@@ -190,13 +203,18 @@ bool TFuncoesAcesso::existeNumSmartCard(const QString& prNumSmartCard)
     return getSmartCardCod(prNumSmartCard) >= 0;
 }
 
+std::int64_t TConsultasAcesso::getSmartCardCod(const QString& prNumSmartCard)
+{
+    const auto linha = primeiraLinha(
+        m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao,
+        {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
+    return linha ? linha->front().asInt64() : -1;
+}
+
 std::int64_t TFuncoesAcesso::getSmartCardCod(const QString& prNumSmartCard)
 {
     try {
-        const auto linha = primeiraLinha(
-            m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao,
-            {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
-        return linha ? linha->front().asInt64() : -1;
+        return m_consultas.getSmartCardCod(prNumSmartCard);
     } catch (const std::exception& e) {
         logErro(e);
         return -1;
@@ -209,33 +227,60 @@ QString TFuncoesAcesso::getSmartCardSituacao(std::int64_t prCodSmartCard)
                         {{QStringLiteral("ID"), prCodSmartCard}});
 }
 
+bool TConsultasAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
+{
+    return primeiraLinha(m_db,
+                         QStringLiteral("select first 1 ID from ACS_CRED_SMARTCARD "
+                                        "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
+                         {{QStringLiteral("ID"), prCodSmartCard}})
+        .has_value();
+}
+
 bool TFuncoesAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
 {
     try {
-        return primeiraLinha(m_db,
-                             QStringLiteral("select first 1 ID from ACS_CRED_SMARTCARD "
-                                            "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
-                             {{QStringLiteral("ID"), prCodSmartCard}})
-            .has_value();
+        return m_consultas.ehSmartCardCredenciado(prCodSmartCard);
     } catch (const std::exception& e) {
         logErro(e);
         return false;
     }
 }
 
+QString TConsultasAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard)
+{
+    return primeiroTexto(m_db,
+                         QStringLiteral("select first 1 scs.FK_SITUACAO from VORAN_CONTRATO_SMARTCARD scs "
+                                        "inner join ACS_CRED_SMARTCARD acs on acs.ID = scs.ACS_CRED_SMARTCARD_ID "
+                                        "where acs.ACS_SMARTCARD_ID = :ID and acs.GEN_SITUACAO_ID = 1"),
+                         {{QStringLiteral("ID"), prCodSmartCard}});
+}
+
 QString TFuncoesAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard)
 {
-    return textoOuVazio(QStringLiteral("select first 1 scs.FK_SITUACAO from VORAN_CONTRATO_SMARTCARD scs "
-                                       "inner join ACS_CRED_SMARTCARD acs on acs.ID = scs.ACS_CRED_SMARTCARD_ID "
-                                       "where acs.ACS_SMARTCARD_ID = :ID and acs.GEN_SITUACAO_ID = 1"),
-                        {{QStringLiteral("ID"), prCodSmartCard}});
+    try {
+        return m_consultas.getSmartCardSituacaoCredenciado(prCodSmartCard);
+    } catch (const std::exception& e) {
+        logErro(e);
+        return {};
+    }
+}
+
+QString TConsultasAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard)
+{
+    return primeiroTexto(m_db,
+                         QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
+                                        "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
+                         {{QStringLiteral("ID"), prCodSmartCard}});
 }
 
 QString TFuncoesAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard)
 {
-    return textoOuVazio(QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
-                                       "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
-                        {{QStringLiteral("ID"), prCodSmartCard}});
+    try {
+        return m_consultas.getCodCredenciadoSmartCard(prCodSmartCard);
+    } catch (const std::exception& e) {
+        logErro(e);
+        return {};
+    }
 }
 
 QString TFuncoesAcesso::getCodContratoCredenciado(std::int64_t prCodCred)
@@ -259,14 +304,19 @@ QString TFuncoesAcesso::getCodContratoCredPlaca(const QString& prNumPlaca)
                         {{QStringLiteral("PLACA"), prNumPlaca}});
 }
 
+bool TConsultasAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
+{
+    return primeiraLinha(m_db,
+                         QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ") + kNumeroCartao
+                             + QStringLiteral(" and DH_SAIDA is null"),
+                         {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
+        .has_value();
+}
+
 bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 {
     try {
-        return primeiraLinha(m_db,
-                             QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ")
-                                 + kNumeroCartao + QStringLiteral(" and DH_SAIDA is null"),
-                             {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
-            .has_value();
+        return m_consultas.existeAcessoEntrada(prNumSmartCard);
     } catch (const std::exception& e) {
         logErro(e);
         return false;
@@ -275,7 +325,7 @@ bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 
 // Credentialed persons -----------------------------------------------------------------------
 
-int TFuncoesAcesso::getTipoControleAcessoCred(const QString& prCodCred)
+int TConsultasAcesso::getTipoControleAcessoCred(const QString& prCodCred)
 {
     const auto chave = chaveDe(prCodCred);
     if (!chave) return qv::acs::kFormaIsento;
@@ -284,13 +334,23 @@ int TFuncoesAcesso::getTipoControleAcessoCred(const QString& prCodCred)
     return linha ? linha->front().asInteger() : qv::acs::kFormaIsento;
 }
 
-std::int64_t TFuncoesAcesso::getSaldoAcessoCred(const QString& prCodCred)
+int TFuncoesAcesso::getTipoControleAcessoCred(const QString& prCodCred)
+{
+    return m_consultas.getTipoControleAcessoCred(prCodCred);
+}
+
+std::int64_t TConsultasAcesso::getSaldoAcessoCred(const QString& prCodCred)
 {
     const auto chave = chaveDe(prCodCred);
     if (!chave) return 0;
     const auto linha = primeiraLinha(m_db, QStringLiteral("select VL_SALDOACESSOS from ACS_CREDENCIADO where ID = :ID"),
                                      {{QStringLiteral("ID"), *chave}});
     return linha ? linha->front().asInt64() : 0;
+}
+
+std::int64_t TFuncoesAcesso::getSaldoAcessoCred(const QString& prCodCred)
+{
+    return m_consultas.getSaldoAcessoCred(prCodCred);
 }
 
 bool TFuncoesAcesso::addCreditoAcesso(qv::fb::Transaction* oTrans, const QString& prCodCred, int prCreditos)
@@ -361,9 +421,21 @@ void TFuncoesAcesso::setUltimoAcessoCredenciadoSmartCard(std::int64_t prIDSmartC
     }
 }
 
+void TConsultasAcesso::setUltimoAcessoCredenciadoSmartCard(qv::fb::Transaction& prTrans, std::int64_t prIDSmartCard,
+                                                           const QDateTime& prDHAcesso)
+{
+    prTrans.start();
+    qv::fb::Statement st(prTrans, QStringLiteral("update ACS_CREDENCIADO set DH_ULT_ACESSO = :DH where ID = "
+                                                 "(select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
+                                                 "where ACS_SMARTCARD_ID = :ID order by ID)"));
+    st.setParam(QStringLiteral("DH"), prDHAcesso);
+    st.setParam(QStringLiteral("ID"), prIDSmartCard);
+    st.execute();
+}
+
 // Movements ----------------------------------------------------------------------------------
 
-std::unique_ptr<qv::fb::DataSet> TFuncoesAcesso::getUltLiberacaoSmartCard(std::int64_t prIDSmartCard)
+std::unique_ptr<qv::fb::DataSet> TConsultasAcesso::getUltLiberacaoSmartCard(std::int64_t prIDSmartCard)
 {
     return abrir(m_db,
                  QStringLiteral("select first 1 HANDLE25, DH_SAIDA, DH_ENTRADA, DH_LIBERADO from VORAN_MOVTO "
@@ -371,6 +443,11 @@ std::unique_ptr<qv::fb::DataSet> TFuncoesAcesso::getUltLiberacaoSmartCard(std::i
                      + kNumeroCartao
                      + QStringLiteral(" and DH_LIBERADO is not null and DH_SAIDA is null order by DH_ENTRADA desc"),
                  {{QStringLiteral("NUM"), QString::number(prIDSmartCard)}});
+}
+
+std::unique_ptr<qv::fb::DataSet> TFuncoesAcesso::getUltLiberacaoSmartCard(std::int64_t prIDSmartCard)
+{
+    return m_consultas.getUltLiberacaoSmartCard(prIDSmartCard);
 }
 
 void TFuncoesAcesso::setSaidaSnartCard(const QString& prCodMovto)

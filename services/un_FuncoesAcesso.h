@@ -46,9 +46,45 @@ inline const QString kSituacaoCartaoBloqueado = QStringLiteral("I000000000000000
 QDateTime dataHoraZero();
 }  // namespace qv::acs
 
+// The look-ups of a passage decision with every database error thrown: at a gate a look-up
+// that cannot answer must deny, never read as "no card", "no open stay" or "no credential".
+// The equipment drivers use these; TFuncoesAcesso gives the logging forms of the same
+// look-ups to every other caller. Card numbers are trimmed.
+class TConsultasAcesso {
+public:
+    explicit TConsultasAcesso(TDBFuncoesFIB& prDB) : m_db(prDB) {}
+
+    // See TFuncoesAcesso::podeAcessarSmartCard.
+    bool podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QString& prMensagem);
+    bool EhSmartCardAtivo(const QString& prNumSmartCard);
+    // -1 when there is no card with that number.
+    std::int64_t getSmartCardCod(const QString& prNumSmartCard);
+    bool ehSmartCardCredenciado(std::int64_t prCodSmartCard);
+    // Empty when the card has no active link with a contract card.
+    QString getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard);
+    // Empty when the card has no active link.
+    QString getCodCredenciadoSmartCard(std::int64_t prCodSmartCard);
+    bool existeAcessoEntrada(const QString& prNumSmartCard);
+    // 1 (free) / 0 for a person not found.
+    int getTipoControleAcessoCred(const QString& prCodCred);
+    std::int64_t getSaldoAcessoCred(const QString& prCodCred);
+    // See TFuncoesAcesso::getUltLiberacaoSmartCard.
+    std::unique_ptr<qv::fb::DataSet> getUltLiberacaoSmartCard(std::int64_t prIDSmartCard);
+    // DH_ULT_ACESSO of the person of the card's first link (any situation), written in the
+    // caller's transaction so that it stands or falls with the passage it records.
+    void setUltimoAcessoCredenciadoSmartCard(qv::fb::Transaction& prTrans, std::int64_t prIDSmartCard,
+                                             const QDateTime& prDHAcesso);
+
+private:
+    TDBFuncoesFIB& m_db;
+};
+
 class TFuncoesAcesso {
 public:
     TFuncoesAcesso(TDBFuncoesFIB& prDB, const TFuncoes& prFuncoes);
+
+    // The same look-ups with their errors thrown, for the gates.
+    TConsultasAcesso& consultas() { return m_consultas; }
 
     // --- Decisions ------------------------------------------------------------------------
     // May the card (an ACS_SMARTCARD ID) pass? Decided on the active credentialed person with
@@ -164,4 +200,5 @@ private:
 
     TDBFuncoesFIB& m_db;
     const TFuncoes& m_funcoes;
+    TConsultasAcesso m_consultas;
 };

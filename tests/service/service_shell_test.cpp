@@ -61,6 +61,26 @@ protected:
     }
 };
 
+// A driver whose cycle does not look at the stop: a blocking call that does not return.
+class StuckDriver final : public TQVPEquipamento {
+public:
+    explicit StuckDriver(const TAmbienteServico& ambiente)
+        : TQVPEquipamento(ambiente, std::make_unique<qv::TQVPEquipParams>())
+    {
+    }
+    ~StuckDriver() override { finalizarThread(); }
+
+    std::atomic<bool> inCycle{false};
+
+protected:
+    void DoSetParams() override {}
+    void ciclo() override
+    {
+        inCycle = true;
+        std::this_thread::sleep_for(20s);
+    }
+};
+
 QString paramsText(const QStringList& lines)
 {
     return QStringLiteral("nm_param\tvl_param\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -165,6 +185,21 @@ TEST_F(LoaderTest, StopCutsTheDriversWaitsShortAndJoinsThem)
     EXPECT_LT(clock.elapsed(), 2000) << "the drivers' minute-long pauses were not cut short";
     EXPECT_EQ(loader->getListaServico(), "");
     EXPECT_EQ(CyclingDriver::running, 0);
+}
+
+TEST_F(LoaderTest, ADriverThatDoesNotEndInTimeEndsTheProcessWithItsStatusInsteadOfWaiting)
+{
+    const auto stuck = [this] {
+        auto driver = std::make_unique<StuckDriver>(*ambiente);
+        driver->setNomeEquipamento(QStringLiteral("Preso"));
+        driver->setLimiteFim(300ms);
+        driver->carregarParams(kSemPorta);
+        driver->setIniciar(true);
+        qv::test::waitUntil([&] { return driver->inCycle.load(); }, 5s);
+        driver.reset();
+    };
+    EXPECT_EXIT(stuck(), ::testing::ExitedWithCode(kSaidaEquipamentoNaoTerminou), "");
+    EXPECT_TRUE(qv::test::waitUntil([&] { return installation.logText().contains("Preso não terminou em 300 ms"); }, 2s));
 }
 
 TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValues)

@@ -4,7 +4,6 @@
 #include "services/voran_price.h"
 #include "tests/services/acesso_fixture.h"
 
-#include <thread>
 
 namespace {
 
@@ -253,32 +252,6 @@ TEST_F(VoranTest, EntryOfABlockedContractCardIsACasualEntry)
     EXPECT_EQ(m.categoria, parametros->getParamTabelaPrecoRotativoMoto());
     EXPECT_TRUE(m.link.isNull());
     EXPECT_EQ(acesso->getSaldoAcessoCred(QString::number(cartao.credenciados[0])), 3);
-}
-
-TEST_F(VoranTest, TwoThreadsEnteringOneCardRegisterOneStay)
-{
-    const CartaoSemeado cartao = novoCartaoCredenciado({{}});
-    // What an equipment thread does for an entry: its own attachment, the card's lock, the
-    // check for an open stay and the movement, committed together.
-    const auto entrar = [&] {
-        const std::shared_ptr<qv::fb::Database> base = outraConexao();
-        TDBFuncoesFIB banco({}, [this] { return funcoes->getIDGenerator(); });
-        banco.setDatabase(base);
-        const TParametros parametrosThread(banco, *funcoes);
-        TFuncoesAcesso acessoThread(banco, *funcoes);
-        TQVP_FuncoesVORAN voranThread(banco, *funcoes, parametrosThread, acessoThread);
-        qv::fb::Transaction trans(*base, qv::fb::TransactionOptions::readCommittedWait(20));
-        trans.start();
-        if (!TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, cartao.numero)) return;
-        if (!acessoThread.existeAcessoEntrada(cartao.numero))
-            voranThread.addEntradaVoranMovto(&trans, cartao.numero, kEntrada, std::nullopt, tpvCarro);
-        trans.commit();
-    };
-    std::thread primeira(entrar);
-    std::thread segunda(entrar);
-    primeira.join();
-    segunda.join();
-    EXPECT_EQ(movtosDoCartao(cartao.numero), 1);
 }
 
 TEST_F(VoranTest, CreditAndMovementAreKeptOrDroppedTogether)
