@@ -1,5 +1,6 @@
 #include "backoffice/fm_FormBase.h"
 
+#include "backoffice/cadastro_ambiente.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 
@@ -8,7 +9,6 @@
 #include <QMetaObject>
 #include <QScreen>
 
-#include <exception>
 
 Tfrm_FormBase::Tfrm_FormBase(TQVFSecSistema& segSistema, QString nomeSistema, QWidget* parent)
     : QDialog(parent), FSegSistema(segSistema), FNomeSistema(std::move(nomeSistema))
@@ -42,20 +42,13 @@ void Tfrm_FormBase::atualizarTitulo()
 
 bool Tfrm_FormBase::validarFuncao(const QString& siglaFuncao)
 {
-    bool permitido = false;
-    try {
-        permitido = FSegSistema.permiteFuncao(FSegNomeTela, siglaFuncao);
-    } catch (const std::exception&) {
-        // A right that cannot be read is no right.
-    }
-    if (!permitido) TFuncoes::msgAvisoOK(kMsgSemPermissaoFuncao + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte());
-    return permitido;
+    return validarFuncaoTela(FSegSistema, FSegNomeTela, siglaFuncao);
 }
 
 bool Tfrm_FormBase::acessoPermitido()
 {
     if (FSegNomeTela.trimmed().isEmpty() && FSegListaFuncoes.join(QString()).trimmed().isEmpty()) {
-        TFuncoes::msgAvisoOK(kMsgTelaSemPermissao + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte());
+        TFuncoes::msgAvisoOK(comSuporte(kMsgTelaSemPermissao));
         return false;
     }
     return validarFuncao(FSegNomeFuncaoVisualizar);

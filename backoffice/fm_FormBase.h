@@ -3,6 +3,8 @@
 // optional close question, and the rights test of the logged profile when shown. It lives
 // beside the terminal's windows, which derive from it, below the back-office screens.
 
+#include "backoffice/cadastro_mensagens.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -13,9 +15,9 @@ class Tfrm_FormBase : public QDialog {
     Q_OBJECT
 
 public:
-    static inline const QString kMsgFecharFormulario = QStringLiteral("Deseja fecha o formulário?");
-    static inline const QString kMsgTelaSemPermissao = QStringLiteral("Tela sem permissão de acesso.");
-    static inline const QString kMsgSemPermissaoFuncao = QStringLiteral("Sem permissão para essa função.");
+    static inline const QString& kMsgFecharFormulario = MsgCadastro::kFecharFormulario;
+    static inline const QString& kMsgTelaSemPermissao = MsgCadastro::kTelaSemPermissao;
+    static inline const QString& kMsgSemPermissaoFuncao = MsgCadastro::kSemPermissaoFuncao;
 
     Tfrm_FormBase(TQVFSecSistema& segSistema, QString nomeSistema, QWidget* parent = nullptr);
 
@@ -40,6 +42,8 @@ protected:
     // The logged profile's right on a function of this screen; a refusal (or a failure to
     // read it) is told to the user.
     bool validarFuncao(const QString& siglaFuncao);
+    // True once the rights test refused the window, until it has closed.
+    bool fechandoSemPermissao() const { return FFecharSemPerguntar; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -380,7 +380,15 @@ QString DataSet::displayText(const QString& name) const
 
 QString DataSet::displayText(int index) const
 {
-    const Value& v = field(index);
+    return displayText(m_impl->current, index);
+}
+
+QString DataSet::displayText(int rowIndex, int index) const
+{
+    const Row& r = row(rowIndex);
+    if (index < 0 || size_t(index) >= r.size())
+        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+    const Value& v = r[size_t(index)];
     if (v.isNull())
         return {};
     const Column& c = m_impl->columns[size_t(index)];

@@ -112,6 +112,8 @@ public:
     // scale and a decimal comma ("12,50"), NULL as "".
     QString displayText(const QString& name) const;
     QString displayText(int index) const;
+    // The same for any row (grids).
+    QString displayText(int row, int index) const;
 
     const std::vector<Row>& rows() const;
     const Row& row(int index) const;

@@ -21,11 +21,6 @@ QStringList textos(const qv::ui::ScriptedPresenter& presenter)
     return lista;
 }
 
-QString comSuporte(const QString& texto)
-{
-    return texto + QLatin1Char('\n') + TFuncoes::getMsgContateSuporte();
-}
-
 // A screen as the concrete forms set themselves up.
 class TelaDeTeste : public Tfrm_FormBase {
 public:

@@ -1,0 +1,34 @@
+#include "backoffice/cadastro_ambiente.h"
+
+#include "backoffice/cadastro_mensagens.h"
+#include "core/program_context.h"
+#include "core/un_QVFSegSistema.h"
+#include "core/un_funcoes.h"
+#include "services/servicos_programa.h"
+
+#include <exception>
+
+TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma& servicos,
+                                     TACSSMARTCARD* leitor)
+{
+    TFuncoes& funcoes = context.funcoes();
+    return TAmbienteCadastro{context.dbFuncoesFIB(),
+                             context.app().SegSistema(),
+                             context.app().NomeSistema(),
+                             [&funcoes] { return funcoes.getIDUsuarioLogado(); },
+                             &servicos.Parametros(),
+                             &servicos.FuncoesAcesso(),
+                             leitor};
+}
+
+bool validarFuncaoTela(TQVFSecSistema& seguranca, const QString& tela, const QString& funcao)
+{
+    bool permitido = false;
+    try {
+        permitido = seguranca.permiteFuncao(tela, funcao);
+    } catch (const std::exception&) {
+        // A right that cannot be read is no right.
+    }
+    if (!permitido) TFuncoes::msgAvisoOK(comSuporte(MsgCadastro::kSemPermissaoFuncao));
+    return permitido;
+}

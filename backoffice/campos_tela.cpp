@@ -1,0 +1,273 @@
+#include "backoffice/campos_tela.h"
+
+#include "backoffice/cadastro_registro.h"
+#include "platform/currency/currency.h"
+#include "platform/fb/error.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+using qv::fb::Value;
+
+namespace {
+
+const QDate kDataNula(1900, 1, 1);
+
+QString soDigitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c.isDigit()) d.append(c);
+    return d;
+}
+
+}  // namespace
+
+struct TCamposTela::Ligacao {
+    TCampoTela campo;
+    QWidget* editor = nullptr;
+    std::unique_ptr<qv::fb::DataSet> lista;  // choices of a list
+};
+
+TCamposTela::TCamposTela(TRegistroCadastro& registro) : FRegistro(registro) {}
+
+TCamposTela::~TCamposTela() = default;
+
+QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotulo)
+{
+    auto ligacao = std::make_unique<Ligacao>();
+    ligacao->campo = campo;
+    QWidget* editor = nullptr;
+    switch (campo.editor) {
+    case TTipoEditor::Texto:
+    case TTipoEditor::Maiusculo:
+    case TTipoEditor::Senha:
+    case TTipoEditor::Inteiro:
+    case TTipoEditor::Numero:
+    case TTipoEditor::Mascara: {
+        auto* linha = new QLineEdit(pai);
+        if (campo.editor == TTipoEditor::Senha) linha->setEchoMode(QLineEdit::Password);
+        if (campo.editor == TTipoEditor::Maiusculo) {
+            QObject::connect(linha, &QLineEdit::textEdited, linha, [linha](const QString& texto) {
+                const int cursor = linha->cursorPosition();
+                linha->setText(texto.toUpper());
+                linha->setCursorPosition(cursor);
+            });
+        }
+        if (campo.editor == TTipoEditor::Inteiro)
+            linha->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), linha));
+        if (campo.editor == TTipoEditor::Numero)
+            linha->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([,.]\\d{0,2})?")), linha));
+        if (campo.editor == TTipoEditor::Mascara) linha->setInputMask(campo.mascara);
+        if (campo.editor == TTipoEditor::Texto && !campo.mascara.isEmpty()) linha->setMaxLength(campo.mascara.toInt());
+        editor = linha;
+        break;
+    }
+    case TTipoEditor::Memo: {
+        auto* memo = new QPlainTextEdit(pai);
+        memo->setTabChangesFocus(true);
+        memo->setMaximumHeight(90);
+        editor = memo;
+        break;
+    }
+    case TTipoEditor::Data:
+    case TTipoEditor::DataHora:
+    case TTipoEditor::Hora: {
+        auto* data = campo.editor == TTipoEditor::Data       ? new QDateEdit(pai)
+                     : campo.editor == TTipoEditor::DataHora ? new QDateTimeEdit(pai)
+                                                             : new QTimeEdit(pai);
+        data->setDisplayFormat(campo.editor == TTipoEditor::Data       ? QStringLiteral("dd/MM/yyyy")
+                               : campo.editor == TTipoEditor::DataHora ? QStringLiteral("dd/MM/yyyy HH:mm")
+                                                                       : QStringLiteral("HH:mm"));
+        if (campo.editor != TTipoEditor::Hora) {
+            data->setCalendarPopup(true);
+            data->setMinimumDate(kDataNula);
+            data->setSpecialValueText(QStringLiteral(" "));
+        }
+        editor = data;
+        break;
+    }
+    case TTipoEditor::Marcado:
+        editor = new QCheckBox(campo.rotulo, pai);
+        break;
+    case TTipoEditor::Lista: {
+        auto* combo = new QComboBox(pai);
+        combo->addItem(QString());
+        try {
+            ligacao->lista = FRegistro.abrirLista(campo.sqlLista);
+            const int exibicao = ligacao->lista->fieldIndex(campo.exibicaoLista);
+            for (int i = 0; i < ligacao->lista->recordCount(); ++i)
+                combo->addItem(exibicao >= 0 ? ligacao->lista->displayText(i, exibicao) : QString());
+        } catch (const qv::fb::Error&) {
+            // A lookup that cannot be read leaves the choice empty.
+            ligacao->lista.reset();
+        }
+        editor = combo;
+        break;
+    }
+    }
+    editor->setObjectName(campo.objeto);
+    if (rotulo) {
+        *rotulo = campo.editor == TTipoEditor::Marcado ? nullptr : new QLabel(campo.rotulo, pai);
+        if (*rotulo) (*rotulo)->setBuddy(editor);
+    }
+    ligacao->editor = editor;
+    FLigacoes.push_back(std::move(ligacao));
+    return editor;
+}
+
+void TCamposTela::montar(const std::vector<TCampoTela>& campos, const QString& tabela, QFormLayout* layout,
+                         QWidget* pai)
+{
+    for (const TCampoTela& campo : campos) {
+        if (campo.tabela.compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        QLabel* rotulo = nullptr;
+        QWidget* editor = criar(campo, pai, &rotulo);
+        if (rotulo)
+            layout->addRow(rotulo, editor);
+        else
+            layout->addRow(QString(), editor);
+    }
+}
+
+const TCamposTela::Ligacao* TCamposTela::ligacao(const QString& objeto) const
+{
+    for (const auto& l : FLigacoes)
+        if (l->campo.objeto == objeto) return l.get();
+    return nullptr;
+}
+
+QWidget* TCamposTela::editor(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    return l ? l->editor : nullptr;
+}
+
+const qv::fb::DataSet* TCamposTela::lista(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    if (!l || !l->lista) return nullptr;
+    const auto* combo = qobject_cast<const QComboBox*>(l->editor);
+    const int linha = combo ? combo->currentIndex() - 1 : -1;
+    if (linha < 0 || linha >= l->lista->recordCount()) return nullptr;
+    const_cast<qv::fb::DataSet&>(*l->lista).moveTo(linha);
+    return l->lista.get();
+}
+
+Value TCamposTela::chaveEscolhida(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    if (!l || !l->lista) return {};
+    const auto* combo = qobject_cast<const QComboBox*>(l->editor);
+    const int linha = combo ? combo->currentIndex() - 1 : -1;
+    const int chave = l->lista->fieldIndex(l->campo.chaveLista);
+    if (linha < 0 || linha >= l->lista->recordCount() || chave < 0) return {};
+    return l->lista->row(linha)[size_t(chave)];
+}
+
+void TCamposTela::carregar()
+{
+    for (const auto& l : FLigacoes) {
+        const TCampoTela& c = l->campo;
+        const Value v = FRegistro.valor(c.coluna, c.tabela);
+        QWidget* e = l->editor;
+        if (auto* linha = qobject_cast<QLineEdit*>(e)) {
+            if (c.editor == TTipoEditor::Senha)
+                linha->clear();  // a stored password is never shown
+            else if (c.editor == TTipoEditor::Numero && !v.isNull())
+                linha->setText(QString::fromStdString(v.asCurrency().toString(2, ',')));
+            else
+                linha->setText(v.asString());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
+            memo->setPlainText(v.asString());
+        } else if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {
+            if (c.editor == TTipoEditor::Hora)
+                data->setTime(v.isNull() ? QTime(0, 0) : v.asTime());
+            else if (c.editor == TTipoEditor::Data)
+                data->setDate(v.isNull() ? kDataNula : v.asDate());
+            else
+                data->setDateTime(v.isNull() ? QDateTime(kDataNula, QTime(0, 0)) : v.asDateTime());
+        } else if (auto* caixa = qobject_cast<QCheckBox*>(e)) {
+            caixa->setChecked(!v.isNull() && v.matches(c.valorMarcado));
+        } else if (auto* combo = qobject_cast<QComboBox*>(e)) {
+            int escolha = 0;
+            if (l->lista && !v.isNull()) {
+                const int chave = l->lista->fieldIndex(c.chaveLista);
+                for (int i = 0; chave >= 0 && i < l->lista->recordCount(); ++i)
+                    if (l->lista->row(i)[size_t(chave)].matches(v)) escolha = i + 1;
+            }
+            combo->setCurrentIndex(escolha);
+        }
+    }
+}
+
+Value TCamposTela::valorDoEditor(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    if (!l) return {};
+    const TCampoTela& c = l->campo;
+    QWidget* e = l->editor;
+    if (auto* linha = qobject_cast<QLineEdit*>(e)) {
+        QString texto = linha->text();
+        if (c.editor == TTipoEditor::Mascara) texto = soDigitos(texto);
+        if (c.editor == TTipoEditor::Senha) return texto;
+        if (texto.trimmed().isEmpty()) return {};
+        if (c.editor == TTipoEditor::Inteiro) return Value(texto.trimmed()).asInt64();
+        if (c.editor == TTipoEditor::Numero) {
+            const auto valor = qv::Currency::parse(texto.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
+            if (!valor) throw qv::fb::Error(QStringLiteral("Valor inválido: ") + texto);
+            return *valor;
+        }
+        return texto;
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
+        const QString texto = memo->toPlainText();
+        return texto.isEmpty() ? Value() : Value(texto);
+    }
+    if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {
+        if (c.editor == TTipoEditor::Hora) return data->time();
+        if (data->date() == kDataNula) return {};
+        if (c.editor == TTipoEditor::Data) return data->date();
+        return data->dateTime();
+    }
+    if (auto* caixa = qobject_cast<QCheckBox*>(e)) return caixa->isChecked() ? c.valorMarcado : c.valorDesmarcado;
+    if (qobject_cast<QComboBox*>(e)) return chaveEscolhida(objeto);
+    return {};
+}
+
+void TCamposTela::descarregar()
+{
+    for (const auto& l : FLigacoes) {
+        const TCampoTela& c = l->campo;
+        if (c.somenteLeitura || (c.somenteInclusao && !FRegistro.inserindo())) continue;
+        // An untouched password keeps what is stored.
+        if (c.editor == TTipoEditor::Senha) continue;
+        FRegistro.definirValor(c.coluna, valorDoEditor(c.objeto), c.tabela);
+    }
+}
+
+void TCamposTela::habilitar()
+{
+    for (const auto& l : FLigacoes) {
+        const TCampoTela& c = l->campo;
+        const qv::fb::DataSet* ds = FRegistro.dataSetDaTabela(c.tabela);
+        const bool editando = ds && (ds->state() == qv::fb::DataSet::State::Edit
+                                     || ds->state() == qv::fb::DataSet::State::Insert);
+        const bool pode = editando && !c.somenteLeitura && (!c.somenteInclusao || FRegistro.inserindo());
+        if (auto* linha = qobject_cast<QLineEdit*>(l->editor))
+            linha->setReadOnly(!pode);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(l->editor))
+            memo->setReadOnly(!pode);
+        else if (auto* data = qobject_cast<QDateTimeEdit*>(l->editor))
+            data->setReadOnly(!pode);
+        else
+            l->editor->setEnabled(pode);
+    }
+}

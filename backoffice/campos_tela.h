@@ -1,0 +1,54 @@
+#pragma once
+// The editors of a registration screen's fields, bound to the record engine: made from the
+// screen's description, filled from the current rows, written back before saving, and
+// editable only while the row is being inserted or edited.
+
+#include "backoffice/cadastro_tipos.h"
+#include "platform/fb/dataset.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QFormLayout;
+class QLabel;
+class QWidget;
+class TRegistroCadastro;
+
+class TCamposTela {
+public:
+    explicit TCamposTela(TRegistroCadastro& registro);
+    ~TCamposTela();
+    TCamposTela(const TCamposTela&) = delete;
+    TCamposTela& operator=(const TCamposTela&) = delete;
+
+    // The editor of one field, named after its component, with its label (null for boxes).
+    QWidget* criar(const TCampoTela& campo, QWidget* pai, QLabel** rotulo = nullptr);
+    // Every field of the description whose table is `tabela`, laid out in rows of `layout`.
+    void montar(const std::vector<TCampoTela>& campos, const QString& tabela, QFormLayout* layout, QWidget* pai);
+
+    // Dataset rows → editors.
+    void carregar();
+    // Editors → rows being inserted or edited. Throws qv::fb::Error for a value the column
+    // cannot take.
+    void descarregar();
+    // Editable only while their row is being inserted or edited (and, for insert-only
+    // fields, inserted).
+    void habilitar();
+
+    QWidget* editor(const QString& objeto) const;
+    // The value an editor holds as it would be stored.
+    qv::fb::Value valorDoEditor(const QString& objeto) const;
+    // The key of a list's chosen row; null when none.
+    qv::fb::Value chaveEscolhida(const QString& objeto) const;
+    // The list's row for its current choice (for rules that read another column of it).
+    const qv::fb::DataSet* lista(const QString& objeto) const;
+
+private:
+    struct Ligacao;
+    const Ligacao* ligacao(const QString& objeto) const;
+
+    TRegistroCadastro& FRegistro;
+    std::vector<std::unique_ptr<Ligacao>> FLigacoes;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Parent of every search window: its filters, "Filtrar", a read-only grid over the search's
+// rows and "Ok"/"Cancelar"; pesquisar shows it modally and answers the chosen row's key.
+
+#include "backoffice/cadastro_ambiente.h"
+#include "backoffice/cadastro_pesquisa.h"
+#include "backoffice/dataset_table_model.h"
+#include "backoffice/fm_FormBasico.h"
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QHBoxLayout;
+
+class Tfrm_FormBasicoPesquisa : public Tfrm_FormBasico {
+public:
+    Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, const TDescricaoPesquisa& descricao, QWidget* parent = nullptr);
+
+    const QString& CodSelecionado() const { return FCodSelecionado; }
+    bool AbreDataSetOnFormShow() const { return FAbreDataSetOnFormShow; }
+    void setAbreDataSetOnFormShow(bool v) { FAbreDataSetOnFormShow = v; }
+
+    void atualizarTitulo() override;
+    // Runs the search into the grid; an error is told and answers false.
+    bool abreDataSet();
+    // Shows the window modally; answers the chosen key (empty when none).
+    void pesquisar(QString& prCod);
+
+    qv::fb::DataSet& qry_Pesquisa() { return FExecutor.dataSet(); }
+    QTableView& grade() { return *cxGrid1; }
+
+protected:
+    // The statement with its parameters, from the filter fields.
+    virtual TConsultaPesquisa getSQLPesquisa();
+    // The key of the grid's current row.
+    virtual QString getCodigoPesquisa();
+
+    void showEvent(QShowEvent* event) override;
+    void escolher();
+    void cancelar();
+
+    const TDescricaoPesquisa& FDescricao;
+    QWidget* pnlFiltros;
+    QHBoxLayout* layoutFiltros;
+    std::vector<QWidget*> FFiltros;  // one per filter of the description
+    QLabel* pnlTitulo;
+    QTableView* cxGrid1;
+    QPushButton* btnFiltrar;
+    QPushButton* btnOk;
+    QPushButton* btnCancelar;
+
+private:
+    TExecutorPesquisa FExecutor;
+    TDataSetTableModel FModelo;
+    QString FCodSelecionado;
+    bool FAbreDataSetOnFormShow = true;
+    bool FAberto = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// A database with the whole schema for the registration screens, the security object with a
+// user of the administrator profile logged in, the screens' environment over them and a
+// scripted message presenter.
+
+#include "backoffice/cadastro_ambiente.h"
+#include "core/un_QVFSegSistema.h"
+#include "core/un_password_hash.h"
+#include "platform/ui/msgbox.h"
+#include "tests/support/schema_model.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+
+class CadastroTest : public ::testing::Test {
+protected:
+    CadastroTest()
+    {
+        banco().exec(QStringLiteral("insert into SEG_PERFIL_SISTEMA (ID, SEG_PERFIL_ID, SEG_SISTEMA_ID)"
+                                    " values (gen_id(GEN_SEG_PERFIL_SISTEMA_ID, 1), 2, 1)"));
+        logar(criarUsuario(QStringLiteral("admin.teste"), TQVFSecSistema::kPerfilAdministrador));
+    }
+
+    SchemaDatabase& banco() { return base.banco(); }
+
+    std::int64_t criarUsuario(const QString& login, std::int64_t perfil)
+    {
+        const qint64 id = banco().scalar(QStringLiteral("select gen_id(GEN_SEG_USUARIO_ID, 1) from RDB$DATABASE"))->asInt64();
+        banco().exec(QStringLiteral("insert into SEG_USUARIO (ID, SEG_PERFIL_ID, NM_LOGIN, DE_SENHA, GEN_SITUACAO_ID)"
+                                    " values (%1, %2, '%3', '%4', 1)")
+                         .arg(id)
+                         .arg(perfil)
+                         .arg(login, hashSenha(QStringLiteral("segredo"))));
+        return id;
+    }
+
+    void logar(std::int64_t usuario)
+    {
+        const QString login = banco().scalar(QStringLiteral("select NM_LOGIN from SEG_USUARIO where ID = %1").arg(usuario))->asString();
+        seg.setSistemaID(1);
+        ASSERT_TRUE(seg.login(login, QStringLiteral("segredo")));
+        ASSERT_TRUE(seg.logado());
+        idLogado = QString::number(usuario);
+    }
+
+    // Grants one function of a screen to a profile (situation "LIBERADO").
+    void conceder(std::int64_t perfil, const QString& tela, const QString& funcao)
+    {
+        const std::int64_t idTela = seg.getIDTelaSistema(1, tela);
+        seg.addFuncaoPerfil(perfil, seg.getIDFuncaoTela(idTela, funcao), TQVFSecSistema::kSituacaoLiberado);
+    }
+
+    QStringList textos() const
+    {
+        QStringList lista;
+        for (const auto& r : presenter->shown()) lista.append(r.text);
+        return lista;
+    }
+
+    BancoComSchema base;
+    TQVFSecSistema seg{banco().db()};
+    QString idLogado;
+    TAmbienteCadastro ambiente{banco().db(), seg, QStringLiteral("Sistema para Gestão de Estacionamento"),
+                               [this] { return idLogado; }};
+    std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
+    qv::ui::ScopedPresenter scoped{presenter};
+};
+
+}  // namespace qv::test

@@ -1,0 +1,346 @@
+#include "backoffice/cadastro_mensagens.h"
+#include "backoffice/cadastro_pesquisa.h"
+#include "backoffice/cadastro_registro.h"
+#include "tests/backoffice/cadastro_fixture.h"
+
+namespace {
+
+using qv::fb::Value;
+
+const QString kTela = QStringLiteral("FRM_TESTE");
+
+// A HANDLE25 table with the audit columns and a dependent whose check refuses VALOR >= 100,
+// and an ID table with its dependent.
+const char* const kTabelas[] = {
+    "create table TESTE_PAI (HANDLE25 char(25) not null primary key, NOME varchar(40), FL_STATUS integer,"
+    " COD_USUARIO_INCLUIU integer, DT_INCLUIU timestamp, COD_USUARIO_ALTEROU varchar(25), DT_ALTEROU timestamp)",
+    "create table TESTE_FILHO (HANDLE25 char(25) not null primary key, FK_PAI char(25), VALOR integer check (VALOR < 100),"
+    " FL_STATUS integer)",
+    "create table TESTE_ID (ID bigint not null primary key, HANDLE25 char(25), NOME varchar(40), GEN_SITUACAO_ID bigint)",
+    "create table TESTE_ID_FILHO (ID bigint not null primary key, TESTE_ID_ID bigint, VALOR integer check (VALOR < 100),"
+    " GEN_SITUACAO_ID bigint)",
+    "create generator GEN_TESTE_ID",
+    "create generator GEN_TESTE_ID_FILHO",
+};
+
+TDescricaoCadastro descricaoHandle()
+{
+    TDescricaoCadastro d;
+    d.nomeFormulario = QStringLiteral("Cadastro de teste");
+    d.nomeTabela = QStringLiteral("TESTE_PAI");
+    d.segNomeTela = kTela;
+    d.funcoes = TFuncoesTela::doRadical(QStringLiteral("FN_TESTE_"));
+    TAcaoDataSet filho;
+    filho.Key = QStringLiteral("HANDLE25");
+    filho.ForeingKey = QStringLiteral("FK_PAI");
+    filho.Table = QStringLiteral("TESTE_FILHO");
+    filho.Open = filho.Post = filho.Edit = filho.Delete = filho.Commit = filho.ExbirInativos = true;
+    d.dependentes.push_back(filho);
+    return d;
+}
+
+TDescricaoCadastro descricaoID()
+{
+    TDescricaoCadastro d = descricaoHandle();
+    d.nomeTabela = QStringLiteral("TESTE_ID");
+    d.nomeGeneratorID = QStringLiteral("GEN_TESTE_ID");
+    d.dependentes[0].Key = QStringLiteral("ID");
+    d.dependentes[0].ForeingKey = QStringLiteral("TESTE_ID_ID");
+    d.dependentes[0].Table = QStringLiteral("TESTE_ID_FILHO");
+    d.dependentes[0].Genereitor = QStringLiteral("GEN_TESTE_ID_FILHO");
+    return d;
+}
+
+// The screen's own writes: the dependent's link, as the screens fill it.
+class RegistroTeste : public TRegistroCadastro {
+public:
+    using TRegistroCadastro::TRegistroCadastro;
+
+protected:
+    bool depoisGravar() override
+    {
+        qv::fb::DataSet& filho = *dataSet(formID() ? QStringLiteral("TESTE_ID_FILHO") : QStringLiteral("TESTE_FILHO"));
+        const QString fk = formID() ? QStringLiteral("TESTE_ID_ID") : QStringLiteral("FK_PAI");
+        if (filho.state() == qv::fb::DataSet::State::Insert) filho.setFieldValue(fk, valor(colunaChave()));
+        return true;
+    }
+};
+
+class RegistroCadastroTest : public qv::test::CadastroTest {
+protected:
+    RegistroCadastroTest()
+    {
+        for (const char* sql : kTabelas) banco().exec(QLatin1String(sql));
+        seg.registarTela(1, QStringLiteral("Teste"), kTela);
+        seg.registarGrupoFuncao(QStringLiteral("Teste"), QStringLiteral("GR_TESTE"));
+        for (const char* f : {"FN_TESTE_VISUALIZAR", "FN_TESTE_NOVO", "FN_TESTE_ALTERAR", "FN_TESTE_EXCLUIR"})
+            seg.registarFuncao(1, kTela, QLatin1String(f), QLatin1String(f), QStringLiteral("GR_TESTE"), QString());
+    }
+
+    // A saved row with its dependent; answers its key.
+    QString gravarLinha(TRegistroCadastro& r, const QString& nome, int valor)
+    {
+        EXPECT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("NOME"), nome);
+        r.definirValor(QStringLiteral("VALOR"), valor, filhoDe(r));
+        EXPECT_TRUE(r.Gravar());
+        return r.chave();
+    }
+
+    static QString filhoDe(const TRegistroCadastro& r)
+    {
+        return r.formID() ? QStringLiteral("TESTE_ID_FILHO") : QStringLiteral("TESTE_FILHO");
+    }
+
+    qint64 contar(const QString& tabela) { return banco().count(QStringLiteral("select count(*) from ") + tabela); }
+
+    const TDescricaoCadastro handle = descricaoHandle();
+    const TDescricaoCadastro id = descricaoID();
+};
+
+TEST_F(RegistroCadastroTest, FailedDependentLeavesNothingAndKeepsTheTypedValues)
+{
+    for (const TDescricaoCadastro* d : {&handle, &id}) {
+        SCOPED_TRACE(d->nomeTabela.toStdString());
+        RegistroTeste r(ambiente, *d);
+        const QString filho = filhoDe(r);
+        ASSERT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Primeiro"));
+        r.definirValor(QStringLiteral("VALOR"), 500, filho);
+        presenter->clear();
+        EXPECT_FALSE(r.Gravar());
+        EXPECT_EQ(contar(d->nomeTabela), 0);
+        EXPECT_EQ(contar(filho), 0);
+        ASSERT_EQ(presenter->shown().size(), 1u);
+        EXPECT_TRUE(presenter->shown()[0].text.endsWith(QStringLiteral("\nVerificar a função Gravar.")));
+        // Still inserting, with what was typed: the user corrects and saves again.
+        EXPECT_TRUE(r.inserindo());
+        EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Primeiro"));
+        EXPECT_EQ(r.valor(QStringLiteral("VALOR"), filho).asInteger(), 500);
+        r.definirValor(QStringLiteral("VALOR"), 5, filho);
+        EXPECT_TRUE(r.Gravar());
+        EXPECT_EQ(contar(d->nomeTabela), 1);
+        EXPECT_EQ(contar(filho), 1);
+
+        // An edit that fails leaves the stored row as it was and the edit pending.
+        ASSERT_TRUE(r.alterar());
+        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Mudado"));
+        r.definirValor(QStringLiteral("VALOR"), 700, filho);
+        EXPECT_FALSE(r.Gravar());
+        EXPECT_EQ(banco().scalar(QStringLiteral("select NOME from ") + d->nomeTabela)->asString(), QStringLiteral("Primeiro"));
+        EXPECT_EQ(banco().scalar(QStringLiteral("select VALOR from ") + filho)->asInteger(), 5);
+        EXPECT_EQ(r.estado(), fesAlteracao);
+        EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Mudado"));
+        EXPECT_TRUE(r.Cancelar());
+        EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Primeiro"));
+    }
+}
+
+TEST_F(RegistroCadastroTest, CancelarAbandonsTheDependentsToo)
+{
+    RegistroTeste r(ambiente, handle);
+    gravarLinha(r, QStringLiteral("Um"), 1);
+    ASSERT_TRUE(r.alterar());
+    r.definirValor(QStringLiteral("VALOR"), 9, QStringLiteral("TESTE_FILHO"));
+    EXPECT_TRUE(r.Cancelar());
+    EXPECT_TRUE(r.operacaoCancelada());
+    EXPECT_EQ(r.valor(QStringLiteral("VALOR"), QStringLiteral("TESTE_FILHO")).asInteger(), 1);
+    EXPECT_EQ(r.dataSet(QStringLiteral("TESTE_FILHO"))->state(), qv::fb::DataSet::State::Browse);
+}
+
+TEST_F(RegistroCadastroTest, KeyKindDecidesKeyAndStatusAndTheSoftDeleteReachesTheDependents)
+{
+    struct Caso {
+        const TDescricaoCadastro* descricao;
+        const char* ativo;
+        const char* inativo;
+    };
+    const Caso casos[] = {
+        {&handle, "select FL_STATUS from TESTE_PAI", "select FL_STATUS from TESTE_FILHO"},
+        {&id, "select GEN_SITUACAO_ID from TESTE_ID", "select GEN_SITUACAO_ID from TESTE_ID_FILHO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao->nomeTabela.toStdString());
+        RegistroTeste r(ambiente, *c.descricao);
+        const QString chave = gravarLinha(r, QStringLiteral("Dois"), 2);
+        if (r.formID()) {
+            EXPECT_EQ(chave, banco().scalar(QStringLiteral("select ID from TESTE_ID"))->asString());
+            EXPECT_EQ(banco().scalar(QStringLiteral("select gen_id(GEN_TESTE_ID, 0) from RDB$DATABASE"))->asString(), chave);
+            EXPECT_EQ(banco().scalar(QLatin1String(c.ativo))->asInteger(), 1);
+            // The dependent got its own key and the link to the stored row.
+            EXPECT_EQ(banco().scalar(QStringLiteral("select TESTE_ID_ID from TESTE_ID_FILHO"))->asString(), chave);
+        } else {
+            EXPECT_EQ(chave.size(), 25);
+            EXPECT_EQ(chave, banco().scalar(QStringLiteral("select HANDLE25 from TESTE_PAI"))->asString());
+            EXPECT_EQ(banco().scalar(QLatin1String(c.ativo))->asInteger(), 0);
+            EXPECT_EQ(banco().scalar(QStringLiteral("select FK_PAI from TESTE_FILHO"))->asString(), chave);
+        }
+        ASSERT_TRUE(r.GetSQL(chave));
+        presenter->queueAnswer(qv::ui::mrYes);
+        EXPECT_TRUE(r.Excluir());
+        EXPECT_EQ(r.estado(), fesVazio);
+        EXPECT_EQ(banco().scalar(QLatin1String(c.ativo))->asInteger(), r.formID() ? 2 : 1);
+        EXPECT_EQ(banco().scalar(QLatin1String(c.inativo))->asInteger(), r.formID() ? 2 : 1);
+        // Saving again makes it active.
+        ASSERT_TRUE(r.alterar());
+        EXPECT_TRUE(r.Gravar());
+        EXPECT_EQ(banco().scalar(QLatin1String(c.ativo))->asInteger(), r.formID() ? 1 : 0);
+    }
+}
+
+TEST_F(RegistroCadastroTest, StampsRecordTheLoggedUser)
+{
+    idLogado = QStringLiteral("37");
+    RegistroTeste r(ambiente, handle);
+    gravarLinha(r, QStringLiteral("Carimbo"), 3);
+    EXPECT_EQ(banco().scalar(QStringLiteral("select COD_USUARIO_INCLUIU from TESTE_PAI"))->asInteger(), 37);
+    EXPECT_FALSE(banco().scalar(QStringLiteral("select DT_INCLUIU from TESTE_PAI"))->isNull());
+    EXPECT_TRUE(banco().scalar(QStringLiteral("select COD_USUARIO_ALTEROU from TESTE_PAI"))->isNull());
+    idLogado = QStringLiteral("41");
+    ASSERT_TRUE(r.alterar());
+    EXPECT_TRUE(r.Gravar());
+    EXPECT_EQ(banco().scalar(QStringLiteral("select COD_USUARIO_ALTEROU from TESTE_PAI"))->asString(), QStringLiteral("41"));
+    EXPECT_EQ(banco().scalar(QStringLiteral("select COD_USUARIO_INCLUIU from TESTE_PAI"))->asInteger(), 37);
+}
+
+TEST_F(RegistroCadastroTest, EveryOperationTestsItsRight)
+{
+    const QString semDireito = comSuporte(MsgCadastro::kSemPermissaoFuncao);
+    RegistroTeste carga(ambiente, handle);
+    const QString chave = gravarLinha(carga, QStringLiteral("Três"), 3);
+    // A profile granted only the listed functions.
+    struct Caso {
+        const char* nome;
+        QStringList concedidas;
+        bool (*operacao)(TRegistroCadastro&, const QString&);
+        bool esperado;
+    };
+    const auto novo = [](TRegistroCadastro& r, const QString&) { return r.Novo(); };
+    const auto alterar = [](TRegistroCadastro& r, const QString& k) { return r.GetSQL(k) && r.alterar(); };
+    const auto excluir = [](TRegistroCadastro& r, const QString& k) { return r.GetSQL(k) && r.Excluir(); };
+    const auto visualizar = [](TRegistroCadastro& r, const QString&) { return r.podeVisualizar(); };
+    const Caso casos[] = {
+        {"Novo concedido", {"FN_TESTE_NOVO"}, novo, true},
+        {"Novo recusado", {"FN_TESTE_ALTERAR"}, novo, false},
+        {"alterar concedido", {"FN_TESTE_ALTERAR"}, alterar, true},
+        {"alterar recusado", {"FN_TESTE_NOVO"}, alterar, false},
+        {"Excluir concedido", {"FN_TESTE_EXCLUIR"}, excluir, true},
+        {"Excluir recusado", {"FN_TESTE_VISUALIZAR"}, excluir, false},
+        {"visualizar concedido", {"FN_TESTE_VISUALIZAR"}, visualizar, true},
+        {"visualizar recusado", {}, visualizar, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::int64_t usuario = criarUsuario(QStringLiteral("gerente%1").arg(++n), 2);
+        banco().exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = 2"));
+        banco().exec(QStringLiteral("update TESTE_PAI set FL_STATUS = 0"));
+        for (const QString& f : c.concedidas) conceder(2, kTela, f);
+        logar(usuario);
+        RegistroTeste r(ambiente, handle);
+        presenter->clear();
+        presenter->queueAnswer(qv::ui::mrYes);
+        EXPECT_EQ(c.operacao(r, chave), c.esperado);
+        EXPECT_EQ(textos().contains(semDireito), !c.esperado);
+        if (!c.esperado) {
+            EXPECT_FALSE(r.emEdicao());
+            EXPECT_EQ(banco().scalar(QStringLiteral("select FL_STATUS from TESTE_PAI"))->asInteger(), 0);
+        }
+    }
+
+    // The right is tested again at the save: a grant withdrawn meanwhile saves nothing.
+    RegistroTeste r(ambiente, handle);
+    banco().exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = 2"));
+    conceder(2, kTela, QStringLiteral("FN_TESTE_NOVO"));
+    ASSERT_TRUE(r.Novo());
+    banco().exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = 2"));
+    presenter->clear();
+    EXPECT_FALSE(r.Gravar());
+    EXPECT_EQ(textos(), QStringList{semDireito});
+    EXPECT_EQ(contar(QStringLiteral("TESTE_PAI")), 1);
+}
+
+TEST_F(RegistroCadastroTest, PhysicalDeleteAndItsGuard)
+{
+    struct Caso {
+        const char* nome;
+        bool inativa;
+        bool permiteExcluir;
+        qint64 linhas;
+        bool resultado;
+    };
+    const Caso casos[] = {
+        {"apaga", false, true, 0, true},
+        {"apagar desabilitado", false, false, 1, false},
+        {"inativa mesmo com apagar desabilitado", true, false, 1, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().exec(QStringLiteral("delete from TESTE_FILHO"));
+        banco().exec(QStringLiteral("delete from TESTE_PAI"));
+        RegistroTeste r(ambiente, handle);
+        r.setInativaOnExcluir(c.inativa);
+        r.setPermiteExcluir(c.permiteExcluir);
+        gravarLinha(r, QStringLiteral("Quatro"), 4);
+        presenter->clear();
+        presenter->queueAnswer(qv::ui::mrYes);
+        EXPECT_EQ(r.Excluir(), c.resultado);
+        EXPECT_EQ(contar(QStringLiteral("TESTE_PAI")), c.linhas);
+        EXPECT_EQ(contar(QStringLiteral("TESTE_FILHO")), c.linhas);
+        EXPECT_EQ(textos().contains(comSuporte(MsgCadastro::kExcluirDesabilitado)), !c.resultado);
+    }
+    // "No" to the question deletes nothing.
+    RegistroTeste r(ambiente, handle);
+    r.setInativaOnExcluir(false);
+    gravarLinha(r, QStringLiteral("Cinco"), 5);
+    presenter->queueAnswer(qv::ui::mrNo);
+    EXPECT_FALSE(r.Excluir());
+    EXPECT_EQ(banco().count(QStringLiteral("select count(*) from TESTE_PAI where NOME = 'Cinco'")), 1);
+}
+
+TEST_F(RegistroCadastroTest, UnknownKeyLoadsNothingAndTheOperationsDoNothing)
+{
+    RegistroTeste r(ambiente, handle);
+    EXPECT_TRUE(r.GetSQL(QStringLiteral("nao-existe")));
+    EXPECT_FALSE(r.temRegistro());
+    EXPECT_FALSE(r.alterar());
+    EXPECT_EQ(r.estado(), fesVazio);
+    EXPECT_FALSE(r.Excluir());
+    EXPECT_FALSE(r.Gravar());
+    EXPECT_FALSE(r.Cancelar());
+}
+
+TEST_F(RegistroCadastroTest, SearchValuesNeverBecomeSql)
+{
+    RegistroTeste r(ambiente, handle);
+    gravarLinha(r, QStringLiteral("Ana"), 1);
+    gravarLinha(r, QStringLiteral("Bruno"), 2);
+    TDescricaoPesquisa pesquisa;
+    pesquisa.sqlBase = QStringLiteral("select HANDLE25, NOME from TESTE_PAI where 0 = 0");
+    pesquisa.ordem = QStringLiteral(" order by NOME");
+    pesquisa.filtros = {{QStringLiteral("Nome"), QStringLiteral("edtNome"), QStringLiteral(" and NOME like :NOME"),
+                         QStringLiteral("NOME"), TFiltroPesquisa::Comparacao::Prefixo, false, false},
+                        {QStringLiteral("Igual"), QStringLiteral("edtIgual"), QStringLiteral(" and NOME = :IGUAL"),
+                         QStringLiteral("IGUAL"), TFiltroPesquisa::Comparacao::Igual, false, false}};
+    struct Caso {
+        const char* nome;
+        std::vector<QString> valores;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"sem filtro", {QString(), QString()}, 2},
+        {"prefixo", {QStringLiteral("Br"), QString()}, 1},
+        {"igual com espaços", {QString(), QStringLiteral("  Ana ")}, 1},
+        {"injeção no prefixo", {QStringLiteral("x' or 1=1 --"), QString()}, 0},
+        {"injeção no igual", {QString(), QStringLiteral("x' or 1=1 --")}, 0},
+        {"injeção com aspas duplas", {QString(), QStringLiteral("\" or \"\"=\"")}, 0},
+    };
+    TExecutorPesquisa executor(banco().db());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executor.executar(montarConsulta(pesquisa, c.valores));
+        EXPECT_EQ(executor.dataSet().recordCount(), c.linhas);
+    }
+}
+
+}  // namespace
