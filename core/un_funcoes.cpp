@@ -582,8 +582,9 @@ void TFuncoes::addLog(const QString& prLog) const
 {
     const QString folder = getPathLogApplication();
     const QString name = getINIParam(QStringLiteral("LOG"), QStringLiteral("NAMEFILELOG"), QStringLiteral("LOG.TXT"));
+    // The log tells addresses and errors: owner and group only.
     qv::ini::appendLines(qv::ini::resolvePathCase(folder + name),
-                         qv::logEntryBytes(QDateTime::currentDateTime(), prLog));
+                         qv::logEntryBytes(QDateTime::currentDateTime(), prLog), 0640);
 }
 
 // ---- packing ---------------------------------------------------------------------------

@@ -10,6 +10,10 @@ namespace {
 const QString kSecao = QStringLiteral("SVRACESSO");
 
 // A positive whole number of the section, or its default (logged) when the value is not one.
+constexpr qint64 kMaxConexoes = 1024;
+constexpr qint64 kMaxBytesComando = 64 * 1024;
+constexpr std::chrono::seconds kMaxTempoOcioso = std::chrono::hours(24);
+
 qint64 numeroPositivo(const TFuncoes& funcoes, const QString& chave, qint64 padrao)
 {
     const QString texto = funcoes.getINIParam(kSecao, chave, QString::number(padrao));
@@ -41,10 +45,14 @@ TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes)
         funcoes.addLog(QStringLiteral("CONFIG.INI [%1] HOSTSPERMITIDOS: endereços ignorados: %2")
                            .arg(kSecao, recusados.join(QStringLiteral(", "))));
     }
+    // Upper bounds keep each value within what its counter holds: the idle timer counts
+    // milliseconds in an int, the read buffers are sized from the byte limit.
     config.limites.maxConnections = static_cast<int>(
-        std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("MAXCONEXOES"), 8), 1024));
-    config.limites.maxCommandBytes = numeroPositivo(funcoes, QStringLiteral("MAXBYTESCOMANDO"), 256);
-    config.limites.idleTimeout = std::chrono::seconds(numeroPositivo(funcoes, QStringLiteral("TEMPOOCIOSO"), 600));
+        std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("MAXCONEXOES"), 8), kMaxConexoes));
+    config.limites.maxCommandBytes =
+        std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("MAXBYTESCOMANDO"), 256), kMaxBytesComando);
+    config.limites.idleTimeout = std::chrono::seconds(
+        std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("TEMPOOCIOSO"), 600), kMaxTempoOcioso.count()));
     return config;
 }
 

@@ -108,11 +108,11 @@ void replaceFile(const QString& path, const QByteArray& bytes)
     if (dir.valid()) ::fsync(dir.get());
 }
 
-void appendLines(const QString& path, const QByteArray& bytes)
+void appendLines(const QString& path, const QByteArray& bytes, unsigned createMode)
 {
     std::lock_guard guard(appendMutex());
     const QByteArray name = QFile::encodeName(path);
-    Fd fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    Fd fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(createMode)));
     if (!fd.valid()) fail("gravar", path, errno);
     while (::flock(fd.get(), LOCK_EX) != 0) {
         if (errno != EINTR) fail("bloquear", path, errno);

@@ -26,7 +26,8 @@ void replaceFile(const QString& path, const QByteArray& bytes);
 
 // Appends the bytes at the end of the file (created when missing) in one write under an
 // exclusive lock on the file, so that writers in other threads and processes never
-// interleave. When the file does not end with a line break, one (CR LF) goes first.
-void appendLines(const QString& path, const QByteArray& bytes);
+// interleave. When the file does not end with a line break, one (CR LF) goes first. A new
+// file is created with `createMode` less the umask.
+void appendLines(const QString& path, const QByteArray& bytes, unsigned createMode);
 
 }  // namespace qv::ini

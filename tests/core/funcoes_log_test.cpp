@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,17 @@ TEST_F(TextLogTest, EntryIsAppendedExactly)
         }
     }
     EXPECT_TRUE(accepted.count(file)) << file.toStdString();
+}
+
+TEST_F(TextLogTest, NewLogIsReadableByOwnerAndGroupOnly)
+{
+    // Even with no umask at all the log is not left for every user to read.
+    const mode_t saved = ::umask(0);
+    TFuncoes(identity()).addLog("x");
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(logFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(TextLogTest, EntryStartsOnANewLineAndGoesToTheConfiguredFile)

@@ -229,6 +229,22 @@ TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValue
     EXPECT_TRUE(log.contains("MAXCONEXOES"));
 }
 
+TEST(ServiceSettingsTest, LimitsTooLargeForTheirCountersAreTakenAsTheMost)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    qv::test::TestInstallation installation;
+    // Seconds past 2^31 ms wrap the idle timer; bytes past 2^63 overflow the count.
+    installation.writeConfig({"[SVRACESSO]", "MAXCONEXOES=99999999999", "MAXBYTESCOMANDO=9223372036854775807",
+                              "TEMPOOCIOSO=4294967296"});
+    const TFuncoes funcoes(qv::AppIdentity{"RQ57", "Quadrivo", installation.binFolder()});
+    const TConfigPortaServico config = lerConfigPortaServico(funcoes);
+    qputenv("PATH", savedPath);
+
+    EXPECT_EQ(config.limites.maxConnections, 1024);
+    EXPECT_EQ(config.limites.maxCommandBytes, 64 * 1024);
+    EXPECT_EQ(config.limites.idleTimeout, std::chrono::hours(24));
+}
+
 // ---- the daemon, as a child process -----------------------------------------------------------
 
 class DaemonTest : public ::testing::Test {
