@@ -120,7 +120,8 @@ Tfrm_main::Tfrm_main(TDependenciasMain dependencias, QWidget* parent)
     });
 
     m_impressao = std::make_unique<TImpressaoRecibos>(
-        m_dep.impressora, m_dep.pausaImpressao ? m_dep.pausaImpressao : TImpressaoRecibos::Pausa(TImpressaoRecibos::pausaBloqueante));
+        m_dep.impressora,
+        m_dep.pausaImpressao ? m_dep.pausaImpressao : TImpressaoRecibos::Pausa(TImpressaoRecibos::pausaBloqueante));
     montarTela();
 
     if (!m_dep.conectado()) {
@@ -913,9 +914,9 @@ void Tfrm_main::confirmarEntrada(int etapa)
 
 void Tfrm_main::registrarEntrada()
 {
-    const QString placa = m_estado.FDEPlaca.trimmed();
+    // A plate already inside is refused by the registration itself, under its lock.
     const bool podeRegistrar =
-        (m_estado.FOperacao == TEstadoMain::Entrada && !placa.isEmpty() && m_entrada.getReciboPlaca(m_estado.FDEPlaca).isEmpty())
+        (m_estado.FOperacao == TEstadoMain::Entrada && !m_estado.FDEPlaca.trimmed().isEmpty())
         || !m_estado.FNUSmartCard.isEmpty();
     if (!podeRegistrar) return;
     m_estado.FOperacao = TEstadoMain::Entrada;
@@ -1060,6 +1061,10 @@ void Tfrm_main::aoRetirarCartao()
 
 bool Tfrm_main::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (evento->type() == QEvent::MouseButtonRelease && (objeto == cxlblDisplayEmpresa || objeto == lblUsuario)) {
+        imprimirPaginaTeste();
+        return true;
+    }
     if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tratarTecla(tecla)) return true;
@@ -1130,6 +1135,16 @@ void Tfrm_main::teclaEsc()
     } else if (TFuncoes::msgConfirmacaoSimNao(kMsgFinalizar) == 0) {
         close();
     }
+}
+
+void Tfrm_main::imprimirPaginaTeste()
+{
+    if (operacaoEmCurso()) return;
+    executarOperacao([this] {
+        m_impressao->imprimirPaginaTeste(
+            m_dep.funcoes.getINIParam(QStringLiteral("PRINT"), QStringLiteral("PRINTNAME"), QString()),
+            m_dep.db.getDataHoraServidor());
+    });
 }
 
 // Change of user and close -------------------------------------------------------------------

@@ -214,6 +214,7 @@ private:
     void teclaEsc();
     void aoDigitarComando(QKeyEvent* evento);
     void trocarUsuario();
+    void imprimirPaginaTeste();
 
     // Dispatcher steps.
     void despachar();

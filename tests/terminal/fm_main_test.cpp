@@ -577,4 +577,17 @@ TEST_F(FrmMainTest, CountersAndChangeOfUser)
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
 }
 
+// The raw test page goes to the named queue; one that does not exist says so.
+TEST_F(FrmMainTest, CompanyOrOperatorNameClickedSendsTheRawTestPage)
+{
+    abrirCaixa();
+    setIni("PRINT", "PRINTNAME", "fila-que-nao-existe");
+    abrir();
+    presenter->textos.clear();
+    QTest::mouseClick(filho<QLabel>("cxlblDisplayEmpresa"), Qt::LeftButton);
+    QTest::mouseClick(filho<QLabel>("lblUsuario"), Qt::LeftButton);
+    EXPECT_EQ(presenter->textos, QStringList(2, QStringLiteral("Impressora não encontrada")));
+    EXPECT_TRUE(impressora.trabalhos().empty());
+}
+
 }  // namespace
