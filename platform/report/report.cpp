@@ -86,9 +86,7 @@ public:
         m_metricsDevice.setDotsPerMeterX(dpm);
         m_metricsDevice.setDotsPerMeterY(dpm);
         m_result.page = report.page;
-        const QSizeF content = report.page.contentSizeMm();
-        m_height = content.height();
-        m_bottom = m_height - (report.pageFooter.isEmpty() ? 0 : report.pageFooter.height);
+        m_bottom = report.page.contentSizeMm().height() - (report.pageFooter.isEmpty() ? 0 : report.pageFooter.height);
     }
 
     PreparedReport run()
@@ -260,7 +258,6 @@ private:
     const int m_totalPages;
     const QDateTime m_printTime;
     QImage m_metricsDevice;
-    double m_height = 0;
     double m_bottom = 0;  // where the page footer starts
 
     PreparedReport m_result;
