@@ -5,7 +5,9 @@
 
 #include "core/un_parametro.h"
 #include "services/un_FuncoesAcesso.h"
+#include "services/un_FuncoesCaixa.h"
 #include "services/un_FuncoesFaturamento.h"
+#include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
 
 #include <memory>
@@ -14,8 +16,9 @@ class TProgramContext;
 
 class TServicosPrograma {
 public:
-    // The context must outlive this object.
-    explicit TServicosPrograma(TProgramContext& context);
+    // The context, and the prompts when given, must outlive this object. The cash functions
+    // exist in the window programs given the prompts that answer for them.
+    explicit TServicosPrograma(TProgramContext& context, TCaixaPrompts* prompts = nullptr);
     TServicosPrograma(const TServicosPrograma&) = delete;
     TServicosPrograma& operator=(const TServicosPrograma&) = delete;
 
@@ -24,10 +27,14 @@ public:
     TQVP_FuncoesVORAN& FuncoesVORAN() { return *FFuncoesVORAN; }
     // Absent in the equipment service.
     TFuncoesFaturamento* FuncoesFaturamento() { return FFuncoesFaturamento.get(); }
+    TFuncoesFinanceiro* FuncoesFinanceiro() { return FFuncoesFinanceiro.get(); }
+    TFuncoesCaixa* FuncoesCaixa() { return FFuncoesCaixa.get(); }
 
 private:
     std::unique_ptr<TParametros> FParametros;
     std::unique_ptr<TFuncoesAcesso> FFuncoesAcesso;
     std::unique_ptr<TQVP_FuncoesVORAN> FFuncoesVORAN;
     std::unique_ptr<TFuncoesFaturamento> FFuncoesFaturamento;
+    std::unique_ptr<TFuncoesFinanceiro> FFuncoesFinanceiro;
+    std::unique_ptr<TFuncoesCaixa> FFuncoesCaixa;
 };

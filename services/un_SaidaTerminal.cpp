@@ -93,4 +93,42 @@ std::vector<qv::PaymentMethod> TConsultaSaida::formasPagamento()
     return formas;
 }
 
+std::vector<TItemLista> TConsultaSaida::listaUF()
+{
+    return lista(QStringLiteral("select HANDLE25, coalesce(NM_SIGLA_UF, '') || ' - ' || coalesce(NM_UF, ''), '', '' "
+                                "from UF order by NM_SIGLA_UF"));
+}
+
+std::vector<TItemLista> TConsultaSaida::listaCidades(const QString& codUF)
+{
+    return lista(QStringLiteral("select HANDLE25, NM_CIDADE, '', '' from CIDADE where CD_UF = :COD order by NM_CIDADE"),
+                 codUF);
+}
+
+std::vector<TItemLista> TConsultaSaida::listaModelos()
+{
+    return lista(QStringLiteral("select a.ID, a.NM_MODELO, a.GEN_MARCA_ID, b.NM_MARCA from GEN_MARCA_MODELO a "
+                                "inner join GEN_MARCA b on b.ID = a.GEN_MARCA_ID order by a.NM_MODELO"));
+}
+
+std::vector<TItemLista> TConsultaSaida::listaCores()
+{
+    return lista(QStringLiteral("select ID, NM_COR, '', '' from GEN_COR order by NM_COR"));
+}
+
+std::vector<TItemLista> TConsultaSaida::lista(const QString& sql, const QString& codUF)
+{
+    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Statement st(trans, sql);
+    if (sql.contains(QLatin1String(":COD"))) st.setParam(QStringLiteral("COD"), codUF);
+    st.open();
+    std::vector<TItemLista> itens;
+    while (st.fetch()) {
+        const qv::fb::Row& r = st.currentRow();
+        const auto txt = [&r](int i) { return r[i].isNull() ? QString() : r[i].asString().trimmed(); };
+        itens.push_back({txt(0), txt(1), txt(2), txt(3)});
+    }
+    return itens;
+}
+
 }  // namespace qv::terminal

@@ -43,6 +43,14 @@ struct TConvenio {
     QString codProduto;
 };
 
+// One choice of a look-up list: its key, what the list shows and, for a model, its make.
+struct TItemLista {
+    QString chave;
+    QString texto;
+    QString chaveMarca;
+    QString nomeMarca;
+};
+
 class TConsultaSaida {
 public:
     explicit TConsultaSaida(TDBFuncoesFIB& db);
@@ -54,7 +62,16 @@ public:
     // Active payment methods in the order of NU_ORDEM.
     std::vector<qv::PaymentMethod> formasPagamento();
 
+    // Look-ups of the customer dialog: states ("PR - Paraná"), the cities of a state, vehicle
+    // models with their make, colours; each ordered by what it shows.
+    std::vector<TItemLista> listaUF();
+    std::vector<TItemLista> listaCidades(const QString& codUF);
+    std::vector<TItemLista> listaModelos();
+    std::vector<TItemLista> listaCores();
+
 private:
+    std::vector<TItemLista> lista(const QString& sql, const QString& codUF = {});
+
     TDBFuncoesFIB& m_db;
 };
 

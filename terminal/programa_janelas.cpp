@@ -5,6 +5,7 @@
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
 #include "services/servicos_programa.h"
+#include "terminal/caixa_prompts_qt.h"
 #include "terminal/fm_login.h"
 #include "terminal/fm_splash.h"
 
@@ -26,7 +27,13 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
 
     TProgramContext context(inicio.programa);
-    TServicosPrograma servicos(context);
+    TServicosPrograma* servicosCriados = nullptr;
+    TCaixaPromptsQt prompts(
+        context.dbFuncoesFIB(), [&servicosCriados] { return servicosCriados->FuncoesFinanceiro()->getCodCaixaGeral(); },
+        [&context](std::int64_t) { return context.app().SegSistema().UsuarioNome(); },
+        [&context] { return context.dbFuncoesFIB().getDataHoraServidor(); });
+    TServicosPrograma servicos(context, &prompts);
+    servicosCriados = &servicos;
     Tfrm_splash splash;
     splash.exibir();
     if (inicio.ajustarAmbiente) context.funcoes().setVariaveisAmbiente();

@@ -1,6 +1,7 @@
 #include "core/program_context.h"
 #include "services/servicos_programa.h"
 #include "tests/core/funcoes_env_fixture.h"
+#include "tests/services/billing_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@ TEST_F(ServicosPrograma, BillingOnlyInTheWindowPrograms)
         TProgramContext context(c.programa, program);
         TServicosPrograma servicos(context);
         EXPECT_EQ(servicos.FuncoesFaturamento() != nullptr, c.faturamento);
+        EXPECT_EQ(servicos.FuncoesFinanceiro(), nullptr);
+        qv::test::ScriptedCaixaPrompts prompts;
+        TServicosPrograma comCaixa(context, &prompts);
+        EXPECT_EQ(comCaixa.FuncoesFinanceiro() != nullptr, c.faturamento);
+        EXPECT_EQ(comCaixa.FuncoesCaixa() != nullptr, c.faturamento);
     }
 }
 

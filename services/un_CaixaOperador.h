@@ -1,0 +1,35 @@
+#pragma once
+// The writes behind the opening screen and the note screen of an operator register: a new
+// register for a user inside the general register, and a note on a register.
+
+#include "platform/currency/currency.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class TDBFuncoesFIB;
+
+class TCaixaOperador {
+public:
+    // The latest open general register's key, opening one when none is open (as
+    // TFuncoesFinanceiro::getCodCaixaGeral does); empty when there is none.
+    using CaixaGeralFn = std::function<QString()>;
+
+    TCaixaOperador(TDBFuncoesFIB& db, CaixaGeralFn caixaGeral);
+
+    // Opens a register for the user with the opening amount, at the server's time, and
+    // answers its ID. Throws std::runtime_error without a general register, or for an amount
+    // in fractions of a cent; database errors are thrown.
+    QString abrir(std::int64_t codOperador, qv::Currency vlAbertura);
+    // Writes a note on the register; false, with nothing written, for a blank text or a
+    // register that does not exist. Database errors are thrown.
+    bool anotar(const QString& codCaixaOperador, const QString& texto, bool automatica);
+
+    static constexpr int kTamanhoAnotacao = 1500;
+
+private:
+    TDBFuncoesFIB& m_db;
+    CaixaGeralFn m_caixaGeral;
+};
