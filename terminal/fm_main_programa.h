@@ -1,6 +1,6 @@
 #pragma once
 // The terminal program's main window over the program's objects, with the parts it owns for
-// its whole life: the receipt printer, the cash functions and their on-screen questions.
+// its whole life: the receipt printer.
 
 #include <QWidget>
 

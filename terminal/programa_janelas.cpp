@@ -5,7 +5,7 @@
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
 #include "services/servicos_programa.h"
-#include "terminal/caixa_prompts_qt.h"
+#include "terminal/telas_caixa.h"
 #include "terminal/fm_login.h"
 #include "terminal/fm_splash.h"
 
@@ -28,10 +28,10 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
 
     TProgramContext context(inicio.programa);
     TServicosPrograma* servicosCriados = nullptr;
-    TCaixaPromptsQt prompts(
+    TCaixaPromptsJanela prompts(telasCaixa(
         context.dbFuncoesFIB(), [&servicosCriados] { return servicosCriados->FuncoesFinanceiro()->getCodCaixaGeral(); },
         [&context](std::int64_t) { return context.app().SegSistema().UsuarioNome(); },
-        [&context] { return context.dbFuncoesFIB().getDataHoraServidor(); });
+        [&context] { return context.dbFuncoesFIB().getDataHoraServidor(); }));
     TServicosPrograma servicos(context, &prompts);
     servicosCriados = &servicos;
     Tfrm_splash splash;

@@ -1,7 +1,6 @@
-#include "terminal/caixa_prompts_qt.h"
+#include "terminal/telas_caixa.h"
 
 #include "core/un_funcoes.h"
-#include "platform/ui/msgbox.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -100,38 +100,27 @@ void Tfrm_AnotacaoCaixa::confirmar()
     accept();
 }
 
-TCaixaPromptsQt::TCaixaPromptsQt(TDBFuncoesFIB& db, TCaixaOperador::CaixaGeralFn caixaGeral,
-                                 NomeUsuarioFn nomeUsuario, AgoraFn agora)
-    : m_caixa(db, std::move(caixaGeral)), m_nomeUsuario(std::move(nomeUsuario)), m_agora(std::move(agora))
+TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TCaixaOperador::CaixaGeralFn caixaGeral,
+                                      NomeUsuarioFn nomeUsuario, AgoraFn agora)
 {
-}
-
-bool TCaixaPromptsQt::confirmar(const QString& prPergunta)
-{
-    return qv::ui::showMessage(qv::ui::MsgKind::Confirmation, qv::ui::MsgButtons::YesNo, prPergunta) == qv::ui::mrYes;
-}
-
-void TCaixaPromptsQt::avisar(const QString& prMensagem) { TFuncoes::msgAvisoOK(prMensagem); }
-
-QString TCaixaPromptsQt::abrirCaixaOperador(std::int64_t prCodOperador)
-{
-    Tfrm_AberturaCaixa dialogo(m_nomeUsuario(prCodOperador), m_agora(), QApplication::activeWindow());
-    if (dialogo.exec() != QDialog::Accepted) return {};
-    try {
-        return m_caixa.abrir(prCodOperador, *dialogo.saldoInicial());
-    } catch (const std::exception& e) {
-        TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
-        return {};
-    }
-}
-
-bool TCaixaPromptsQt::novaAnotacao(const QString& prCodCaixaOperador)
-{
-    Tfrm_AnotacaoCaixa dialogo(QApplication::activeWindow());
-    return dialogo.exec() == QDialog::Accepted && gravarAnotacao(prCodCaixaOperador, dialogo.anotacao(), false);
-}
-
-bool TCaixaPromptsQt::gravarAnotacao(const QString& prCodCaixaOperador, const QString& prAnotacao, bool prFlagAutomatica)
-{
-    return m_caixa.anotar(prCodCaixaOperador, prAnotacao, prFlagAutomatica);
+    const auto caixa = std::make_shared<TCaixaOperador>(db, std::move(caixaGeral));
+    TCaixaPromptsJanela::Telas telas;
+    telas.abertura = [caixa, nomeUsuario = std::move(nomeUsuario), agora = std::move(agora)](std::int64_t codOperador) {
+        Tfrm_AberturaCaixa dialogo(nomeUsuario(codOperador), agora(), QApplication::activeWindow());
+        if (dialogo.exec() != QDialog::Accepted) return QString();
+        try {
+            return caixa->abrir(codOperador, *dialogo.saldoInicial());
+        } catch (const std::exception& e) {
+            TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
+            return QString();
+        }
+    };
+    telas.gravarAnotacao = [caixa](const QString& codCaixa, const QString& anotacao, bool automatica) {
+        return caixa->anotar(codCaixa, anotacao, automatica);
+    };
+    telas.anotacao = [caixa](const QString& codCaixa) {
+        Tfrm_AnotacaoCaixa dialogo(QApplication::activeWindow());
+        return dialogo.exec() == QDialog::Accepted && caixa->anotar(codCaixa, dialogo.anotacao(), false);
+    };
+    return telas;
 }

@@ -1,0 +1,493 @@
+#include "core/un_QVFSegSistema.h"
+#include "platform/ui/msgbox.h"
+#include "services/un_FuncoesCaixa.h"
+#include "services/un_FuncoesFaturamento.h"
+#include "services/un_FuncoesFinanceiro.h"
+#include "services/un_FuncoesVoran.h"
+#include "terminal/caixa_prompts_janela.h"
+#include "terminal/fm_DadosCliente.h"
+#include "terminal/fm_main.h"
+#include "terminal/fm_main_saida.h"
+#include "terminal/telas_caixa.h"
+#include "tests/services/acesso_fixture.h"
+#include "tests/support/impressora_buffer.h"
+#include "tests/support/receptor_tcp.h"
+#include "tests/support/widget_app.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using qv::Currency;
+
+// Runs `passo` on the next modal dialog once its loop has started.
+void noProximoDialogo(const std::function<void(QWidget&)>& passo)
+{
+    QTimer::singleShot(0, [passo] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        passo(*d);
+    });
+}
+
+template <class T>
+T* filhoDe(QWidget& w, const char* nome)
+{
+    T* f = w.findChild<T*>(QLatin1String(nome));
+    EXPECT_NE(f, nullptr) << nome;
+    return f;
+}
+
+void salvarTela(QWidget& w, const QString& nome)
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
+    QDir().mkpath(pasta);
+    w.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
+}
+
+class SaidaJanelaTest : public qv::test::AcessoTest {
+public:
+    SaidaJanelaTest()
+    {
+        qv::test::widgetApp();
+        seg.setSistemaID(1);
+        setIni("PRINT", "MODELNAME", "EPSON");
+        setIni("PRINT", "PORT", "/dev/null");
+        setIni("SVRACESSO", "ACESSA", "TRUE");
+        setIni("SVRACESSO", "HOST", "127.0.0.1");
+        setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
+        caixa = abrirCaixa();
+        tabela = novaTabela(QStringLiteral("ROTATIVO SAIDA"), 0, Currency::fromCents(1200));
+    }
+
+    void setIni(const char* secao, const char* chave, const QString& v)
+    {
+        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), v);
+    }
+    void setIni(const char* secao, const char* chave, const char* v) { setIni(secao, chave, QLatin1String(v)); }
+    static void setParametroFlag(const char* nome, bool ligado)
+    {
+        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, FL_PARAMFLAG, FL_STATUS) "
+                                "values (:H, :NOME, :FLAG, 0) matching (NM_PARAMETROSIS)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("NOME"), QString::fromLatin1(nome)},
+                  {QStringLiteral("FLAG"), ligado ? 1 : 0}});
+    }
+
+    // The administrator's open register (the one left open by an earlier test, or a new one).
+    static std::int64_t abrirCaixa()
+    {
+        const auto aberto = valor(QStringLiteral("select first 1 ID from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
+                                                 "and DH_FECHAMENTO is null order by ID"));
+        if (!aberto.isNull()) return aberto.asInt64();
+        const std::int64_t geral = gerar("GEN_FIN_CAIXA_ID");
+        executar(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                "values (:ID, 1, current_timestamp, 1)"),
+                 {{QStringLiteral("ID"), geral}});
+        const std::int64_t id = gerar("GEN_FIN_CAIXAOPERADOR_ID");
+        executar(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, SEG_USUARIO_ID, "
+                                "GEN_SITUACAO_ID) values (:ID, :G, current_timestamp, 0, 1, 1)"),
+                 {{QStringLiteral("ID"), id}, {QStringLiteral("G"), geral}});
+        return id;
+    }
+
+    // A price table of one band for the whole day, or an agreement table of the partner.
+    static QString novaTabela(const QString& nome, int convenio, Currency preco, const QString& quemPaga = {})
+    {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
+        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
+                                "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
+                                "values (:H, :N, 0, :FL, :NU, 1, 1, 1)"),
+                 {{QStringLiteral("H"), handle},
+                  {QStringLiteral("N"), nome},
+                  {QStringLiteral("FL"), convenio > 0 ? 1 : 0},
+                  {QStringLiteral("NU"), convenio}});
+        executar(QStringLiteral("insert into VORAN_TABPRECOHORARIO (HANDLE25, DE_TABPRECOHORARIO, VL_TABPRECOHORARIO, "
+                                "HR_INICIO, HR_FIM, FK_CATEGORIA, FL_STATUS, FK_FORMARECCONV, FIN_PLCONTA_ID, FL_TOLERANCIA) "
+                                "values (:H, 'DIA', :VL, '00:00', '23:59', :CAT, 0, :QUEM, 2, 0)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("VORAN_TABPRECOHORARIO"))},
+                  {QStringLiteral("VL"), preco},
+                  {QStringLiteral("CAT"), handle},
+                  {QStringLiteral("QUEM"), quemPaga.isEmpty() ? qv::fb::Value() : qv::fb::Value(quemPaga)}});
+        return handle;
+    }
+
+    static QString novaPlaca()
+    {
+        static int s_seq = 0;
+        return QStringLiteral("SAI%1").arg(++s_seq, 4, 10, QLatin1Char('0'));
+    }
+
+    // An open movement of the plate that entered 40 minutes ago.
+    QString entrada(const QString& placa)
+    {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FL_INTEGRACAO, FK_CATEGORIA, FK_EMPRESA) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), :P, "
+                                "dateadd(-40 minute to current_timestamp), 'i000000000000000000000001', 0, 1, :CAT, "
+                                "'i000000000000000000000001')"),
+                 {{QStringLiteral("H"), handle}, {QStringLiteral("P"), placa}, {QStringLiteral("CAT"), tabela}});
+        return handle;
+    }
+
+    Tfrm_main& abrir()
+    {
+        TDependenciasMain dep{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, *acesso, financeiro,
+                              impressora.impressora(),
+                              [this] { return seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin); },
+                              [] { return true; }, {}, {}, {}, {}};
+        dep.pausaImpressao = [](std::chrono::milliseconds) {};
+        janela = std::make_unique<Tfrm_main>(std::move(dep));
+        auto pagina = std::make_unique<TSaidaPagina>(
+            *janela, TDependenciasSaida{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, financeiro,
+                                        faturamento, funcoesCaixa, *acesso, voran,
+                                        [](std::chrono::milliseconds) {},
+                                        [this](TDadosClienteSaida& d) {
+                                            d = dadosDialogo;
+                                            return confirmaDialogo;
+                                        }});
+        saida = pagina.get();
+        janela->setSaida(std::move(pagina));
+        janela->resize(1280, 800);
+        janela->show();
+        QTest::qWait(50);
+        return *janela;
+    }
+
+    template <class T>
+    T* filho(const char* nome)
+    {
+        return filhoDe<T>(*janela, nome);
+    }
+    QString texto(const char* nome) { return filho<QLabel>(nome)->text(); }
+    void digitar(const char* nome, const QString& t)
+    {
+        auto* edit = filho<QLineEdit>(nome);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, t);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void escolherForma(std::int64_t id)
+    {
+        auto* combo = filho<QComboBox>("cxLkpCmbFormaPGTO");
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(id)));
+    }
+    qv::fb::Value campo(const QString& handle, const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from VORAN_MOVTO where HANDLE25 = :H").arg(QLatin1String(coluna)),
+                     {{QStringLiteral("H"), handle}});
+    }
+    QStringList textosMostrados()
+    {
+        QStringList t;
+        for (const auto& r : presenter->shown()) t << r.text;
+        return t;
+    }
+
+    qv::test::ReceptorTcp gate;
+    std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
+    qv::ui::ScopedPresenter scoped{presenter};
+    TQVFSecSistema seg{db()};
+    TCaixaPromptsJanela prompts;
+    TFuncoesFinanceiro financeiro{db(), *parametros, prompts, [this] { return seg.UsuarioID(); }};
+    TFuncoesFaturamento faturamento{db()};
+    TFuncoesCaixa funcoesCaixa{db(), *parametros, prompts};
+    TQVP_FuncoesVORAN voran{db(), *funcoes, *parametros, *acesso};
+    qv::test::ImpressoraBuffer impressora;
+    std::int64_t caixa = 0;
+    QString tabela;
+    TDadosClienteSaida dadosDialogo;
+    bool confirmaDialogo = false;
+    std::unique_ptr<Tfrm_main> janela;
+    TSaidaPagina* saida = nullptr;
+};
+
+TEST_F(SaidaJanelaTest, PlateToExitCashTwentyForTwelveSettlesPrintsAndOpensTheGate)
+{
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    Tfrm_main& j = abrir();
+
+    digitar("cxEdtComando", placa);
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto("cxlblMensagem"), QStringLiteral("SAÍDA DE VEÍCULO( ") + placa + QStringLiteral(" )"));
+    EXPECT_EQ(texto("cxEdtValSubTotal"), QStringLiteral("R$ 12,00"));
+    EXPECT_TRUE(texto("lblTempo").startsWith(QStringLiteral("40 min"))) << texto("lblTempo").toStdString();
+    EXPECT_EQ(filho<QLineEdit>("cxCurValorFormaPGTO")->text(), QStringLiteral("12,00"));
+    EXPECT_FALSE(filho<QWidget>("pnlComandos")->isVisible());
+
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("20,00"));
+    EXPECT_EQ(texto("cxEdtTroco"), QStringLiteral("R$ 8,00"));
+    EXPECT_EQ(texto("cxEdtValorReceber"), QStringLiteral("R$ 12,00"));
+    EXPECT_EQ(filho<QTableWidget>("grdFormaPGTO")->rowCount(), 1);
+    EXPECT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
+    salvarTela(j, QStringLiteral("fm_main_saida_pagamento"));
+
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
+    EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
+    EXPECT_FALSE(campo(handle, "DH_SAIDA").isNull());
+    EXPECT_EQ(campo(handle, "FIN_CAIXAOPERADOR_ID").asInt64(), caixa);
+    const auto fin = campo(handle, "FIN_MOVTO_ID");
+    ASSERT_FALSE(fin.isNull());
+    const auto baixas = linhas(QStringLiteral("select FIN_FORMA_PGTO_ID, VL_BAIXA from FIN_MOVTO_BAIXA where FIN_MOVTO_ID = :F"),
+                               {{QStringLiteral("F"), fin}});
+    ASSERT_EQ(baixas.size(), 1u);
+    EXPECT_EQ(baixas[0][0].asInt64(), 1);
+    EXPECT_EQ(baixas[0][1].asCurrency(), Currency::fromCents(1200));
+    EXPECT_EQ(valor(QStringLiteral("select VL_MOVTO from FIN_MOVTO where ID = :F"), {{QStringLiteral("F"), fin}}).asCurrency(),
+              Currency::fromCents(1200));
+
+    const auto trabalhos = impressora.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_TRUE(trabalhos[0].contains("8,00")) << trabalhos[0].toStdString();
+    EXPECT_TRUE(trabalhos[0].contains("Placa: " + placa.toLatin1()));
+    EXPECT_EQ(gate.recebido(0), QByteArray("ACS-LIBERAR"));
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_EQ(texto("cxlblMensagem"), Tfrm_main::kMsgCaixaLivre);
+    EXPECT_TRUE(filho<QLineEdit>("cxEdtComando")->isEnabled());
+}
+
+TEST_F(SaidaJanelaTest, AgreementLookupAndRepricingEmptyThePaymentsOnlyWhenFound)
+{
+    const QString parceiro =
+        novaTabela(QStringLiteral("CONVENIO LOJA"), 31, Currency::fromCents(1200), QStringLiteral("i000000000000000000000002"));
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    abrir();
+    digitar("cxEdtComando", placa);
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("5,00"));
+    EXPECT_EQ(saida->pagamentos().kept(), Currency::fromCents(500));
+
+    digitar("cxEdtNumConvenio", QStringLiteral("999"));
+    EXPECT_EQ(textosMostrados(), QStringList{TSaidaPagina::kMsgConvenioInvalido});
+    EXPECT_EQ(filho<QLineEdit>("cxEdtNumConvenio")->text(), QStringLiteral("0"));
+    EXPECT_EQ(saida->pagamentos().kept(), Currency::fromCents(500));  // nothing repriced
+
+    // A failed look-up kept no number: a blank box prices without an agreement.
+    presenter->clear();
+    digitar("cxEdtNumConvenio", QString());
+    EXPECT_TRUE(textosMostrados().isEmpty());
+    EXPECT_EQ(texto("cxEdtValSubTotal"), QStringLiteral("R$ 12,00"));
+    EXPECT_TRUE(saida->pagamentos().rows().empty());
+    EXPECT_EQ(saida->pagamentos().pending(), Currency::fromCents(1200));
+
+    digitar("cxCurValorFormaPGTO", QStringLiteral("5,00"));
+    digitar("cxEdtNumConvenio", QStringLiteral("31"));
+    EXPECT_EQ(texto("lblConvenio"), QStringLiteral("CONVENIO LOJA"));
+    EXPECT_TRUE(saida->pagamentos().rows().empty());
+    EXPECT_TRUE(saida->pagamentos().pending().isZero());
+    EXPECT_EQ(texto("cxEdtValorReceber"), QStringLiteral("R$ 0,00"));
+
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(campo(handle, "VL_CP").asCurrency(), Currency::fromCents(1200));
+    EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency());
+    EXPECT_TRUE(campo(handle, "FIN_MOVTO_ID").isNull());
+    EXPECT_EQ(valor(QStringLiteral("select VL_RECEBER from VORAN_CONVENIORECEBER where FK_MOVTO = :M"),
+                    {{QStringLiteral("M"), handle}}).asCurrency(), Currency::fromCents(1200));
+    Q_UNUSED(parceiro);
+}
+
+TEST_F(SaidaJanelaTest, RegisterIsReadAtEveryExitAndCustomerDataReachesTheMovement)
+{
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    Tfrm_main& j = abrir();
+    // Closed and another opened after the window came up.
+    executar(QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp where ID = :ID"),
+             {{QStringLiteral("ID"), caixa}});
+    const std::int64_t novo = abrirCaixa();
+    ASSERT_NE(novo, caixa);
+
+    digitar("cxEdtComando", placa);
+    EXPECT_EQ(j.estado().FCodCaixa, QString::number(novo));
+
+    // A cancelled dialog changes nothing; a confirmed one gives its data.
+    dadosDialogo.cliente.nome = QStringLiteral("Não usar");
+    confirmaDialogo = false;
+    QTest::mouseClick(filho<QPushButton>("btnCliente"), Qt::LeftButton);
+    dadosDialogo.cliente.nome = QStringLiteral("Maria Cliente");
+    dadosDialogo.cliente.cpfCnpj = QStringLiteral("11144477735");
+    dadosDialogo.placa = QStringLiteral("NOV1A23");
+    confirmaDialogo = true;
+    QTest::mouseClick(filho<QPushButton>("btnCliente"), Qt::LeftButton);
+
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(campo(handle, "FIN_CAIXAOPERADOR_ID").asInt64(), novo);
+    EXPECT_EQ(campo(handle, "NM_CLIENTE").asString(), QStringLiteral("Maria Cliente"));
+    EXPECT_EQ(campo(handle, "NU_CPF_CNPJ").asString(), QStringLiteral("11144477735"));
+    EXPECT_EQ(campo(handle, "DE_PLACA").asString(), QStringLiteral("NOV1A23"));
+}
+
+TEST_F(SaidaJanelaTest, RefusedPaymentsAndSettlementStayOnThePage)
+{
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    Tfrm_main& j = abrir();
+    digitar("cxEdtComando", placa);
+    struct Caso {
+        std::int64_t forma;
+        const char* valor;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {2, "20,00", QStringLiteral("Essa forma de pagamento não permite troco.")},
+        {1, "1,005", QStringLiteral("Informe o valor com no máximo duas casas decimais.")},
+        {1, "abc", QStringLiteral("Informe um valor válido.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        presenter->clear();
+        escolherForma(c.forma);
+        digitar("cxCurValorFormaPGTO", QString::fromLatin1(c.valor));
+        EXPECT_EQ(textosMostrados(), QStringList{c.mensagem});
+        EXPECT_TRUE(saida->pagamentos().rows().empty());
+    }
+    presenter->clear();
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Informe a forma de pagamento!")});
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+    EXPECT_TRUE(filho<QPushButton>("btnBaixar")->isEnabled());
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+}
+
+// The customer dialog --------------------------------------------------------------------
+
+class DadosClienteTest : public qv::test::AcessoTest {
+public:
+    DadosClienteTest()
+    {
+        qv::test::widgetApp();
+        seg.setSistemaID(1);
+        seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin);
+    }
+    bool executarDialogo(TDadosClienteSaida& dados, const std::function<void(QWidget&)>& passo)
+    {
+        noProximoDialogo(passo);
+        return fm_DadosCliente::getDadosCliente(seg, QStringLiteral("Quadrivo"), db(), dados);
+    }
+
+    std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
+    qv::ui::ScopedPresenter scoped{presenter};
+    TQVFSecSistema seg{db()};
+};
+
+TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything)
+{
+    const QString uf = valor(QStringLiteral("select first 1 u.HANDLE25 from UF u where exists "
+                                            "(select 1 from CIDADE c where c.CD_UF = u.HANDLE25) order by u.NM_SIGLA_UF"))
+                           .asString()
+                           .trimmed();
+    TDadosClienteSaida dados;
+    dados.placa = QStringLiteral("ABC1234");
+    const bool confirmado = executarDialogo(dados, [&](QWidget& d) {
+        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtPlaca")->text(), QStringLiteral("ABC1234"));
+        filhoDe<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("José Cliente"));
+        auto* documento = filhoDe<QLineEdit>(d, "cxEdtCPFCNPJCLiente");
+        documento->setText(QStringLiteral("111.444.777-36"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());  // refused with its message
+        documento->setText(QStringLiteral("11.222.333/0001-81"));
+        auto* ufs = filhoDe<QComboBox>(d, "cxLkpUF");
+        ufs->setCurrentIndex(ufs->findData(uf));
+        auto* cidades = filhoDe<QComboBox>(d, "cxLkpCidade");
+        EXPECT_GT(cidades->count(), 1);
+        cidades->setCurrentIndex(1);
+        auto* placa = filhoDe<QLineEdit>(d, "cxEdtPlaca");
+        placa->clear();
+        QTest::keyClicks(placa, QStringLiteral("xyz9k88zz"));
+        EXPECT_EQ(placa->text(), QStringLiteral("XYZ9K88Z"));
+        salvarTela(d, QStringLiteral("fm_DadosCliente"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(confirmado);
+    EXPECT_EQ(presenter->shown().size(), 1u);
+    EXPECT_EQ(presenter->shown()[0].text, Tfrm_DadosCliente::kMsgDocumentoInvalido);
+    EXPECT_EQ(dados.cliente.nome, QStringLiteral("José Cliente"));
+    EXPECT_EQ(dados.cliente.cpfCnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(dados.cliente.codUF, uf);
+    EXPECT_FALSE(dados.cliente.codCidade.isEmpty());
+    EXPECT_EQ(dados.placa, QStringLiteral("XYZ9K88Z"));
+
+    // Reopened: everything is there; cancelling after typing gives nothing back.
+    const TDadosClienteSaida antes = dados;
+    const bool cancelado = executarDialogo(dados, [&](QWidget& d) {
+        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtNome")->text(), QStringLiteral("José Cliente"));
+        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtCPFCNPJCLiente")->text(), QStringLiteral("11222333000181"));
+        EXPECT_EQ(filhoDe<QComboBox>(d, "cxLkpUF")->currentData().toString(), uf);
+        EXPECT_EQ(filhoDe<QComboBox>(d, "cxLkpCidade")->currentData().toString(), antes.cliente.codCidade);
+        filhoDe<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("Outro"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(cancelado);
+    EXPECT_EQ(dados.cliente.nome, antes.cliente.nome);
+    EXPECT_EQ(dados.placa, antes.placa);
+}
+
+// The register screens -------------------------------------------------------------------
+
+TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
+{
+    const std::int64_t usuario = seg.UsuarioID();
+    const std::int64_t geral = gerar("GEN_FIN_CAIXA_ID");
+    executar(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                            "values (:ID, 1, current_timestamp, 1)"),
+             {{QStringLiteral("ID"), geral}});
+    const auto telas = telasCaixa(
+        db(), [geral] { return QString::number(geral); }, [](std::int64_t) { return QStringLiteral("ADMIN"); },
+        [] { return QDateTime::currentDateTime(); });
+
+    noProximoDialogo([](QWidget& d) { QTest::mouseClick(filhoDe<QPushButton>(d, "btnCancelar"), Qt::LeftButton); });
+    EXPECT_TRUE(telas.abertura(usuario).isEmpty());
+
+    noProximoDialogo([](QWidget& d) {
+        filhoDe<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,505"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        filhoDe<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,50"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+    });
+    const QString aberto = telas.abertura(usuario);
+    ASSERT_FALSE(aberto.isEmpty());
+    const auto registro = linhas(QStringLiteral("select FIN_CAIXA_ID, VL_ABERTURA, SEG_USUARIO_ID, DH_FECHAMENTO "
+                                                "from FIN_CAIXAOPERADOR where ID = :ID"),
+                                 {{QStringLiteral("ID"), aberto}});
+    ASSERT_EQ(registro.size(), 1u);
+    EXPECT_EQ(registro[0][0].asInt64(), geral);
+    EXPECT_EQ(registro[0][1].asCurrency(), Currency::fromCents(1050));
+    EXPECT_EQ(registro[0][2].asInt64(), usuario);
+    EXPECT_TRUE(registro[0][3].isNull());
+
+    noProximoDialogo([](QWidget& d) {
+        filhoDe<QPlainTextEdit>(d, "memAnotacao")->setPlainText(QStringLiteral("Cliente saiu na tolerância"));
+        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(telas.anotacao(aberto));
+    EXPECT_TRUE(telas.gravarAnotacao(aberto, QStringLiteral("Automática"), true));
+    EXPECT_FALSE(telas.gravarAnotacao(QStringLiteral("999999999"), QStringLiteral("x"), false));
+    const auto notas = linhas(QStringLiteral("select TX_OBSERVACAO, FL_AUTOMATICO from FIN_CAIXA_OBS "
+                                             "where FIN_CAIXAOPERADOR_ID = :ID order by ID"),
+                              {{QStringLiteral("ID"), aberto}});
+    ASSERT_EQ(notas.size(), 2u);
+    EXPECT_EQ(notas[0][0].asString(), QStringLiteral("Cliente saiu na tolerância"));
+    EXPECT_EQ(notas[0][1].asInt64(), 0);
+    EXPECT_EQ(notas[1][1].asInt64(), 1);
+}
+
+}  // namespace
