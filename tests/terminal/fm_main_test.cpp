@@ -590,4 +590,88 @@ TEST_F(FrmMainTest, CompanyOrOperatorNameClickedSendsTheRawTestPage)
     EXPECT_TRUE(impressora.trabalhos().empty());
 }
 
+// With makes, models and colours in use, Enter walks price table, model and colour, and the
+// entry keeps and prints what was chosen.
+TEST_F(FrmMainTest, ModelAndColourChosenOnTheEntryPage)
+{
+    abrirCaixa();
+    setParametroFlag("FL_USA_MARCAMODELO", true);
+    setParametroFlag("FL_USA_COR_VEICULO", true);
+    const std::int64_t marca = gerar("GEN_GEN_MARCA_ID");
+    const std::int64_t modelo = gerar("GEN_GEN_MARCA_MODELO_ID");
+    const std::int64_t cor = gerar("GEN_GEN_COR_ID");
+    executar(QStringLiteral("insert into GEN_MARCA (ID, NM_MARCA, FL_STATUS) values (:ID, 'MARCA %1', 0)").arg(marca),
+             {{QStringLiteral("ID"), marca}});
+    executar(QStringLiteral("insert into GEN_MARCA_MODELO (ID, NM_MODELO, GEN_MARCA_ID, FL_STATUS) values (:ID, 'MODELO %1', :M, 0)")
+                 .arg(modelo),
+             {{QStringLiteral("ID"), modelo}, {QStringLiteral("M"), marca}});
+    executar(QStringLiteral("insert into GEN_COR (ID, NM_COR, FL_STATUS) values (:ID, 'COR %1', 0)").arg(cor),
+             {{QStringLiteral("ID"), cor}});
+    abrir();
+    const QString placa = novaPlaca();
+    digitar(placa);
+    auto* modelos = filho<QComboBox>("cxLkpModeloVeiculo");
+    auto* cores = filho<QComboBox>("cxLkpCorVeiculo");
+    QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+    EXPECT_TRUE(modelos->hasFocus());
+    modelos->setCurrentIndex(modelos->findData(QVariant::fromValue<qlonglong>(modelo)));
+    EXPECT_EQ(filho<QLabel>("lblMarca")->text(), QStringLiteral("MARCA %1").arg(marca));
+    QTest::keyClick(modelos, Qt::Key_Return);
+    EXPECT_TRUE(cores->hasFocus());
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
+    cores->setCurrentIndex(cores->findData(QVariant::fromValue<qlonglong>(cor)));
+    QTest::keyClick(cores, Qt::Key_Return);
+
+    const auto r = linhas(QStringLiteral("select GEN_MARCA_MODELO_ID, GEN_COR_ID from VORAN_MOVTO where DE_PLACA = :P"),
+                          {{QStringLiteral("P"), placa}});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0].asInt64(), modelo);
+    EXPECT_EQ(r[0][1].asInt64(), cor);
+    ASSERT_EQ(impressora.trabalhos().size(), 1u);
+    EXPECT_TRUE(impressora.trabalhos()[0].contains(QStringLiteral("Modelo: MARCA %1 - MODELO %2").arg(marca).arg(modelo).toLatin1()));
+    EXPECT_TRUE(impressora.trabalhos()[0].contains(QStringLiteral("Cor: COR %1").arg(cor).toLatin1()));
+}
+
+// "/MP" finds the monthly customer's contract by card number or by plate and docks its form.
+TEST_F(FrmMainTest, MonthlyCustomerCommand)
+{
+    abrirCaixa();
+    const qv::test::CartaoSemeado c = novoCartaoCredenciado({qv::test::Pessoa{}});
+    const QString placa = novaPlaca();
+    novoVeiculo(c.contratos[0], placa, 1);
+    std::vector<std::int64_t> docados;
+    lancadores.contratoEmPainel = [&docados](QWidget*, std::int64_t contrato) { docados.push_back(contrato); };
+    struct Caso {
+        const char* nome;
+        QString texto;
+        bool encontrado;
+    };
+    const Caso casos[] = {
+        {"by card", QStringLiteral("/MP") + c.numero, true},
+        {"by plate", QStringLiteral("/MP ") + placa, true},
+        {"unknown card", QStringLiteral("/MP 9999999"), false},
+        {"unknown plate", QStringLiteral("/MP ZZZ0000"), false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        docados.clear();
+        Tfrm_main& j = abrir();
+        presenter->textos.clear();
+        digitar(caso.texto);
+        if (caso.encontrado) {
+            EXPECT_EQ(docados, std::vector<std::int64_t>{c.contratos[0]});
+            EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabDadosMensalista"));
+            EXPECT_FALSE(filho<QWidget>("pnlComandos")->isVisible());
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Barra);
+            QTest::keyClick(j.focusWidget() ? j.focusWidget() : &j, Qt::Key_Escape);
+            EXPECT_TRUE(filho<QWidget>("pnlComandos")->isVisible());
+        } else {
+            EXPECT_TRUE(docados.empty());
+            EXPECT_EQ(presenter->textos, QStringList{Tfrm_main::kMsgMensalistaNaoLocalizado});
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+        }
+        EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
+    }
+}
+
 }  // namespace
