@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -20,14 +21,15 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 // A card code is characters 2 to 101 of what the terminal sent.
 constexpr qsizetype kTamanhoCodigo = 100;
 constexpr qsizetype kTamanhoLogRecebido = 120;
-// Bytes taken from a terminal at a time; a reader sends a few dozen.
-constexpr qint64 kMaxLeitura = 1024;
+// A terminal writes a card's text at once; a pause this long ends it.
+constexpr std::chrono::milliseconds kPausaTexto{150};
 // A Henry 8X thread registering the same card holds its row only for its entry.
 constexpr int kEsperaCartaoSegundos = 10;
 constexpr int kTentativasEntrada = 3;
@@ -158,21 +160,69 @@ private:
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             const QHostAddress peer = socket->peerAddress();
+            QString motivo;
             if (!driverDe(peer)) {
+                motivo = QStringLiteral("endereço não permitido");
+            } else if (m_abertas >= m_ambiente.portaServico.limites.maxConnections) {
+                motivo = QStringLiteral("limite de conexões atingido");
+            }
+            if (!motivo.isEmpty()) {
                 socket->abort();
                 socket->deleteLater();
-                m_ambiente.logTexto(QStringLiteral("Conexão recusada na leitora Gertec (porta %1): %2")
+                m_ambiente.logTexto(QStringLiteral("Conexão recusada na leitora Gertec (porta %1): %2, %3")
                                         .arg(m_server->serverPort())
-                                        .arg(qv::net::addressText(peer)));
+                                        .arg(qv::net::addressText(peer), motivo));
                 continue;
             }
-            socket->setReadBufferSize(kMaxLeitura);
-            socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(*socket); });
-            // Queued: the socket may be in the middle of one of its own signals.
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
-            ServerSocketClientConnect(*socket);
+            servir(socket);
         }
+    }
+
+    // One terminal: what it sent since its last text, an idle timer that closes it and a
+    // timer that takes the text once the terminal has paused.
+    struct Terminal {
+        QTcpSocket* socket;
+        QByteArray recebido;
+        QTimer* ocioso;
+        QTimer* pausa;
+    };
+
+    void servir(QTcpSocket* socket)
+    {
+        ++m_abertas;
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        auto terminal = std::make_shared<Terminal>(Terminal{socket, {}, new QTimer(socket), new QTimer(socket)});
+        terminal->ocioso->setSingleShot(true);
+        terminal->ocioso->setInterval(m_ambiente.portaServico.limites.idleTimeout);
+        terminal->pausa->setSingleShot(true);
+        terminal->pausa->setInterval(kPausaTexto);
+        QObject::connect(terminal->ocioso, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        QObject::connect(terminal->pausa, &QTimer::timeout, socket, [this, terminal] { ServerSocketClientRead(*terminal); });
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, terminal] { receber(*terminal); });
+        // Queued: the socket may be in the middle of one of its own signals.
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --m_abertas;
+            socket->deleteLater();
+        }, Qt::QueuedConnection);
+        terminal->ocioso->start();
+        ServerSocketClientConnect(*socket);
+    }
+
+    // TCP may cut a text anywhere: bytes are gathered until the terminal pauses.
+    void receber(Terminal& terminal)
+    {
+        const qsizetype limite = m_ambiente.portaServico.limites.maxCommandBytes;
+        // One byte past the cap tells a text that is too long from one that just fits.
+        terminal.recebido += terminal.socket->read(limite - terminal.recebido.size() + 1);
+        if (terminal.recebido.size() > limite) {
+            terminal.pausa->stop();
+            terminal.ocioso->stop();
+            terminal.socket->abort();
+            m_ambiente.logTexto(QStringLiteral("Conexão fechada na leitora Gertec: texto maior que %1 bytes.").arg(limite));
+            return;
+        }
+        terminal.ocioso->start();
+        terminal.pausa->start();
     }
 
     void ServerSocketClientConnect(QTcpSocket& socket)
@@ -182,10 +232,10 @@ private:
         banco().registrar(QStringLiteral("Leitora conectada:"));
     }
 
-    void ServerSocketClientRead(QTcpSocket& socket)
+    void ServerSocketClientRead(Terminal& terminal)
     {
-        // What the read delivers at once is one text; the bounded buffer keeps it small.
-        const QString texto = QString::fromLatin1(socket.readAll()).trimmed();
+        QTcpSocket& socket = *terminal.socket;
+        const QString texto = QString::fromLatin1(std::exchange(terminal.recebido, {})).trimmed();
         banco().registrar(QStringLiteral("Recebendo dados: ") + qv::gertec::textoRecebidoLog(texto));
         for (const QString& codigo : qv::gertec::codigosRecebidos(texto)) {
             // Looked up again per code: the lane may have left while an earlier code was served.
@@ -214,6 +264,7 @@ private:
 
     const TAmbienteServico& m_ambiente;
     std::vector<Membro> m_drivers;
+    int m_abertas = 0;
     // Declared before the server: the terminals' sockets go first.
     std::unique_ptr<TBancoEquipamento> m_banco;
     std::unique_ptr<QTcpServer> m_server;
@@ -326,6 +377,7 @@ void TQVPEquip_GertecBuscaPrecoG2::abrirEscuta()
     if (FServerSocket) return;
     QString erro;
     FServerSocket = TEscutaGertec::obter(FPorta, ambiente(), erro);
+    ++FTentativasEscuta;
     if (!FServerSocket) {
         if (FErroEscuta.falhou(erro)) {
             logAcesso(QStringLiteral("Leitora Gertec do equipamento %1: não foi possível abrir a porta %2.\r%3")

@@ -2,7 +2,9 @@
 // The Gertec G2 driver: card terminals at an entry lane that connect to the service, send
 // the card codes they read and show the answer. The terminals of every Gertec G2 equipment
 // of the process are served by one listener per port, on a thread with its own event loop
-// and its own database attachment, one socket event at a time.
+// and its own database attachment, one socket event at a time, within the command ports'
+// limits (connections, bytes of one text, idle time). A text is what a terminal sends
+// before it pauses, however TCP cuts it.
 
 #include "service/un_QVPEquipamento.h"
 #include "services/un_FuncoesAcesso.h"
@@ -12,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,6 +54,8 @@ public:
     QString processarCartao(const QString& codigo, TBancoEquipamento& banco) const;
 
     TQVPTipoAcao TipoAcao() const { return FTipoAcao; }
+    // How many times the driver has tried to open its port's listener so far.
+    int tentativasEscuta() const { return FTentativasEscuta.load(); }
     // NU_IPEQUIPAMENTO of the set: the terminal of this equipment, allowed besides the
     // service's list and served with this lane's action; empty when not set.
     const QString& IPEquipamento() const { return FIPEquipamento; }
@@ -75,4 +80,5 @@ private:
     // Used on the driver's thread only; the listener lives while one of its drivers holds it.
     std::shared_ptr<TEscutaGertec> FServerSocket;
     TAvisoRepetido FErroEscuta;
+    std::atomic<int> FTentativasEscuta{0};
 };

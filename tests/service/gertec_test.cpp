@@ -221,7 +221,7 @@ TEST_F(GertecTest, TextsThatCarryNoCardCodeGetNoAnswer)
     start("Entrada G2", port, tacEntrada);
     auto fake = terminal(port);
 
-    const QByteArray longText = "#" + QByteArray(900, 'A');
+    const QByteArray longText = "#" + QByteArray(200, 'A');
     struct Case {
         const char* name;
         QByteArray sent;
@@ -241,11 +241,56 @@ TEST_F(GertecTest, TextsThatCarryNoCardCodeGetNoAnswer)
     }
     EXPECT_EQ(movementCount(), 0);
     // The long text is logged cut, not whole.
-    EXPECT_EQ(qv::test::countAccessLog(db(), "Recebendo dados: #" + QString(119, 'A') + "... (901 caracteres)"), 1);
+    EXPECT_EQ(qv::test::countAccessLog(db(), "Recebendo dados: #" + QString(119, 'A') + "... (201 caracteres)"), 1);
 
     // The terminal's connection stays and serves the next card.
     fake->send("#3330001");
     EXPECT_TRUE(fake->expect(kPrimeiraResposta + "#L I B E R A D O|0")) << fake->pending().toStdString();
+}
+
+TEST_F(GertecTest, ACodeCutAcrossReadsIsOneCode)
+{
+    addCard("5550042");
+    const quint16 port = freePort();
+    start("Entrada G2", port, tacEntrada);
+    auto fake = terminal(port);
+
+    fake->send("#555");
+    std::this_thread::sleep_for(30ms);  // two TCP segments, as a slow network delivers them
+    fake->send("0042");
+    EXPECT_TRUE(fake->expect(kPrimeiraResposta + "#L I B E R A D O|0")) << fake->pending().toStdString();
+    EXPECT_EQ(fake->drain(400ms), QByteArray());
+    EXPECT_EQ(openMovements("5550042").size(), 1);
+    EXPECT_EQ(movementCount(), 1);
+}
+
+TEST_F(GertecTest, TerminalsAreServedWithinTheCommandPortsLimits)
+{
+    config.limites.maxConnections = 1;
+    config.limites.maxCommandBytes = 64;
+    config.limites.idleTimeout = 600ms;
+    ambiente->portaServico = config;
+    const quint16 port = freePort();
+    start("Entrada G2", port, tacEntrada);
+
+    auto first = terminal(port);
+    {
+        SCOPED_TRACE("connection above the cap");
+        qv::test::FakeGertec second(port);
+        EXPECT_TRUE(second.closedByPeer());
+        EXPECT_TRUE(qv::test::waitUntil([&] { return installation.logText().contains("limite de conexões"); }, 2s));
+    }
+    {
+        SCOPED_TRACE("idle connection");
+        EXPECT_TRUE(first->closedByPeer(3s));
+    }
+    {
+        SCOPED_TRACE("text longer than allowed");
+        auto client = terminal(port);
+        client->send("#" + QByteArray(100, '1'));
+        EXPECT_TRUE(client->closedByPeer());
+        EXPECT_EQ(movementCount(), 0);
+    }
 }
 
 TEST_F(GertecTest, LanesOtherThanEntryAnswerWithoutRegistering)
@@ -326,7 +371,7 @@ TEST_F(GertecTest, PortTakenIsLoggedOnceLeavesNoThreadAndIsOpenedWhenFreed)
     EXPECT_EQ(accessLogLike(failure), 1);
     EXPECT_EQ(threadsNamed("LeitoraGertec"), 0);
     // The next attempt, 5 s later, fails alike and is not written again.
-    std::this_thread::sleep_for(6s);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return drivers.back()->tentativasEscuta() >= 2; }, 15s));
     EXPECT_EQ(accessLogLike(failure), 1);
     EXPECT_EQ(threadsNamed("LeitoraGertec"), 0);
 
