@@ -4,6 +4,7 @@
 #include "platform/escpos/impressora.h"
 #include "platform/ui/msgbox.h"
 
+#include <exception>
 #include <thread>
 
 namespace {
