@@ -146,6 +146,7 @@ public:
                               [this] { return seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin); },
                               [] { return true; }, {}, {}, {}, {}};
         dep.pausaImpressao = [](std::chrono::milliseconds) {};
+        dep.lancadores = lancadores;
         janela = std::make_unique<Tfrm_main>(std::move(dep));
         auto pagina = std::make_unique<TSaidaPagina>(
             *janela, TDependenciasSaida{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, financeiro,
@@ -208,6 +209,7 @@ public:
     QString tabela;
     TDadosClienteSaida dadosDialogo;
     bool confirmaDialogo = false;
+    TLancadoresMain lancadores;
     std::unique_ptr<Tfrm_main> janela;
     TSaidaPagina* saida = nullptr;
 };
@@ -365,6 +367,32 @@ TEST_F(SaidaJanelaTest, RefusedPaymentsAndSettlementStayOnThePage)
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
     EXPECT_TRUE(filho<QPushButton>("btnBaixar")->isEnabled());
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+}
+
+TEST_F(SaidaJanelaTest, LostCardTicketPaysAtLeastOneMinuteWithoutAgreement)
+{
+    setIni("CODBAR", "USACODBAR", "TRUE");
+    setIni("CODBAR", "TIPOCODBAR", "EAN13");
+    executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25, FL_STATUS) "
+                            "values (:H, 'PK_TABELAPRECOCARTAOPERDIDO', :T, 0) matching (NM_PARAMETROSIS)"),
+             {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))}, {QStringLiteral("T"), tabela}});
+    lancadores.listaComandos = [] { return Tfrm_main::kPerdaSmartCard; };
+    Tfrm_main& j = abrir();
+
+    j.exibirListaComandos();
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    const QString handle = j.estado().FNURecibo;
+    EXPECT_TRUE(campo(handle, "NU_SMARTCARD").asString().startsWith(QStringLiteral("88")));
+    EXPECT_EQ(texto("cxEdtValSubTotal"), QStringLiteral("R$ 12,00"));  // a stay of 0 seconds is one minute
+    EXPECT_FALSE(filho<QLineEdit>("cxEdtNumConvenio")->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
+
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
+    EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
 }
 
 // The customer dialog --------------------------------------------------------------------
