@@ -2,8 +2,8 @@
 
 #include "platform/report/render.h"
 #include "platform/report/report.h"
-#include "tests/support/widget_app.h"
 
+#include <QApplication>
 #include <QBuffer>
 
 #include <benchmark/benchmark.h>
@@ -90,7 +90,7 @@ BENCHMARK(layoutAndPdf30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::test::widgetApp();
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

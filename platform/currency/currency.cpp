@@ -114,11 +114,14 @@ std::string Currency::toString(int decimals, char decimalSeparator) const
     const std::int64_t v = toScaled(decimals);
     const std::int64_t a = v < 0 ? -v : v;
     const std::int64_t p = pow10(decimals);
-    std::string out = (v < 0 ? "-" : "") + std::to_string(a / p);
+    std::string out;
+    if (v < 0) out += '-';
+    out += std::to_string(a / p);
     if (decimals > 0) {
-        std::string f = std::to_string(a % p);
+        const std::string f = std::to_string(a % p);
         out += decimalSeparator;
-        out += std::string(static_cast<std::size_t>(decimals) - f.size(), '0') + f;
+        out.append(static_cast<std::size_t>(decimals) - f.size(), '0');
+        out += f;
     }
     return out;
 }

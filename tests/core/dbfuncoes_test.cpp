@@ -2,19 +2,15 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
+#include "tests/children/key_draw.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_database.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -219,85 +215,27 @@ TEST_F(DbFuncoesTest, GeneratorIds)
 constexpr int kDrawsPerWorker = 200;
 constexpr int kThreads = 8;
 constexpr int kProcesses = 2;
-const char* const kChildDb = "QV_KEYDRAW_DB";
-const char* const kChildOut = "QV_KEYDRAW_OUT";
-const char* const kChildGo = "QV_KEYDRAW_GO";
-
-QStringList drawKeys(qv::fb::Database& database, int n)
-{
-    TDBFuncoesFIB drawer([](const QString&) {}, [] { return kPrefix; });
-    drawer.setDatabase(std::shared_ptr<qv::fb::Database>(&database, [](qv::fb::Database*) {}));
-    QStringList keys;
-    for (int i = 0; i < n; ++i) keys.append(drawer.getGenerator(QStringLiteral("CONCORRIDA")));
-    drawer.setDatabase(nullptr);
-    return keys;
-}
-
-// Run by the processes that the next test starts; skipped when run on its own.
-TEST(KeyDrawChild, DrawsKeysForTheParent)
-{
-    const QString target = qEnvironmentVariable(kChildDb);
-    if (target.isEmpty()) GTEST_SKIP() << "started by DbFuncoesTest.ConcurrentDrawsNeverRepeat";
-    qv::fb::Database database;
-    database.setDatabaseName(target);
-    const auto credentials = qv::test::Credentials::fromEnvironment();
-    database.setParams({QStringLiteral("user_name=") + credentials.user,
-                        QStringLiteral("password=") + credentials.password});
-    database.attach();
-    const QString go = qEnvironmentVariable(kChildGo);
-    for (int i = 0; i < 2000 && !QFile::exists(go); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const QStringList keys = drawKeys(database, kDrawsPerWorker);
-    QFile out(qEnvironmentVariable(kChildOut));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(keys.join(QLatin1Char('\n')).toLatin1());
-}
-
-pid_t startChild(const std::vector<std::string>& env)
-{
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string filter = "--gtest_filter=KeyDrawChild.DrawsKeysForTheParent";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
-}
 
 TEST_F(DbFuncoesTest, ConcurrentDrawsNeverRepeat)
 {
     createCounters();
-    QTemporaryDir work;
-    const QString go = work.filePath(QStringLiteral("go"));
-    std::vector<pid_t> children;
+    qv::test::ChildRun children;
     for (int p = 0; p < kProcesses; ++p) {
-        const pid_t pid = startChild({std::string(kChildDb) + "=" + db.connectionString().toStdString(),
-                                      std::string(kChildOut) + "=" + work.filePath(QString::number(p)).toStdString(),
-                                      std::string(kChildGo) + "=" + go.toStdString()});
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
+        children.start(QStringLiteral(QV_CHILD_KEYDRAW), {db.connectionString(), QString::number(kDrawsPerWorker)});
     }
-
     std::vector<QStringList> drawn(kThreads);
     std::vector<std::unique_ptr<qv::fb::Database>> attachments;
     for (int t = 0; t < kThreads; ++t) attachments.push_back(db.attachAnother());
+    ASSERT_TRUE(children.release(std::chrono::seconds(60))) << "a child did not get ready";
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] { drawn[t] = drawKeys(*attachments[t], kDrawsPerWorker); });
+        threads.emplace_back([&, t] { drawn[t] = qv::test::drawKeys(*attachments[t], kDrawsPerWorker); });
     }
-    QFile goFile(go);
-    ASSERT_TRUE(goFile.open(QIODevice::WriteOnly));
     for (std::thread& thread : threads) thread.join();
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    for (int p = 0; p < kProcesses; ++p) {
-        QFile in(work.filePath(QString::number(p)));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        drawn.push_back(QString::fromLatin1(in.readAll()).split(QLatin1Char('\n')));
+    for (const auto& child : children.finish(std::chrono::seconds(120))) {
+        ASSERT_EQ(child.exitCode, 0) << child.output.toStdString();
+        ASSERT_TRUE(child.result) << "the child left no keys";
+        drawn.push_back(QString::fromLatin1(*child.result).split(QLatin1Char('\n')));
     }
 
     std::set<QString> keys;
@@ -308,7 +246,7 @@ TEST_F(DbFuncoesTest, ConcurrentDrawsNeverRepeat)
     const int total = (kThreads + kProcesses) * kDrawsPerWorker;
     ASSERT_EQ(static_cast<int>(keys.size()), total);  // distinct, none empty
     EXPECT_EQ(*keys.begin(), QStringLiteral("1000000000000000000000001"));
-    EXPECT_EQ(*keys.rbegin(), kPrefix + QString::number(total).rightJustified(10, QLatin1Char('0')));
+    EXPECT_EQ(*keys.rbegin(), qv::test::kKeyDrawPrefix + QString::number(total).rightJustified(10, QLatin1Char('0')));
 }
 
 // Statements and datasets --------------------------------------------------------------------

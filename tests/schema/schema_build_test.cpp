@@ -5,21 +5,16 @@
 #include "schema/un_QVPBuildDataBase.h"
 #include "schema/un_up_0_1_0.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/child_program.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/schema_reference.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -375,52 +370,15 @@ TEST(SchemaOlderDatabase, DriverLicenceColumnWidensInPlaceKeepingItsValues)
 
 // Two programs starting together -------------------------------------------------------------
 
-const char* const kAlvoFilho = "QV_SCHEMA_CHILD_DB";
-const char* const kSinalFilho = "QV_SCHEMA_CHILD_GO";
-
-// Run by the processes that the next test starts; skipped when run on its own.
-TEST(SchemaChild, StartsAProgramOnTheParentsDatabase)
-{
-    const QString alvo = qEnvironmentVariable(kAlvoFilho);
-    if (alvo.isEmpty()) GTEST_SKIP() << "started by SchemaConcurrency.TwoProgramsStartingTogetherRunEachStepOnce";
-    const std::unique_ptr<SchemaDatabase> programa = SchemaDatabase::sobre(alvo);
-    const QString sinal = qEnvironmentVariable(kSinalFilho);
-    for (int i = 0; i < 2000 && !QFile::exists(sinal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    programa->construir();
-}
-
-pid_t iniciarFilho(const std::vector<std::string>& env)
-{
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string filtro = "--gtest_filter=SchemaChild.StartsAProgramOnTheParentsDatabase";
-    char* argv[] = {exe.data(), filtro.data(), nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
-}
-
 TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnce)
 {
     SchemaDatabase db;
-    QTemporaryDir trabalho;
-    const QString sinal = trabalho.filePath(QStringLiteral("go"));
-    std::vector<pid_t> filhos;
-    for (int i = 0; i < 2; ++i) {
-        const pid_t pid = iniciarFilho({std::string(kAlvoFilho) + "=" + db.alvo().toStdString(),
-                                        std::string(kSinalFilho) + "=" + sinal.toStdString()});
-        ASSERT_GT(pid, 0);
-        filhos.push_back(pid);
-    }
-    QFile go(sinal);
-    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-    go.close();
-    for (const pid_t pid : filhos) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    qv::test::ChildRun programas;
+    for (int i = 0; i < 2; ++i) programas.start(QStringLiteral(QV_CHILD_SCHEMA), {db.alvo()});
+    ASSERT_TRUE(programas.release(std::chrono::seconds(60))) << "a program did not get ready";
+    for (const auto& programa : programas.finish(std::chrono::seconds(300))) {
+        EXPECT_EQ(programa.exitCode, 0) << programa.output.toStdString();
+        EXPECT_EQ(programa.result, QByteArray("built"));
     }
 
     const auto repetidas = db.rows(QStringLiteral(

@@ -128,7 +128,6 @@ protected:
     void SetUp() override
     {
         m_xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-        if (m_xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed";
         ASSERT_TRUE(m_dir.isValid());
         m_lote.e_Prestador.e_Cnpj = QStringLiteral("12345678000199");
         m_lote.e_Prestador.o_InscricaoMunicipal = QStringLiteral("1234567");
@@ -137,8 +136,10 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // Without xmllint the test runs its other checks and reports itself skipped.
     void expectWellFormed(const QString& file) const
     {
+        if (m_xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed: " << file.toStdString() << " not checked";
         EXPECT_EQ(QProcess::execute(m_xmllint, {QStringLiteral("--noout"), file}), 0) << file.toStdString();
     }
 
