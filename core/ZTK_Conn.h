@@ -52,7 +52,7 @@ QString indexNameFor(const QString& constraintName,
 class TZTK_Conn {
 public:
     // Named parameters of a select.
-    using Params = std::vector<std::pair<QString, qv::fb::Value>>;
+    using Params = qv::fb::Params;
 
     // No database work. `confPath` is the folder of "database.ini".
     explicit TZTK_Conn(const QString& connName, const QString& confPath = QString());

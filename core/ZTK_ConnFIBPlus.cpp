@@ -101,7 +101,7 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getQuery(const QString& sql, 
     if (!m_db) throw qv::fb::Error(QStringLiteral("Banco de dados não conectado"));
     auto dataSet = std::make_unique<qv::fb::DataSet>(*m_db);
     dataSet->setSelectSql(sql);
-    for (const auto& [name, value] : params) dataSet->setParam(name, value);
+    dataSet->setParams(params);
     dataSet->open();
     return dataSet;
 }

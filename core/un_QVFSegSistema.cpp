@@ -2,6 +2,7 @@
 
 #include "core/un_funcoes_helpers.h"
 #include "core/un_password_hash.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -78,16 +79,10 @@ const QString kMsgSemPermissao = QStringLiteral("Usuário sem permissão de aces
 std::int64_t executar(qv::fb::Transaction& transacao, const QString& sql, const Params& params)
 {
     qv::fb::Statement statement(transacao, sql);
-    for (const auto& [nome, valor] : params) statement.setParam(nome, valor);
+    statement.setParams(params);
     statement.execute();
     return statement.fieldIndex(QStringLiteral("ID")) >= 0 ? statement.fieldByName(QStringLiteral("ID")).asInt64()
                                                           : 0;
-}
-
-QString textoErro(const std::exception& e)
-{
-    if (const auto* fb = dynamic_cast<const qv::fb::Error*>(&e)) return fb->text();
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -119,7 +114,7 @@ bool TQVFSecSistema::login(const QString& prNome, const QString& prSenha)
         FUsuarioNome = usuario->nome;
         FPerfilID = usuario->perfilID;
     } catch (const std::exception& e) {
-        log(QStringLiteral("Falha ao validar o usuário: ") + textoErro(e));
+        log(QStringLiteral("Falha ao validar o usuário: ") + qv::errorText(e));
     }
     return existe;
 }
@@ -156,7 +151,7 @@ void TQVFSecSistema::guardarSenhaHash(const TUsuarioEncontrado& usuario, const Q
         transacao->commit();
     } catch (const std::exception& e) {
         log(QStringLiteral("Não foi possível proteger a senha do usuário ") + usuario.nome + QStringLiteral(": ")
-            + textoErro(e));
+            + qv::errorText(e));
     }
 }
 
@@ -173,7 +168,7 @@ bool TQVFSecSistema::logoff()
 std::int64_t TQVFSecSistema::lerID(const QString& sql, const Params& params)
 {
     auto dataSet = FDB.getNovoDataSetSelect(sql);
-    for (const auto& [nome, valor] : params) dataSet->setParam(nome, valor);
+    dataSet->setParams(params);
     dataSet->open();
     if (dataSet->isEmpty()) return kNaoEncontrado;
     return dataSet->field(0).asInt64();
@@ -308,7 +303,7 @@ void TQVFSecSistema::registarSistema(std::int64_t prIDSistema, const QString& pr
             concederSistema(t, kPerfilAdministrador, prIDSistema);
         });
     } catch (const std::exception& e) {
-        log(textoErro(e));
+        log(qv::errorText(e));
     }
 }
 

@@ -33,11 +33,6 @@ std::optional<QStringView> wholeNumberDigits(const QString& text, bool& negative
 
 }  // namespace
 
-ConversionError::ConversionError(const QString& text)
-    : std::runtime_error(text.toStdString()), m_text(text)
-{
-}
-
 int textToInteger(const QString& text)
 {
     bool negative = false;
@@ -67,6 +62,14 @@ bool textToBoolean(const QString& text)
         return false;
     }
     throw ConversionError(QStringLiteral("'%1' não é um valor lógico válido").arg(text));
+}
+
+std::optional<std::int64_t> textToKey(const QString& text)
+{
+    bool ok = false;
+    const std::int64_t key = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return key;
 }
 
 }  // namespace qv

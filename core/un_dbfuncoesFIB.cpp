@@ -1,5 +1,6 @@
 #include "core/un_dbfuncoesFIB.h"
 
+#include "platform/error/error_text.h"
 #include "platform/fb/error.h"
 
 #include <QRandomGenerator>
@@ -18,12 +19,6 @@ namespace {
 using qv::fb::Value;
 
 const QString kNotConnected = QStringLiteral("Banco de dados não conectado");
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* fbError = dynamic_cast<const qv::fb::Error*>(&e)) return fbError->text();
-    return QString::fromUtf8(e.what());
-}
 
 void rollbackQuietly(qv::fb::Transaction& transaction)
 {
@@ -305,7 +300,7 @@ std::unique_ptr<TNovaQuery> TDBFuncoesFIB::makeQuery(const QString& sql, const T
         }
         return query;
     } catch (const std::exception& e) {
-        log(errorText(e));
+        log(qv::errorText(e));
         if (query) rollbackQuietly(query->transaction());
         return nullptr;
     }
@@ -451,7 +446,7 @@ bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params&
 {
     try {
         TNovaQuery query(db(), sql);
-        for (const auto& [name, value] : params) query->setParam(name, value);
+        query->setParams(params);
         query->execute();
         return !query->eof();
     } catch (...) {
@@ -668,7 +663,7 @@ bool TDBFuncoesFIB::runInOneTransaction(const QStringList& sqls)
         transaction.commit();
         return true;
     } catch (const std::exception& e) {
-        log(errorText(e));
+        log(qv::errorText(e));
         return false;
     }
 }
@@ -717,7 +712,7 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
     try {
         if (relationExists(from)) shape = readTableShape(from);
     } catch (const std::exception& e) {
-        log(errorText(e));
+        log(qv::errorText(e));
     }
     if (!shape || shape->storedColumns.isEmpty()) {
         log(failure + QStringLiteral("a tabela ") + quoted(from) + QStringLiteral(" não pôde ser lida"));

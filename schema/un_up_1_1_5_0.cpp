@@ -1,6 +1,7 @@
 #include "schema/un_up_1_1_5_0.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "schema/un_up_comum.h"
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,7 @@ void darCredenciais(const TUpComandos& sql)
         }
     } catch (const std::exception& e) {
         const QString asteriscos(16, u'*');
-        sql.log(QStringList{u"Ocorreu um erro ao tentar conectar com o Banco de Dados!"_s, asteriscos, upTextoErro(e),
+        sql.log(QStringList{u"Ocorreu um erro ao tentar conectar com o Banco de Dados!"_s, asteriscos, qv::errorText(e),
                             asteriscos}
                     .join(u'\n'));
     }

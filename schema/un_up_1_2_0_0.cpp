@@ -1,6 +1,7 @@
 #include "schema/un_up_1_2_0_0.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "schema/un_up_comum.h"
 
 #include <vector>
@@ -93,7 +94,7 @@ void moverCartoesContrato(const TUpComandos& sql)
             vinculo.execute();
             transacao->commit();
         } catch (const std::exception& e) {
-            sql.log(upTextoErro(e));
+            sql.log(qv::errorText(e));
         }
     }
 }

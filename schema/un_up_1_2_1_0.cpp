@@ -2,6 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_password_hash.h"
+#include "platform/error/error_text.h"
 #include "schema/un_up_comum.h"
 
 #include <QSet>
@@ -189,7 +190,7 @@ void copiarUsuarios(const TUpComandos& sql)
                 mesmo->open();
                 if (!mesmo->isEmpty()) id = mesmo->fieldByName(u"ID"_s).asInt64();
             } catch (const std::exception& e) {
-                sql.log(upTextoErro(e));
+                sql.log(qv::errorText(e));
             }
         }
         if (id <= 0 || !movimentosComUsuarioAntigo) continue;

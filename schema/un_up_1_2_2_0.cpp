@@ -1,6 +1,7 @@
 #include "schema/un_up_1_2_2_0.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "schema/un_up_comum.h"
 
 #include <QFile>
@@ -48,7 +49,7 @@ void inserirCidades(const TUpComandos& sql)
         try {
             chave = sql.db().getGenerator(u"CIDADE"_s);
         } catch (const std::exception& e) {
-            sql.log(upTextoErro(e));
+            sql.log(qv::errorText(e));
         }
         if (chave.isEmpty()) continue;
         sql.inserir(u"CIDADE"_s, {{u"HANDLE25"_s, chave},

@@ -1,6 +1,7 @@
 #include "schema/un_up_1_2_5_0.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "schema/un_up_comum.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,7 @@ bool marcarVinculados(const TUpComandos& sql)
         transacao->commit();
         return true;
     } catch (const std::exception& e) {
-        sql.log(upTextoErro(e));
+        sql.log(qv::errorText(e));
         return false;
     }
 }

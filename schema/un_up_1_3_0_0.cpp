@@ -1,6 +1,7 @@
 #include "schema/un_up_1_3_0_0.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "schema/un_ZTKBuildDataBase.h"
@@ -65,7 +66,7 @@ private:
         std::unique_ptr<qv::fb::Statement>& comando = FComandos[sql];
         if (!comando) comando = std::make_unique<qv::fb::Statement>(*FTransacao, sql);
         comando->clearParams();
-        for (const auto& [nome, valor] : params) comando->setParam(nome, valor);
+        comando->setParams(params);
         return *comando;
     }
 
@@ -87,7 +88,7 @@ bool migrar(TSchemaContext& ctx, const QString& versao, const std::function<void
         return true;
     } catch (const std::exception& e) {
         ctx.addLog(u"Atualização da versão "_s + versao
-                   + u" interrompida e desfeita; será retomada na próxima inicialização: "_s + upTextoErro(e));
+                   + u" interrompida e desfeita; será retomada na próxima inicialização: "_s + qv::errorText(e));
         return false;
     }
 }

@@ -5,12 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString upTextoErro(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const qv::fb::Error*>(&e)) return erro->text();
-    return QString::fromUtf8(e.what());
-}
-
 TUpComandos::TUpComandos(TSchemaContext& ctx) : TUpSQL(ctx.db, ctx.addLog), FCtx(ctx) {}
 
 void TUpComandos::criarGerador(const QString& nome) const

@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <exception>
 
-// The server's text of a database error, else the exception's own.
-QString upTextoErro(const std::exception& e);
-
 class TUpComandos : public TUpSQL {
 public:
     explicit TUpComandos(TSchemaContext& ctx);

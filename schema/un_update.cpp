@@ -1,6 +1,7 @@
 #include "schema/un_update.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -14,12 +15,6 @@ namespace {
 thread_local int tHolders = 0;
 
 const QString kTabelaTrava = QStringLiteral("SYS_VERSAODB_TRAVA");
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* fbError = dynamic_cast<const qv::fb::Error*>(&e)) return fbError->text();
-    return QString::fromUtf8(e.what());
-}
 
 void executarCurto(qv::fb::Database& database, const QString& sql)
 {
@@ -142,7 +137,7 @@ bool TUpdate::guarded(const QString& versao, const std::function<bool()>& body)
     try {
         if (!body()) return false;
     } catch (const std::exception& e) {
-        FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao + QStringLiteral(": ") + errorText(e));
+        FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao + QStringLiteral(": ") + qv::errorText(e));
         return false;
     }
     db().addVersao(versao);
@@ -170,7 +165,7 @@ bool executarSQL(TDBFuncoesFIB& db, const std::function<void(const QString&)>& a
         query->transaction().commit();
         return true;
     } catch (const std::exception& e) {
-        addLog(errorText(e));
+        addLog(qv::errorText(e));
         return false;  // the query's transaction rolls back with it
     }
 }
@@ -184,7 +179,7 @@ std::optional<bool> TUpdate::encontra(const QString& sql, const TZTK_Conn::Param
 {
     try {
         std::unique_ptr<qv::fb::DataSet> dataSet = db().getNovoDataSetSelect(sql);
-        for (const auto& [name, value] : params) dataSet->setParam(name, value);
+        dataSet->setParams(params);
         dataSet->open();
         return !dataSet->isEmpty();
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_parametro.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
@@ -14,13 +15,6 @@
 #include <stdexcept>
 
 namespace qv::service::henry8x {
-
-QString textoErro(const std::exception& erro)
-{
-    if (const auto* params = dynamic_cast<const qv::EquipParamsError*>(&erro)) return params->text();
-    if (const auto* banco = dynamic_cast<const qv::fb::Error*>(&erro)) return banco->text();
-    return QString::fromUtf8(erro.what());
-}
 
 // ---- keys ------------------------------------------------------------------------------------
 
@@ -285,7 +279,7 @@ bool TAtendimentoHenry8X::registrarSaida(qv::fb::Transaction& trans, const QStri
         }
         return true;
     } catch (const std::exception& erro) {
-        throw std::runtime_error(("RegistraSaidaVoranMovto\r" + textoErro(erro)).toStdString());
+        throw std::runtime_error(("RegistraSaidaVoranMovto\r" + qv::errorText(erro)).toStdString());
     }
 }
 

@@ -25,9 +25,6 @@ class Transaction;
 
 namespace qv::service::henry8x {
 
-// What a failure says, for the log.
-QString textoErro(const std::exception& erro);
-
 // Equipment models driven here (ACS_EQUIPMODELO_ID).
 inline constexpr int kModeloValidador = 7;
 // 1, 3 and 4 register entries; 2, 3 and 5 close exits; 3 does both decisions.

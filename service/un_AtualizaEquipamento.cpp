@@ -1,5 +1,6 @@
 #include "service/un_AtualizaEquipamento.h"
 
+#include "platform/error/error_text.h"
 #include "platform/fb/dataset.h"
 #include "service/un_Equip_Henry8X.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
@@ -18,13 +19,6 @@ public:
 private:
     QString m_texto;
 };
-
-QString textoDe(const std::exception& erro)
-{
-    if (const auto* params = dynamic_cast<const qv::EquipParamsError*>(&erro)) return params->text();
-    if (const auto* conversao = dynamic_cast<const qv::ConversionError*>(&erro)) return conversao->text();
-    return QString::fromUtf8(erro.what());
-}
 
 }  // namespace
 
@@ -72,8 +66,8 @@ void TAtualizaEquipamento::Atualizar(TDBFuncoesFIB& db, int)
         }
         if (FErroPassagem.recuperou()) FAmbiente.logTexto(QStringLiteral("Leitura dos equipamentos normalizada."));
     } catch (const std::exception& erro) {
-        if (FErroPassagem.falhou(textoDe(erro))) {
-            FAmbiente.logTexto(QStringLiteral("Erro ao ler os equipamentos:\r") + textoDe(erro));
+        if (FErroPassagem.falhou(qv::errorText(erro))) {
+            FAmbiente.logTexto(QStringLiteral("Erro ao ler os equipamentos:\r") + qv::errorText(erro));
         }
         return;
     }
@@ -98,7 +92,7 @@ std::unique_ptr<TQVPEquipamento> TAtualizaEquipamento::criarEquipamento(const qv
         equipamento->setIniciar(true);
         return equipamento;
     } catch (const std::exception& falha) {
-        throw TFalhaRegistro(erro + QStringLiteral("\r") + textoDe(falha));
+        throw TFalhaRegistro(erro + QStringLiteral("\r") + qv::errorText(falha));
     }
 }
 

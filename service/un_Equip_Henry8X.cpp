@@ -2,6 +2,7 @@
 
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesVoran.h"
 
@@ -102,7 +103,7 @@ void TEquip_Henry8X::Execute()
             abrirServidor();
         } catch (const std::exception& erro) {
             registrar(QStringLiteral("Erro ao inicia Servidor do equipamento ") + NomeEquipamento() + QStringLiteral(".\r")
-                + h8::textoErro(erro));
+                + qv::errorText(erro));
         }
         ciclo();
     }
@@ -132,7 +133,7 @@ void TEquip_Henry8X::ciclo()
         atualizarDataHora();
         if (ModoTrabalho() != mteOnLine) pausar(std::chrono::ceil<std::chrono::milliseconds>(fim - Clock::now()));
     } catch (const std::exception& erro) {
-        registrar(QStringLiteral("Erro no Equipamento ") + identificacao() + QStringLiteral("\r") + h8::textoErro(erro));
+        registrar(QStringLiteral("Erro no Equipamento ") + identificacao() + QStringLiteral("\r") + qv::errorText(erro));
         FClient.fechar();
         FLeitor.reset();
         pausar(FOpcoes.pausaAposFalha);
@@ -239,7 +240,7 @@ void TEquip_Henry8X::processarRequisicaoOnLine(const QString& texto)
         logDebug(QStringLiteral("Comando: ") + texto);
         if (trans->isActive()) trans->commit();
     } catch (const std::exception& erro) {
-        const QString causa = h8::textoErro(erro);
+        const QString causa = qv::errorText(erro);
         try {
             enviarNegacao(indice, QString(h8::kOnlineErrorText), h8::kDenyCode);
         } catch (const std::exception&) {
@@ -274,7 +275,7 @@ void TEquip_Henry8X::responder(const h8::TRespostaOnline& resposta, const QStrin
         }
         falha = QStringLiteral("conexão fechada");
     } catch (const std::exception& erro) {
-        falha = h8::textoErro(erro);
+        falha = qv::errorText(erro);
     }
     if (!resposta.movimento.isEmpty()) {
         // Registered and committed, yet the gate stayed shut: someone has to settle it.
@@ -352,14 +353,14 @@ void TEquip_Henry8X::enviarCartoesNovos()
             } catch (const std::exception& erro) {
                 registrar(QStringLiteral("Erro ao enviar os cartões do credenciado %1 ao equipamento %2\r%3")
                         .arg(pessoa)
-                        .arg(NomeEquipamento(), h8::textoErro(erro)));
+                        .arg(NomeEquipamento(), qv::errorText(erro)));
             }
         }
     } catch (const h8::ELinkHenry8X&) {
         throw;
     } catch (const std::exception& erro) {
         registrar(QStringLiteral("Erro ao enviar os cartões ao equipamento ") + NomeEquipamento() + QStringLiteral("\r")
-            + h8::textoErro(erro));
+            + qv::errorText(erro));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "service/un_QVPEquipamento.h"
 
 #include "core/un_funcoes.h"
+#include "platform/error/error_text.h"
 
 #include <array>
 
@@ -270,7 +271,7 @@ void TQVPEquipamento::Execute()
                           + QStringLiteral(" voltou a operar normalmente."));
             }
         } catch (...) {
-            const QString erro = textoFalha(std::current_exception());
+            const QString erro = qv::errorText(std::current_exception());
             if (FErroCiclo.falhou(erro)) {
                 logAcesso(QStringLiteral("Erro no Equipamento ") + FNomeEquipamento + QStringLiteral("\r") + erro);
             }
@@ -297,7 +298,7 @@ void TQVPEquipamento::run() noexcept
         Execute();
     } catch (...) {
         FAmbiente.logTexto(QStringLiteral("Erro no Equipamento ") + FNomeEquipamento + QStringLiteral("\r")
-                           + textoFalha(std::current_exception()));
+                           + qv::errorText(std::current_exception()));
     }
     try {
         DoTerminate();
@@ -309,17 +310,4 @@ void TQVPEquipamento::run() noexcept
         FTerminou = true;
     }
     FAcordar.notify_all();
-}
-
-QString TQVPEquipamento::textoFalha(std::exception_ptr falha)
-{
-    try {
-        std::rethrow_exception(falha);
-    } catch (const qv::EquipParamsError& erro) {
-        return erro.text();
-    } catch (const std::exception& erro) {
-        return QString::fromUtf8(erro.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
 }

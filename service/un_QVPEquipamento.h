@@ -197,8 +197,6 @@ protected:
 
 private:
     void run() noexcept;
-    // What a failure says, for the log.
-    static QString textoFalha(std::exception_ptr falha);
 
     const TAmbienteServico& FAmbiente;
     std::unique_ptr<qv::TQVPEquipParams> FParams;

@@ -1,11 +1,13 @@
 #include "services/un_FuncoesAcesso.h"
 
+#include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
+#include "core/un_transacao_operacao.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-#include "services/un_FuncoesFinanceiro.h"
 
 #include <optional>
 #include <stdexcept>
@@ -14,7 +16,7 @@
 
 namespace {
 
-using Params = TTransacaoOperacao::Params;
+using qv::fb::Params;
 
 // ACS_LOG.DE_LOG is VARCHAR(500): a longer line is cut rather than lost.
 constexpr qsizetype kTamanhoDeLog = 500;
@@ -28,20 +30,6 @@ const QString kMsgLimiteAcessos = QStringLiteral("Limite de acesso simultâneas 
 // than the card column is simply not found instead of failing the statement.
 const QString kNumeroCartao = QStringLiteral("cast(:NUM as varchar(100))");
 
-// A key handed over as text; none when blank or not a whole number.
-std::optional<std::int64_t> chaveDe(const QString& prTexto)
-{
-    bool ok = false;
-    const std::int64_t chave = prTexto.trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return chave;
-}
-
-void bind(qv::fb::Statement& prSt, const Params& prParams)
-{
-    for (const auto& [nome, valor] : prParams) prSt.setParam(nome, valor);
-}
-
 // The first row of a select run in a transaction of its own; throws qv::fb::Error. The
 // transaction is read-only: it only reads, and so its start and commit write nothing on the
 // server.
@@ -51,13 +39,7 @@ std::optional<qv::fb::Row> primeiraLinha(TDBFuncoesFIB& prDB, const QString& prS
     qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
     leitura.readOnly = true;
     trans->setOptions(leitura);
-    std::optional<qv::fb::Row> linha;
-    {
-        qv::fb::Statement st(*trans, prSql);
-        bind(st, prParams);
-        st.open();
-        if (st.fetch()) linha = st.currentRow();
-    }
+    auto linha = qv::fb::firstRow(*trans, prSql, prParams);
     trans->commit();
     return linha;
 }
@@ -72,7 +54,7 @@ QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& p
 std::unique_ptr<qv::fb::DataSet> abrir(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
     auto dataSet = prDB.getNovoDataSetSelect(prSql);
-    for (const auto& [nome, valor] : prParams) dataSet->setParam(nome, valor);
+    dataSet->setParams(prParams);
     dataSet->open();
     return dataSet;
 }
@@ -110,7 +92,7 @@ void TFuncoesAcesso::logErro(const QString& prTexto) const noexcept
 
 void TFuncoesAcesso::logErro(const std::exception& prErro) const noexcept
 {
-    logErro(QString::fromUtf8(prErro.what()));
+    logErro(qv::errorText(prErro));
 }
 
 // Decisions ----------------------------------------------------------------------------------
@@ -327,7 +309,7 @@ bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 
 int TConsultasAcesso::getTipoControleAcessoCred(const QString& prCodCred)
 {
-    const auto chave = chaveDe(prCodCred);
+    const auto chave = qv::textToKey(prCodCred);
     if (!chave) return qv::acs::kFormaIsento;
     const auto linha = primeiraLinha(m_db, QStringLiteral("select ACS_FCA_ID from ACS_CREDENCIADO where ID = :ID"),
                                      {{QStringLiteral("ID"), *chave}});
@@ -341,7 +323,7 @@ int TFuncoesAcesso::getTipoControleAcessoCred(const QString& prCodCred)
 
 std::int64_t TConsultasAcesso::getSaldoAcessoCred(const QString& prCodCred)
 {
-    const auto chave = chaveDe(prCodCred);
+    const auto chave = qv::textToKey(prCodCred);
     if (!chave) return 0;
     const auto linha = primeiraLinha(m_db, QStringLiteral("select VL_SALDOACESSOS from ACS_CREDENCIADO where ID = :ID"),
                                      {{QStringLiteral("ID"), *chave}});
@@ -356,7 +338,7 @@ std::int64_t TFuncoesAcesso::getSaldoAcessoCred(const QString& prCodCred)
 bool TFuncoesAcesso::addCreditoAcesso(qv::fb::Transaction* oTrans, const QString& prCodCred, int prCreditos)
 {
     // One statement, so that two terminals changing the same balance never lose a change.
-    const auto chave = chaveDe(prCodCred);
+    const auto chave = qv::textToKey(prCodCred);
     if (!chave) return false;
     try {
         TTransacaoOperacao trans(m_db, oTrans);
@@ -380,7 +362,7 @@ bool TFuncoesAcesso::baixaSaldoAcessoCred(qv::fb::Transaction* oTrans, const QSt
 
 bool TFuncoesAcesso::setNovaValdiadeo(qv::fb::Transaction* oTrans, const QString& prCodCred, const QDateTime& prValdiade)
 {
-    const auto chave = chaveDe(prCodCred);
+    const auto chave = qv::textToKey(prCodCred);
     if (!chave) return false;
     try {
         TTransacaoOperacao trans(m_db, oTrans);
@@ -485,7 +467,7 @@ std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(std::int64_t prIDCredenciad
 
 bool TFuncoesAcesso::mudarSituacaoLink(const QString& prCodLink, const QString& prSituacaoContrato, int prSituacaoLink)
 {
-    const auto link = chaveDe(prCodLink);
+    const auto link = qv::textToKey(prCodLink);
     if (!link) return false;
     try {
         TTransacaoOperacao trans(m_db, nullptr);

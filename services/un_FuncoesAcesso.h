@@ -193,7 +193,7 @@ public:
 
 private:
     // The first column of the first row as text; empty, with the error logged, on failure.
-    QString textoOuVazio(const QString& prSql, const std::vector<std::pair<QString, qv::fb::Value>>& prParams) const;
+    QString textoOuVazio(const QString& prSql, const qv::fb::Params& prParams) const;
     void logErro(const QString& prTexto) const noexcept;
     void logErro(const std::exception& prErro) const noexcept;
     bool mudarSituacaoLink(const QString& prCodLink, const QString& prSituacaoContrato, int prSituacaoLink);

@@ -1,5 +1,6 @@
 #include "services/un_FuncoesFinanceiro.h"
 
+#include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_parametro.h"
 #include "platform/fb/error.h"
@@ -17,53 +18,7 @@ constexpr int kTentativasCaixaGeral = 5;
 
 const QString kPerguntaAbertura = QStringLiteral("É necessário fazer a abertura do caixa.\rDeseja fazer agora?");
 
-std::optional<std::int64_t> chave(const QString& prTexto)
-{
-    bool ok = false;
-    const std::int64_t id = prTexto.trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return id;
-}
-
-std::optional<qv::fb::Value> primeiroValor(qv::fb::Transaction& prTrans, const QString& prSql,
-                                           const TTransacaoOperacao::Params& prParams = {})
-{
-    qv::fb::Statement st(prTrans, prSql);
-    for (const auto& [nome, valor] : prParams) st.setParam(nome, valor);
-    st.open();
-    if (!st.fetch()) return std::nullopt;
-    return st.field(0);
-}
-
 }  // namespace
-
-// TTransacaoOperacao ------------------------------------------------------------------------
-
-TTransacaoOperacao::TTransacaoOperacao(TDBFuncoesFIB& prDB, qv::fb::Transaction* prTransCaller)
-    : m_propria(prTransCaller ? nullptr : prDB.getNovaTransaction()),
-      m_atual(prTransCaller ? prTransCaller : m_propria.get())
-{
-}
-
-void TTransacaoOperacao::concluir()
-{
-    if (m_propria) m_propria->commit();
-}
-
-std::int64_t TTransacaoOperacao::executar(const QString& prSql, const Params& prParams)
-{
-    qv::fb::Statement st(*m_atual, prSql);
-    for (const auto& [nome, valor] : prParams) st.setParam(nome, valor);
-    return st.execute();
-}
-
-std::int64_t TTransacaoOperacao::inserir(const QString& prSql, const Params& prParams)
-{
-    qv::fb::Statement st(*m_atual, prSql);
-    for (const auto& [nome, valor] : prParams) st.setParam(nome, valor);
-    st.execute();
-    return st.field(0).asInt64();
-}
 
 // TFuncoesFinanceiro ------------------------------------------------------------------------
 
@@ -97,10 +52,10 @@ void TFuncoesFinanceiro::bloquearDecisao(qv::fb::Transaction& prTrans, const std
     std::optional<qv::fb::Value> linha;
     if (prAtual) {
         linha = prAtual->id;
-    } else {
-        linha = primeiroValor(prTrans, QStringLiteral("select first 1 ID from FIN_CAIXA order by ID desc"));
+    } else if (const auto ultimo = qv::fb::firstRow(prTrans, QStringLiteral("select first 1 ID from FIN_CAIXA order by ID desc"))) {
+        linha = ultimo->front();
     }
-    if (linha) primeiroValor(prTrans, QStringLiteral("select ID from FIN_CAIXA where ID = :ID with lock"), {{"ID", *linha}});
+    if (linha) qv::fb::firstRow(prTrans, QStringLiteral("select ID from FIN_CAIXA where ID = :ID with lock"), {{"ID", *linha}});
 }
 
 std::optional<std::int64_t> TFuncoesFinanceiro::tentarCaixaGeral()
@@ -175,7 +130,7 @@ void TFuncoesFinanceiro::fecharGeral(qv::fb::Transaction& prTrans, std::int64_t 
 
 void TFuncoesFinanceiro::fecharCaixaGeral(const QString& prCodCaixaGeral)
 {
-    const auto id = chave(prCodCaixaGeral);
+    const auto id = qv::textToKey(prCodCaixaGeral);
     if (!id) return;
     TTransacaoOperacao trans(m_db, nullptr);
     fecharOperadores(trans.get(), *id);
@@ -185,7 +140,7 @@ void TFuncoesFinanceiro::fecharCaixaGeral(const QString& prCodCaixaGeral)
 
 void TFuncoesFinanceiro::fecharCaixaOperadores(const QString& prCodCaixaGeral)
 {
-    const auto id = chave(prCodCaixaGeral);
+    const auto id = qv::textToKey(prCodCaixaGeral);
     if (!id) return;
     TTransacaoOperacao trans(m_db, nullptr);
     fecharOperadores(trans.get(), *id);
@@ -196,10 +151,10 @@ QString TFuncoesFinanceiro::getCodCaixaOperador(std::int64_t prCodOperador)
 {
     if (getCodCaixaGeral().trimmed().isEmpty()) return {};
     const auto trans = m_db.getNovaTransaction();
-    const auto id = primeiroValor(*trans, QStringLiteral("select ID from FIN_CAIXAOPERADOR "
-                                                         "where SEG_USUARIO_ID = :USUARIO and DH_FECHAMENTO is null order by ID"),
-                                  {{"USUARIO", prCodOperador}});
-    return id ? id->asString() : QString();
+    const auto linha = qv::fb::firstRow(*trans, QStringLiteral("select ID from FIN_CAIXAOPERADOR "
+                                                               "where SEG_USUARIO_ID = :USUARIO and DH_FECHAMENTO is null order by ID"),
+                                        {{"USUARIO", prCodOperador}});
+    return linha ? linha->front().asString() : QString();
 }
 
 bool TFuncoesFinanceiro::existeCaixaAberto(std::int64_t prCodOperador)
@@ -215,12 +170,12 @@ QString TFuncoesFinanceiro::abrirCaixaOperador(std::int64_t prCodOperador)
 
 bool TFuncoesFinanceiro::caixaFechado(const QString& prCodCaixaOperador)
 {
-    const auto id = chave(prCodCaixaOperador);
+    const auto id = qv::textToKey(prCodCaixaOperador);
     if (!id) return false;
     const auto trans = m_db.getNovaTransaction();
-    const auto fechamento = primeiroValor(*trans, QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID"),
-                                          {{"ID", *id}});
-    return fechamento && !fechamento->isNull();
+    const auto linha = qv::fb::firstRow(*trans, QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID"),
+                                        {{"ID", *id}});
+    return linha && !linha->front().isNull();
 }
 
 bool TFuncoesFinanceiro::addAnotacaoCaixa()
@@ -315,6 +270,6 @@ std::int64_t TFuncoesFinanceiro::getMaiorOrdemFormaPGTO()
 {
     const auto trans = m_db.getNovaTransaction();
     const auto maior =
-        primeiroValor(*trans, QStringLiteral("select max(NU_ORDEM) from FIN_FORMA_PGTO where GEN_SITUACAO_ID = 1"));
-    return maior ? maior->asInt64() : 0;
+        qv::fb::firstRow(*trans, QStringLiteral("select max(NU_ORDEM) from FIN_FORMA_PGTO where GEN_SITUACAO_ID = 1"));
+    return maior ? maior->front().asInt64() : 0;
 }

@@ -3,6 +3,7 @@
 // operators' registers inside it, and the entries (FIN_MOVTO) with their apportionment over
 // the plan of accounts and their settlement per payment method. Keeps no state.
 
+#include "core/un_transacao_operacao.h"
 #include "platform/currency/currency.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
@@ -20,29 +21,6 @@
 class TCaixaPrompts;
 class TDBFuncoesFIB;
 class TParametros;
-
-// The transaction an operation writes in: the caller's when given (commit and rollback left
-// to the caller), else one of its own that concluir() commits and that is rolled back when
-// the operation leaves without concluding.
-class TTransacaoOperacao {
-public:
-    TTransacaoOperacao(TDBFuncoesFIB& prDB, qv::fb::Transaction* prTransCaller);
-    TTransacaoOperacao(const TTransacaoOperacao&) = delete;
-    TTransacaoOperacao& operator=(const TTransacaoOperacao&) = delete;
-
-    using Params = std::vector<std::pair<QString, qv::fb::Value>>;
-
-    qv::fb::Transaction& get() { return *m_atual; }
-    // Runs the statement and answers the rows it changed.
-    std::int64_t executar(const QString& prSql, const Params& prParams);
-    // Runs an "insert ... returning ID" and answers the ID.
-    std::int64_t inserir(const QString& prSql, const Params& prParams);
-    void concluir();
-
-private:
-    std::unique_ptr<qv::fb::Transaction> m_propria;
-    qv::fb::Transaction* m_atual;
-};
 
 // Situations of a financial entry (GEN_SIT_LANC) and its kinds (TP_LANCAMENTO).
 namespace qv::fin {

@@ -3,18 +3,18 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "core/un_transacao_operacao.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
-#include "services/un_FuncoesFinanceiro.h"
 #include "services/un_TypesVORAN.h"
 
 #include <vector>
 
 namespace {
 
-using Params = TTransacaoOperacao::Params;
+using qv::fb::Params;
 
 // What an active contract link of a card brings to its entry.
 struct ContratoDoCartao {
@@ -57,18 +57,9 @@ private:
     bool m_concluido = false;
 };
 
-std::optional<qv::fb::Row> primeiraLinha(qv::fb::Transaction& prTrans, const QString& prSql, const Params& prParams)
-{
-    qv::fb::Statement st(prTrans, prSql);
-    for (const auto& [nome, valor] : prParams) st.setParam(nome, valor);
-    st.open();
-    if (!st.fetch()) return std::nullopt;
-    return st.currentRow();
-}
-
 std::optional<ContratoDoCartao> contratoDoCartao(qv::fb::Transaction& prTrans, const QString& prNumSmartCard)
 {
-    const auto linha = primeiraLinha(
+    const auto linha = qv::fb::firstRow(
         prTrans,
         QStringLiteral("select first 1 acs.ID, scs.FAT_CONTRATO_ID, acs.ACS_CREDENCIADO_ID, ac.ACS_FCA_ID, "
                        "tp.HANDLE25 as FK_TABPRECO "
@@ -165,7 +156,7 @@ QString TQVP_FuncoesVORAN::addEntradaVoranMovto(qv::fb::Transaction* oTrans, con
         // band itself.
         qv::fb::Value liberado;
         qv::fb::Value tolerancia;
-        if (const auto faixa = primeiraLinha(t,
+        if (const auto faixa = qv::fb::firstRow(t,
                                              QStringLiteral("select first 1 HR_FIM, current_timestamp "
                                                             "from VORAN_TABPRECOHORARIO "
                                                             "where FK_CATEGORIA = :CAT and FL_TOLERANCIA = 1"),
@@ -228,7 +219,7 @@ std::vector<qv::VoranBand> TQVP_FuncoesVORAN::getFaixas(const QString& prCodCate
     std::vector<qv::VoranBand> faixas;
     const auto trans = m_db.getNovaTransaction();
     qv::fb::Statement st(*trans, sql);
-    for (const auto& [nome, valor] : params) st.setParam(nome, valor);
+    st.setParams(params);
     st.open();
     while (st.fetch()) faixas.push_back(faixaDe(st.currentRow()));
     return faixas;
@@ -249,7 +240,7 @@ bool TQVP_FuncoesVORAN::liberarSaida(qv::fb::Transaction* oTrans, const QString&
 {
     try {
         TTransacaoOperacao trans(m_db, oTrans);
-        const auto movto = primeiraLinha(trans.get(),
+        const auto movto = qv::fb::firstRow(trans.get(),
                                          QStringLiteral("select first 1 HANDLE25, current_timestamp from VORAN_MOVTO "
                                                         "where NU_SMARTCARD = :NUM and DH_SAIDA is null "
                                                         "order by DH_ENTRADA desc"),

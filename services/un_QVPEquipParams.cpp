@@ -69,11 +69,6 @@ void checkStorable(const QString& what, const QString& name, const QString& text
 
 }  // namespace
 
-EquipParamsError::EquipParamsError(const QString& text)
-    : std::runtime_error(text.toStdString()), m_text(text)
-{
-}
-
 void TQVPEquipParams::inicializar() {}
 
 QString TQVPEquipParams::Params() const

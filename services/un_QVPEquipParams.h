@@ -3,22 +3,18 @@
 // ACS_EQUIPAMENTO.TX_PARAMS that the administration program writes and the service reads.
 
 #include "core/un_conversao.h"
+#include "platform/error/error_text.h"
 
 #include <QString>
 
 #include <map>
-#include <stdexcept>
 
 namespace qv {
 
 // A parameter set refused a value it was given or a text it was asked to load.
-class EquipParamsError : public std::runtime_error {
+class EquipParamsError : public TextError {
 public:
-    explicit EquipParamsError(const QString& text);
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    using TextError::TextError;
 };
 
 // Parameters of one equipment by name, kept in ascending order of name (exact, by character

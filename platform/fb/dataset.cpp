@@ -181,6 +181,11 @@ const QString& DataSet::updateSql() const { return m_impl->updateSql; }
 const QString& DataSet::deleteSql() const { return m_impl->deleteSql; }
 const QString& DataSet::refreshSql() const { return m_impl->refreshSql; }
 
+void DataSet::setParams(const Params& params)
+{
+    for (const auto& [name, value] : params) setParam(name, value);
+}
+
 void DataSet::setParam(const QString& name, const Value& value)
 {
     for (auto& [n, v] : m_impl->selectParams)

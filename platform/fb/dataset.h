@@ -69,6 +69,7 @@ public:
 
     // Parameters of the select text, applied on open().
     void setParam(const QString& name, const Value& value);
+    void setParams(const Params& params);
 
     void setDisplayFormats(const DisplayFormats& formats);
     const DisplayFormats& displayFormats() const;

@@ -7,10 +7,10 @@
 
 namespace qv::fb {
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+Error::Error(const QString& text) : qv::TextError(text) {}
 
 Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes)
-    : std::runtime_error(text.toStdString()), m_text(text), m_sqlCode(sqlCode),
+    : qv::TextError(text), m_sqlCode(sqlCode),
       m_gdsCodes(std::move(gdsCodes))
 {
 }

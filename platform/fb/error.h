@@ -2,6 +2,8 @@
 // The one exception type of the database layer: the server's own text, its SQLCODE and
 // its error codes, with the few questions callers ask of a failure.
 
+#include "platform/error/error_text.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace qv::fb {
 
-class Error : public std::runtime_error {
+class Error : public qv::TextError {
 public:
     // A failure found by this layer itself (bad parameter name, conversion, no attachment).
     explicit Error(const QString& text);
@@ -18,8 +20,7 @@ public:
     // isc error code of the status vector in order; the first is the primary one.
     Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes);
 
-    // The whole status vector formatted as the client library does, lines joined by "\n".
-    const QString& text() const { return m_text; }
+    // text(): the whole status vector formatted as the client library does, lines joined by "\n".
     int sqlCode() const { return m_sqlCode; }
     // Primary isc error code; 0 for a failure found by this layer.
     std::intptr_t gdsCode() const { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
@@ -34,7 +35,6 @@ public:
     bool isConnectionLost() const;
 
 private:
-    QString m_text;
     int m_sqlCode = 0;
     std::vector<std::intptr_t> m_gdsCodes;
 };

@@ -1,6 +1,7 @@
 #include "platform/fb/script.h"
 
 #include "platform/fb/database.h"
+#include "platform/fb/sql_scan.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
@@ -10,35 +11,13 @@ namespace qv::fb {
 
 namespace {
 
-// Length of a quoted text or comment starting at i, or 0.
-qsizetype skippable(const QString& s, qsizetype i)
-{
-    const qsizetype n = s.size();
-    const QChar c = s[i];
-    if (c == u'\'' || c == u'"') {
-        qsizetype j = i + 1;
-        while (j < n && s[j] != c)
-            ++j;
-        return std::min(j + 1, n) - i;  // a doubled quote reads as two quoted texts in a row
-    }
-    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        const qsizetype e = s.indexOf(u'\n', i);
-        return (e < 0 ? n : e) - i;
-    }
-    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-        const qsizetype e = s.indexOf(QLatin1String("*/"), i + 2);
-        return (e < 0 ? n : e + 2) - i;
-    }
-    return 0;
-}
-
 // The text without comments, to tell an empty statement from a real one.
 bool onlyComments(const QString& s)
 {
     for (qsizetype i = 0; i < s.size();) {
-        const qsizetype skip = skippable(s, i);
-        if (skip && s[i] != u'\'' && s[i] != u'"') {
-            i += skip;
+        const SqlSpan span = sqlSpanAt(s, i);
+        if (span.kind == SqlSpanKind::Comment) {
+            i += span.length;
             continue;
         }
         if (!s[i].isSpace())
@@ -84,7 +63,7 @@ QStringList splitScript(const QString& text)
             out.append(statement);
     };
     while (i < n) {
-        if (const qsizetype skip = skippable(text, i)) {
+        if (const qsizetype skip = sqlSpanAt(text, i).length) {
             i += skip;
             continue;
         }

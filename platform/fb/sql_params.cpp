@@ -1,5 +1,7 @@
 #include "platform/fb/sql_params.h"
 
+#include "platform/fb/sql_scan.h"
+
 #include <QRegularExpression>
 
 namespace qv::fb {
@@ -28,36 +30,6 @@ bool isExecuteBlock(const QString& sql)
     return re.match(sql).hasMatch();
 }
 
-// Length of a quoted text or comment starting at i, or 0 when none starts there.
-qsizetype skippable(const QString& s, qsizetype i)
-{
-    const qsizetype n = s.size();
-    const QChar c = s[i];
-    if (c == u'\'' || c == u'"') {
-        qsizetype j = i + 1;
-        while (j < n) {
-            if (s[j] == c) {
-                if (j + 1 < n && s[j + 1] == c) {  // doubled quote inside
-                    j += 2;
-                    continue;
-                }
-                return j + 1 - i;
-            }
-            ++j;
-        }
-        return n - i;
-    }
-    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        const qsizetype e = s.indexOf(u'\n', i);
-        return (e < 0 ? n : e) - i;
-    }
-    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-        const qsizetype e = s.indexOf(QLatin1String("*/"), i + 2);
-        return (e < 0 ? n : e + 2) - i;
-    }
-    return 0;
-}
-
 }  // namespace
 
 ParsedSql parseNamedParams(const QString& sql)
@@ -73,7 +45,7 @@ ParsedSql parseNamedParams(const QString& sql)
     int depth = 0;
     qsizetype i = 0;
     while (i < n) {
-        if (const qsizetype skip = skippable(sql, i)) {
+        if (const qsizetype skip = sqlSpanAt(sql, i).length) {
             out.sql += QStringView(sql).mid(i, skip);
             i += skip;
             continue;

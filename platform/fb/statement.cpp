@@ -725,6 +725,11 @@ bool Statement::hasParam(const QString& name) const
     return m_impl->positionsByName.contains(name.toUpper());
 }
 
+void Statement::setParams(const Params& params)
+{
+    for (const auto& [name, value] : params) setParam(name, value);
+}
+
 void Statement::setParam(const QString& name, const Value& value)
 {
     const auto it = m_impl->positionsByName.constFind(name.toUpper());
@@ -801,5 +806,14 @@ const Value& Statement::fieldByName(const QString& name) const
 }
 
 const Row& Statement::currentRow() const { return m_impl->current; }
+
+std::optional<Row> firstRow(Transaction& transaction, const QString& sql, const Params& params)
+{
+    Statement statement(transaction, sql);
+    statement.setParams(params);
+    statement.open();
+    if (!statement.fetch()) return std::nullopt;
+    return statement.currentRow();
+}
 
 }  // namespace qv::fb

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::fb {
@@ -49,6 +50,7 @@ public:
     // The value is converted to the parameter's type when executing; a value that does
     // not fit (text too long, number out of range, not a number) throws Error then.
     void setParam(const QString& name, const Value& value);
+    void setParams(const Params& params);
     // By position (0-based) among the "?" of the statement.
     void setParamAt(int position, const Value& value);
     const Value& param(const QString& name) const;
@@ -85,5 +87,8 @@ private:
     class Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// The first row of a select run in the transaction; none when it answers no row.
+std::optional<Row> firstRow(Transaction& transaction, const QString& sql, const Params& params = {});
 
 }  // namespace qv::fb

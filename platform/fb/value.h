@@ -12,7 +12,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace qv::fb {
 
@@ -70,5 +72,8 @@ private:
                  QDateTime, QByteArray, bool>
         m_data;
 };
+
+// Named parameters of a statement, set in order.
+using Params = std::vector<std::pair<QString, Value>>;
 
 }  // namespace qv::fb

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -73,6 +74,29 @@ TEST(ConversoesDeTexto, OErroCitaOTexto)
         FAIL() << "no conversion error";
     } catch (const ConversionError& e) {
         EXPECT_EQ(e.text(), q("'sim' não é um valor lógico válido"));
+    }
+}
+
+TEST(ConversoesDeTexto, ChaveDeLinhaEmTexto)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<std::int64_t> key;
+    };
+    const Case cases[] = {
+        {"plain", "42", 42},
+        {"blanks around", "  42 \t", 42},
+        {"beyond 32 bits", "5000000000", 5000000000LL},
+        {"negative", "-7", -7},
+        {"blank", "   ", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"not a number", "i0000001", std::nullopt},
+        {"beyond 64 bits", "99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qv::textToKey(q(c.text)), c.key);
     }
 }
 

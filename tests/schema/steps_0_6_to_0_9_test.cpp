@@ -89,7 +89,7 @@ void execParams(SchemaDatabase& db, const QString& sql, const TZTK_Conn::Params&
     const std::unique_ptr<TNovaQuery> query = db.db().getNovoQuery(sql, false);
     ASSERT_TRUE(query);
     query->transaction().start();
-    for (const auto& [name, value] : params) query->statement().setParam(name, value);
+    query->statement().setParams(params);
     query->statement().execute();
     query->transaction().commit();
 }

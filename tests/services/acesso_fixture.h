@@ -30,7 +30,7 @@
 
 namespace qv::test {
 
-using Params = std::vector<std::pair<QString, qv::fb::Value>>;
+using Params = qv::fb::Params;
 
 // The rows of one card and the persons linked to it.
 struct CartaoSemeado {

@@ -9,15 +9,6 @@
 
 namespace qv::test {
 
-namespace {
-
-void bind(qv::fb::Statement& st, const std::vector<std::pair<QString, qv::fb::Value>>& params)
-{
-    for (const auto& [nome, v] : params) st.setParam(nome, v);
-}
-
-}  // namespace
-
 // ScriptedCaixaPrompts ----------------------------------------------------------------------
 
 bool ScriptedCaixaPrompts::confirmar(const QString& prPergunta)
@@ -91,7 +82,7 @@ std::vector<std::vector<qv::fb::Value>> BillingTest::linhas(const QString& sql, 
 {
     qv::fb::Transaction tr(banco.database());
     qv::fb::Statement st(tr, sql);
-    bind(st, params);
+    st.setParams(params);
     st.open();
     auto rows = st.fetchAll();
     tr.commit();
@@ -102,7 +93,7 @@ void BillingTest::executar(const QString& sql, const Params& params)
 {
     qv::fb::Transaction tr(banco.database());
     qv::fb::Statement st(tr, sql);
-    bind(st, params);
+    st.setParams(params);
     st.execute();
     tr.commit();
 }

@@ -53,7 +53,7 @@ public:
 
 class BillingTest : public ::testing::Test {
 protected:
-    using Params = std::vector<std::pair<QString, qv::fb::Value>>;
+    using Params = qv::fb::Params;
 
     BillingTest();
     ~BillingTest() override;

@@ -99,11 +99,11 @@ std::unique_ptr<qv::fb::Database> TempDatabase::attachAnother() const
 }
 
 void execCommitted(qv::fb::Database& db, const QString& sql,
-                   const std::vector<std::pair<QString, qv::fb::Value>>& params)
+                   const qv::fb::Params& params)
 {
     qv::fb::Transaction transaction(db);
     qv::fb::Statement statement(transaction, sql);
-    for (const auto& [name, value] : params) statement.setParam(name, value);
+    statement.setParams(params);
     statement.execute();
     transaction.commit();
 }

@@ -49,6 +49,6 @@ private:
 
 // Runs one statement with its parameters in a transaction of its own and commits it.
 void execCommitted(qv::fb::Database& db, const QString& sql,
-                   const std::vector<std::pair<QString, qv::fb::Value>>& params = {});
+                   const qv::fb::Params& params = {});
 
 }  // namespace qv::test

@@ -2,6 +2,7 @@
 
 #include "platform/fb/script.h"
 #include "platform/fb/sql_params.h"
+#include "platform/fb/sql_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,45 @@ namespace {
 
 using qv::fb::parseNamedParams;
 using qv::fb::splitScript;
+using qv::fb::SqlSpanKind;
+
+// Quoted texts, quoted names and comments, each holding what would otherwise end a statement
+// or start a parameter: the script splitter and the parameter reader must both pass over them.
+TEST(SqlText, QuotesAndCommentsReadTheSameEverywhere)
+{
+    struct Case {
+        const char* name;
+        const char* span;   // at the start of the text
+        const char* after;  // what follows it
+        SqlSpanKind kind;
+    } cases[] = {
+        {"quoted text", "'a;b :X'", " from T", SqlSpanKind::Text},
+        {"doubled quote stays inside", "'it''s; :X'", " from T", SqlSpanKind::Text},
+        {"only doubled quotes", "''''", " from T", SqlSpanKind::Text},
+        {"quoted name", "\"A;B :X\"", " from T", SqlSpanKind::Text},
+        {"doubled quote in a quoted name", "\"A\"\";B :X\"", " from T", SqlSpanKind::Text},
+        {"line comment ends before the break", "-- ; :X", "\nfrom T", SqlSpanKind::Comment},
+        {"block comment", "/* ; :X '\n */", " from T", SqlSpanKind::Comment},
+        {"unclosed quote runs to the end", "'a; :X from T", "", SqlSpanKind::Text},
+        {"unclosed comment runs to the end", "/* ; :X from T", "", SqlSpanKind::Comment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString span = QString::fromUtf8(c.span);
+        const QString after = QString::fromUtf8(c.after);
+        const auto found = qv::fb::sqlSpanAt(span + after, 0);
+        EXPECT_EQ(c.kind, found.kind);
+        EXPECT_EQ(span.size(), found.length);
+
+        const QString statement = QStringLiteral("select ") + span + after;
+        const QStringList split = splitScript(statement + QStringLiteral(";"));
+        ASSERT_EQ(1, split.size());
+        EXPECT_TRUE(split.front().startsWith(statement));
+        EXPECT_EQ(QStringList{"A"}, parseNamedParams(QStringLiteral("select :A, ") + span + after).positions);
+    }
+    EXPECT_EQ(SqlSpanKind::None, qv::fb::sqlSpanAt(u"select -1 / 2", 7).kind);
+    EXPECT_EQ(0, qv::fb::sqlSpanAt(u"a", 5).length);
+}
 
 TEST(NamedParams, BecomePositionalOutsideQuotesAndComments)
 {

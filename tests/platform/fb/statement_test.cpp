@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using qv::fb::Error;
@@ -191,6 +193,32 @@ TEST(Scripts, RunInOrderAndReportFailures)
     Statement tx(tr, QStringLiteral("select TX from S where ID = 1"));
     tx.execute();
     EXPECT_EQ(QStringLiteral("a:b; c"), tx.field(0).asString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Statements, FirstRowOfASelectWithItsParameters)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        qv::fb::Params params;
+        std::optional<qv::fb::Row> expected;
+    };
+    const Case cases[] = {
+        {"one row by two parameters", "select ID, NM from T where N = :N and ID = :ID",
+         {{QStringLiteral("N"), 20}, {QStringLiteral("ID"), 2}}, qv::fb::Row{Value(2), Value("dois: com dois pontos")}},
+        {"first of several in order", "select ID from T order by ID desc", {}, qv::fb::Row{Value(2)}},
+        {"no row", "select ID from T where ID = :ID", {{QStringLiteral("ID"), 99}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, qv::fb::firstRow(tr, QString::fromUtf8(c.sql), c.params));
+    }
+    EXPECT_THROW(qv::fb::firstRow(tr, QStringLiteral("select ID from T where ID = :ID"), {{QStringLiteral("X"), 1}}),
+                 Error);
 }
 
 }  // namespace
