@@ -1,0 +1,351 @@
+#include "services/un_FechamentoCaixa.h"
+
+#include "core/un_dbfuncoesFIB.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace {
+
+using qv::Currency;
+using Params = std::vector<std::pair<QString, qv::fb::Value>>;
+
+// Closed parking movement (FK_SITUACAO).
+const QString kMovtoFechado = QStringLiteral("i000000000000000000000004");
+
+// The registers of the scope, as a condition on FIN_CAIXAOPERADOR aliased "co".
+QString condicao(const TEscopoCaixa& e)
+{
+    switch (e.tipo()) {
+    case TEscopoCaixa::Tipo::CaixaOperador:
+        return QStringLiteral("co.ID = :ESCOPO");
+    case TEscopoCaixa::Tipo::CaixaGeral:
+        return QStringLiteral("co.FIN_CAIXA_ID = :ESCOPO");
+    case TEscopoCaixa::Tipo::Periodo:
+        break;
+    }
+    return QStringLiteral("co.DH_ABERTURA >= :INICIO and co.DH_ABERTURA < :FIM");
+}
+
+Params parametros(const TEscopoCaixa& e)
+{
+    if (e.tipo() == TEscopoCaixa::Tipo::Periodo) return {{QStringLiteral("INICIO"), e.inicio()}, {QStringLiteral("FIM"), e.fim()}};
+    return {{QStringLiteral("ESCOPO"), e.codigo()}};
+}
+
+// Runs a query over the scope: "%1" in the text stands for the scope's condition.
+std::vector<qv::fb::Row> linhas(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, const QString& sql)
+{
+    qv::fb::Statement st(trans, sql.arg(condicao(escopo)));
+    for (const auto& [nome, valor] : parametros(escopo)) st.setParam(nome, valor);
+    st.open();
+    return st.fetchAll();
+}
+
+Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
+
+std::map<std::int64_t, Currency> somasPorConta(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    std::map<std::int64_t, Currency> somas;
+    for (const auto& r : linhas(trans, escopo,
+                                QStringLiteral("select r.FIN_PLCONTA_ID, sum(r.VL_RATEIO) from FIN_CAIXAOPERADOR co "
+                                               "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                               "join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
+                                               "where %1 and m.GEN_SITUACAO_ID = 1 and m.GEN_SIT_LANC = 102 "
+                                               "and r.GEN_SITUACAO_ID = 1 group by r.FIN_PLCONTA_ID"))) {
+        somas[r[0].asInt64()] = dinheiro(r[1]);
+    }
+    return somas;
+}
+
+std::vector<TContaPlano> planoContas(qv::fb::Transaction& trans)
+{
+    qv::fb::Statement st(trans, QStringLiteral("select ID, FIN_PLCONTA_ID, NU_PLCONTA, DE_PLCONTA from FIN_PLCONTA"));
+    st.open();
+    std::vector<TContaPlano> plano;
+    while (st.fetch()) {
+        TContaPlano c;
+        c.id = st.field(0).asInt64();
+        if (!st.field(1).isNull()) c.pai = st.field(1).asInt64();
+        c.numero = st.field(2).asString();
+        c.descricao = st.field(3).asString();
+        plano.push_back(std::move(c));
+    }
+    return plano;
+}
+
+TRollupContas rollup(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    return rolarPlanoContas(planoContas(trans), somasPorConta(trans, escopo));
+}
+
+std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    std::map<std::int64_t, Currency> porForma;
+    for (const auto& r : linhas(trans, escopo,
+                                QStringLiteral("select b.FIN_FORMA_PGTO_ID, sum(case m.TP_LANCAMENTO when 1 then b.VL_BAIXA "
+                                               "when 2 then -b.VL_BAIXA else 0 end) from FIN_CAIXAOPERADOR co "
+                                               "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                               "join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
+                                               "where %1 and m.GEN_SITUACAO_ID = 1 and m.GEN_SIT_LANC = 102 "
+                                               "and b.GEN_SITUACAO_ID = 1 group by b.FIN_FORMA_PGTO_ID"))) {
+        porForma[r[0].asInt64()] = dinheiro(r[1]);
+    }
+    qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM from FIN_FORMA_PGTO order by NU_ORDEM, ID"));
+    st.open();
+    std::vector<TFormaPgtoFechamento> formas;
+    while (st.fetch()) {
+        const auto it = porForma.find(st.field(0).asInt64());
+        formas.push_back({st.field(1).asString(), st.field(2).asInt64(), it == porForma.end() ? Currency() : it->second});
+    }
+    return formas;
+}
+
+// The billing movements linked to an active entry of the scope, each once.
+const QString kMovtosFaturamento = QStringLiteral(
+    "(select distinct mf.FAT_MOVTO_ID as ID from FIN_CAIXAOPERADOR co "
+    "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+    "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID = 1 "
+    "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID = 1 "
+    "where %1 and m.GEN_SITUACAO_ID = 1)");
+
+void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigurasFechamento& f)
+{
+    const auto adicionar = [&f](const QString& tipo, const std::vector<qv::fb::Row>& rows) {
+        for (const auto& r : rows) f.faturamento.push_back({tipo, r[0].asString(), dinheiro(r[1]), dinheiro(r[2])});
+    };
+    adicionar(QStringLiteral("AVULSO"),
+              linhas(trans, escopo,
+                     QStringLiteral("select p.NM_PRODUTO, sum(coalesce(i.QT_ITEM, 0)), "
+                                    "sum(coalesce(i.QT_ITEM, 0) * coalesce(i.VL_ITEM, 0)) from ")
+                         + kMovtosFaturamento
+                         + QStringLiteral(" fx join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID and i.GEN_SITUACAO_ID = 1 "
+                                          "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID group by p.NM_PRODUTO order by 1")));
+    const QString movtosPatio = QStringLiteral(
+        "from FIN_CAIXAOPERADOR co join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
+        "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
+        "where %1 and v.FK_SITUACAO = '") + kMovtoFechado + QStringLiteral("' and v.FK_CONTRATO_VEICULO is null ");
+    adicionar(QStringLiteral("POS"),
+              linhas(trans, escopo,
+                     QStringLiteral("select t.DE_TABELAPRECO, count(*), sum(v.VL_CP) ") + movtosPatio
+                         + QStringLiteral("and v.VL_CP > 0 group by t.DE_TABELAPRECO order by 1")));
+    adicionar(QStringLiteral("TOLERANCIA"),
+              linhas(trans, escopo,
+                     QStringLiteral("select t.DE_TABELAPRECO, count(*), 0 ") + movtosPatio
+                         + QStringLiteral("and coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 "
+                                          "and coalesce(v.VL_AVULSO, 0) = 0 group by t.DE_TABELAPRECO order by 1")));
+    for (const auto& l : f.faturamento) {
+        if (l.tipo == u"AVULSO") f.totalAvulso += l.vlTotal;
+        else if (l.tipo == u"POS") f.totalPos += l.vlTotal;
+    }
+}
+
+std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    // Pairs of (person, entry) and (person, item), each counted once.
+    const QString juncoes = QStringLiteral(
+        "from FIN_CAIXAOPERADOR co join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+        "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID = 1 "
+        "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID = 1 "
+        "join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID ");
+    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID = 1");
+    const auto rows = linhas(
+        trans, escopo,
+        QStringLiteral("select e.NM_ENTIDADE, q.QT, v.VL from ENTIDADE e "
+                       "join (select x.PESSOA, sum(x.VL) as VL from (select distinct c.PES_PESSOA_ID as PESSOA, m.ID, "
+                       "m.VL_MOVTO as VL ")
+            + juncoes + filtro
+            + QStringLiteral(") x group by x.PESSOA) v on v.PESSOA = e.ID "
+                             "join (select y.PESSOA, sum(y.QT) as QT from (select distinct c.PES_PESSOA_ID as PESSOA, i.ID, "
+                             "coalesce(i.QT_ITEM, 0) as QT ")
+            + juncoes + QStringLiteral("join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID and i.GEN_SITUACAO_ID = 1") + filtro
+            + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = e.ID order by e.NM_ENTIDADE"));
+    std::vector<TPaganteFechamento> out;
+    for (const auto& r : rows) out.push_back({r[0].asString(), dinheiro(r[1]), dinheiro(r[2])});
+    return out;
+}
+
+std::vector<TAnotacaoFechamento> anotacoes(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    std::vector<TAnotacaoFechamento> out;
+    for (const auto& r : linhas(trans, escopo,
+                                QStringLiteral("select o.ID, o.TX_OBSERVACAO, o.DH_OBSERVACAO, o.FL_AUTOMATICO, u.NM_LOGIN "
+                                               "from FIN_CAIXAOPERADOR co join FIN_CAIXA_OBS o on o.FIN_CAIXAOPERADOR_ID = co.ID "
+                                               "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
+                                               "where %1 and o.GEN_SITUACAO_ID = 1 "
+                                               "order by o.DH_OBSERVACAO desc, o.ID desc"))) {
+        out.push_back({r[0].asInt64(), r[1].asString(), r[2].asDateTime(), !r[3].isNull() && r[3].asInt64() == 1,
+                       r[4].asString()});
+    }
+    return out;
+}
+
+std::optional<TCaixaOperadorResumo> lerCaixa(qv::fb::Transaction& trans, std::int64_t id)
+{
+    qv::fb::Statement st(trans, QStringLiteral("select co.DH_ABERTURA, co.DH_FECHAMENTO, co.VL_ABERTURA, co.VL_FECHAMENTO, "
+                                               "co.TX_ANOTACAO, u.NM_LOGIN from FIN_CAIXAOPERADOR co "
+                                               "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID where co.ID = :ID"));
+    st.setParam(QStringLiteral("ID"), id);
+    st.open();
+    if (!st.fetch()) return std::nullopt;
+    TCaixaOperadorResumo c;
+    c.id = id;
+    c.abertura = st.field(0).asDateTime();
+    if (!st.field(1).isNull()) c.fechamento = st.field(1).asDateTime();
+    c.vlAbertura = dinheiro(st.field(2));
+    if (!st.field(3).isNull()) c.vlFechamento = st.field(3).asCurrency();
+    c.txAnotacao = st.field(4).asString();
+    c.operador = st.field(5).asString();
+    return c;
+}
+
+std::unique_ptr<qv::fb::Transaction> transacaoLeitura(TDBFuncoesFIB& db)
+{
+    auto trans = db.getNovaTransaction();
+    qv::fb::TransactionOptions leitura;
+    leitura.readOnly = true;
+    trans->setOptions(leitura);
+    return trans;
+}
+
+}  // namespace
+
+TEscopoCaixa TEscopoCaixa::caixaOperador(std::int64_t codCaixaOperador)
+{
+    TEscopoCaixa e;
+    e.m_tipo = Tipo::CaixaOperador;
+    e.m_codigo = codCaixaOperador;
+    return e;
+}
+
+TEscopoCaixa TEscopoCaixa::caixaGeral(std::int64_t codCaixaGeral)
+{
+    TEscopoCaixa e;
+    e.m_tipo = Tipo::CaixaGeral;
+    e.m_codigo = codCaixaGeral;
+    return e;
+}
+
+TEscopoCaixa TEscopoCaixa::periodo(const QDateTime& inicio, const QDateTime& fim)
+{
+    TEscopoCaixa e;
+    e.m_tipo = Tipo::Periodo;
+    e.m_inicio = inicio;
+    e.m_fim = fim;
+    return e;
+}
+
+TRollupContas rolarPlanoContas(const std::vector<TContaPlano>& plano, const std::map<std::int64_t, Currency>& somas)
+{
+    std::map<std::int64_t, const TContaPlano*> porId;
+    for (const TContaPlano& c : plano) porId[c.id] = &c;
+
+    // The accounts with an amount and their ancestors (a broken plan that loops stops there).
+    std::map<std::int64_t, Currency> proprio;
+    for (const auto& [id, valor] : somas) {
+        auto it = porId.find(id);
+        if (it == porId.end()) continue;
+        proprio[id] += valor;
+        std::set<std::int64_t> vistos{id};
+        while (it->second->pai && vistos.insert(*it->second->pai).second) {
+            it = porId.find(*it->second->pai);
+            if (it == porId.end()) break;
+            proprio.try_emplace(it->first);
+        }
+    }
+
+    std::map<std::int64_t, std::vector<std::int64_t>> filhos;
+    for (const auto& [id, valor] : proprio) {
+        const auto& pai = porId.at(id)->pai;
+        if (pai && *pai != id && proprio.count(*pai)) filhos[*pai].push_back(id);
+    }
+    std::map<std::int64_t, Currency> total;
+    std::set<std::int64_t> emCurso;
+    const std::function<Currency(std::int64_t)> somar = [&](std::int64_t id) {
+        if (const auto it = total.find(id); it != total.end()) return it->second;
+        if (!emCurso.insert(id).second) return Currency();
+        Currency soma = proprio.at(id);
+        for (std::int64_t f : filhos[id]) soma += somar(f);
+        total[id] = soma;
+        return soma;
+    };
+
+    TRollupContas r;
+    for (const auto& [id, valor] : proprio) {
+        const TContaPlano& c = *porId.at(id);
+        r.contas.push_back({id, c.pai, c.numero + QStringLiteral(" - ") + c.descricao, somar(id)});
+    }
+    std::stable_sort(r.contas.begin(), r.contas.end(),
+                     [](const TContaFechamento& a, const TContaFechamento& b) { return a.descPlConta < b.descPlConta; });
+    if (total.count(kContaReceita)) r.receitas = total.at(kContaReceita);
+    if (total.count(kContaDespesa)) r.despesas = total.at(kContaDespesa);
+    return r;
+}
+
+TFechamentoCaixa::TFechamentoCaixa(TDBFuncoesFIB& db) : m_db(db) {}
+
+TFigurasFechamento TFechamentoCaixa::figuras(const TEscopoCaixa& escopo)
+{
+    const auto trans = transacaoLeitura(m_db);
+    return figuras(*trans, escopo);
+}
+
+TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    TFigurasFechamento f;
+    f.contas = rollup(trans, escopo);
+    for (const auto& r : linhas(trans, escopo, QStringLiteral("select sum(co.VL_ABERTURA) from FIN_CAIXAOPERADOR co where %1"))) {
+        f.vlAbertura = dinheiro(r[0]);
+    }
+    f.formasPgto = formasPgto(trans, escopo);
+    faturamento(trans, escopo, f);
+    f.pagantes = pagantes(trans, escopo);
+    f.anotacoes = anotacoes(trans, escopo);
+    return f;
+}
+
+std::optional<TCaixaOperadorResumo> TFechamentoCaixa::caixaOperador(std::int64_t codCaixaOperador)
+{
+    const auto trans = transacaoLeitura(m_db);
+    return lerCaixa(*trans, codCaixaOperador);
+}
+
+TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOperador)
+{
+    TFechamento out;
+    try {
+        const auto trans = m_db.getNovaTransaction();
+        const auto antes = lerCaixa(*trans, codCaixaOperador);
+        if (!antes) return out;
+        if (!antes->aberto()) {
+            out.resultado = Resultado::JaFechado;
+            out.caixa = antes;
+            return out;
+        }
+        // The row lock comes first, so that what is totalled below can no longer change.
+        qv::fb::Statement fecha(*trans, QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp "
+                                                       "where ID = :ID and DH_FECHAMENTO is null"));
+        fecha.setParam(QStringLiteral("ID"), codCaixaOperador);
+        if (fecha.execute() != 1) {
+            out.resultado = Resultado::JaFechado;
+        } else {
+            const TRollupContas contas = rollup(*trans, TEscopoCaixa::caixaOperador(codCaixaOperador));
+            qv::fb::Statement valor(*trans, QStringLiteral("update FIN_CAIXAOPERADOR set VL_FECHAMENTO = :VL where ID = :ID"));
+            valor.setParam(QStringLiteral("VL"), contas.receitas - contas.despesas);
+            valor.setParam(QStringLiteral("ID"), codCaixaOperador);
+            valor.execute();
+            trans->commit();
+            out.resultado = Resultado::Fechado;
+        }
+    } catch (const qv::fb::Error& e) {
+        if (!e.isLockConflict()) throw;
+        out.resultado = Resultado::JaFechado;
+    }
+    out.caixa = caixaOperador(codCaixaOperador);
+    return out;
+}
