@@ -3,7 +3,9 @@
 // answered per second. Two loads: ticket entries, each registering a stay, and validations of
 // tickets without a stay, which only read. Each load runs with 100 controllers at once (a
 // busy installation) and with a single controller (the everyday case, where the time is the
-// driver's own and not the queue behind the other controllers).
+// driver's own and not the queue behind the other controllers). Last, an open-loop load as a
+// car park sees it: 100 controllers, each sending one ticket entry per second for 30 s on a
+// clock of its own, whether or not the previous one was answered.
 
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -65,6 +68,28 @@ struct Resultado {
     std::vector<double> latenciasMs;
     int semResposta = 0;
     double segundos = 0;
+};
+
+// What the server did for a load, from its monitoring tables: transactions started, pages
+// written (each commit of a writing transaction writes and, with forced writes, syncs), and
+// record lock waits and conflicts.
+struct ContadoresServidor {
+    qint64 transacoes = 0;
+    qint64 paginasGravadas = 0;
+    qint64 esperas = 0;
+    qint64 conflitos = 0;
+    bool escritaForcada = false;
+
+    static ContadoresServidor ler()
+    {
+        const auto linhas = ambiente().banco.rows(QStringLiteral(
+            "select d.MON$NEXT_TRANSACTION, i.MON$PAGE_WRITES, r.MON$RECORD_WAITS, r.MON$RECORD_CONFLICTS, "
+            "d.MON$FORCED_WRITES from MON$DATABASE d "
+            "join MON$IO_STATS i on i.MON$STAT_ID = d.MON$STAT_ID "
+            "join MON$RECORD_STATS r on r.MON$STAT_ID = d.MON$STAT_ID"));
+        const qv::fb::Row& l = linhas.at(0);
+        return {l[0].asInt64(), l[1].asInt64(), l[2].asInt64(), l[3].asInt64(), l[4].asInt64() != 0};
+    }
 };
 
 // One controller with its driver: model 1 (entry) or 7 (validator), ticket dispenser,
@@ -132,6 +157,71 @@ Resultado executar(int modelo, int rodada, Carga carga)
     return resultado;
 }
 
+// Each controller sends on its own schedule, its first request at a point of the first second
+// of its own, then one per second; answers are matched to their requests by the index.
+Resultado executarCargaAberta(int rodada, int controladores, int porControlador)
+{
+    std::vector<std::unique_ptr<Posto>> postos;
+    for (int i = 0; i < controladores; ++i) postos.push_back(std::make_unique<Posto>(1, i));
+    for (auto& posto : postos) {
+        if (!posto->controlador.waitForConnections(1, 30s) || !posto->controlador.nextFrame(30s))
+            throw std::runtime_error("controller not reached by its driver");
+    }
+    using Relogio = std::chrono::steady_clock;
+    const ContadoresServidor antes = ContadoresServidor::ler();
+    std::vector<std::vector<double>> latencias(static_cast<size_t>(controladores));
+    std::atomic<int> semResposta{0};
+    const Relogio::time_point inicio = Relogio::now() + 100ms;
+    std::vector<std::thread> clientes;
+    for (int c = 0; c < controladores; ++c) {
+        clientes.emplace_back([&, c] {
+            qv::test::FakeHenry8X& controlador = postos[static_cast<size_t>(c)]->controlador;
+            std::map<QString, Relogio::time_point> pendentes;
+            const auto receber = [&](Relogio::time_point ate) {
+                while (!pendentes.empty()) {
+                    const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(ate - Relogio::now());
+                    if (resta <= 0ms) return;
+                    const auto resposta = controlador.nextFrame(resta);
+                    if (!resposta) return;
+                    const auto enviado = pendentes.find(resposta->text.left(2));
+                    if (enviado == pendentes.end()) continue;
+                    latencias[static_cast<size_t>(c)].push_back(
+                        std::chrono::duration<double, std::milli>(resposta->received - enviado->second).count());
+                    pendentes.erase(enviado);
+                }
+            };
+            const auto fase = std::chrono::milliseconds(c * 1000 / controladores);
+            for (int r = 0; r < porControlador; ++r) {
+                const Relogio::time_point quando = inicio + fase + std::chrono::seconds(r);
+                receber(quando);
+                std::this_thread::sleep_until(quando);
+                const QString chave = QStringLiteral("%1%2%3").arg(rodada).arg(c, 3, 10, QLatin1Char('0')).arg(r, 4, 10, QLatin1Char('0'));
+                const QString ticket = QStringLiteral("00999999") + chave.rightJustified(12, u'0');
+                const QString indice = QStringLiteral("%1").arg(r % 90 + 10);
+                pendentes[indice] = Relogio::now();
+                controlador.sendText(qv::test::FakeHenry8X::onlineRequest(indice, ticket, QDateTime::currentDateTime(), 1));
+            }
+            receber(Relogio::now() + 10s);
+            semResposta += static_cast<int>(pendentes.size());
+        });
+    }
+    for (auto& cliente : clientes) cliente.join();
+    const ContadoresServidor depois = ContadoresServidor::ler();
+    const double requisicoes = static_cast<double>(controladores) * porControlador;
+    std::printf("per request: %.1f transactions, %.1f pages written, %.2f record lock waits, %.2f conflicts "
+                "(forced writes %s)\n",
+                static_cast<double>(depois.transacoes - antes.transacoes) / requisicoes,
+                static_cast<double>(depois.paginasGravadas - antes.paginasGravadas) / requisicoes,
+                static_cast<double>(depois.esperas - antes.esperas) / requisicoes,
+                static_cast<double>(depois.conflitos - antes.conflitos) / requisicoes,
+                depois.escritaForcada ? "on" : "off");
+    Resultado resultado;
+    resultado.segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    for (const auto& l : latencias) resultado.latenciasMs.insert(resultado.latenciasMs.end(), l.begin(), l.end());
+    resultado.semResposta = semResposta;
+    return resultado;
+}
+
 double percentil(std::vector<double> valores, double p)
 {
     if (valores.empty()) return 0;
@@ -140,23 +230,39 @@ double percentil(std::vector<double> valores, double p)
     return valores[std::min(posicao, valores.size() - 1)];
 }
 
-void passagens(benchmark::State& state, int modelo, Carga carga, const char* nome)
+int proximaRodada()
 {
     static int rodada = 1;
+    return rodada++;
+}
+
+void relatar(benchmark::State& state, const Resultado& r, const char* nome, Carga carga)
+{
+    const double mediana = percentil(r.latenciasMs, 0.5);
+    const double p99 = percentil(r.latenciasMs, 0.99);
+    const double porSegundo = static_cast<double>(r.latenciasMs.size()) / r.segundos;
+    state.SetIterationTime(r.segundos);
+    state.counters["median_ms"] = mediana;
+    state.counters["p99_ms"] = p99;
+    state.counters["answers_per_s"] = porSegundo;
+    state.counters["unanswered"] = r.semResposta;
+    std::printf("%s: %d controllers x %d requests: %zu answered, %d unanswered; median %.2f ms, p99 %.2f ms, "
+                "%.0f answers/s\n",
+                nome, carga.controladores, carga.requisicoes, r.latenciasMs.size(), r.semResposta, mediana, p99,
+                porSegundo);
+}
+
+void passagens(benchmark::State& state, int modelo, Carga carga, const char* nome)
+{
+    for (auto _ : state) relatar(state, executar(modelo, proximaRodada(), carga), nome, carga);
+}
+
+void cargaAberta(benchmark::State& state)
+{
+    constexpr Carga carga{100, 30};
     for (auto _ : state) {
-        const Resultado r = executar(modelo, rodada++, carga);
-        const double mediana = percentil(r.latenciasMs, 0.5);
-        const double p99 = percentil(r.latenciasMs, 0.99);
-        const double porSegundo = static_cast<double>(r.latenciasMs.size()) / r.segundos;
-        state.SetIterationTime(r.segundos);
-        state.counters["median_ms"] = mediana;
-        state.counters["p99_ms"] = p99;
-        state.counters["answers_per_s"] = porSegundo;
-        state.counters["unanswered"] = r.semResposta;
-        std::printf("%s: %d controllers x %d requests: %zu answered, %d unanswered; median %.2f ms, p99 %.2f ms, "
-                    "%.0f answers/s\n",
-                    nome, carga.controladores, carga.requisicoes, r.latenciasMs.size(), r.semResposta, mediana, p99,
-                    porSegundo);
+        relatar(state, executarCargaAberta(proximaRodada(), carga.controladores, carga.requisicoes),
+                "open load, one ticket entry per controller per second", carga);
     }
 }
 
@@ -184,6 +290,7 @@ BENCHMARK(entradas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(validacoesSemEstadia)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(entradasUmControlador)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(validacoesUmControlador)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(cargaAberta)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -51,7 +51,8 @@ public:
     TinyHttpServer()
     {
         start();
-        while (m_port.loadAcquire() == 0) QThread::msleep(5);
+        if (!qv::test::waitUntil([this] { return m_port.loadAcquire() != 0; }, kEspera))
+            ADD_FAILURE() << "the camera did not start listening";
     }
     ~TinyHttpServer() override
     {
@@ -342,12 +343,14 @@ TEST_F(Henry8XDriverTest, ConnectsAndSetsTheClockAgainOnlyAfterItsIntervalWhatev
                                         QStringLiteral("00999999") + numeroUnico(8).rightJustified(12, u'0'), 1));
         std::this_thread::sleep_for(100ms);
     }
+    // The three answers come first; the clock within a few seconds after them.
     std::optional<FrameHenry8X> proximoRelogio;
-    while (const auto quadro = controlador.nextFrame(kEspera)) {
-        if (quadro->text.startsWith(u"01+EH+00+")) {
-            proximoRelogio = quadro;
-            break;
-        }
+    const auto limite = std::chrono::steady_clock::now() + 3 * kEspera;
+    while (!proximoRelogio && std::chrono::steady_clock::now() < limite) {
+        const auto quadro = controlador.nextFrame(
+            std::chrono::ceil<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()));
+        if (!quadro) break;
+        if (quadro->text.startsWith(u"01+EH+00+")) proximoRelogio = quadro;
     }
     ASSERT_TRUE(proximoRelogio.has_value());
     EXPECT_GE(proximoRelogio->received - relogio->received, 1400ms);

@@ -104,15 +104,24 @@ private:
     std::mt19937 m_rng;
 };
 
-// Parsing any text either gives a request or fails with MessageError; nothing else escapes.
-void parseAnyway(const QString& text)
+// What must hold for the text of every complete frame: it splits back into itself, and it is
+// either an online request read whole (index, code, a valid time) or refused with
+// MessageError, which the driver answers with the error deny; a text of another command is
+// never taken for a request. Nothing else escapes.
+void expectParsedOrRefused(const QString& text)
 {
     const h::ReceivedMessage message = h::parseMessage(text);
-    if (message.kind != h::Command::OnlineRequest)
-        return;
+    EXPECT_EQ(message.fields.join(u']'), text);
     try {
-        (void)h::parseOnlineRequest(message);
+        const h::OnlineRequest request = h::parseOnlineRequest(message);
+        EXPECT_EQ(message.kind, h::Command::OnlineRequest) << text.toStdString();
+        EXPECT_EQ(request.index, message.index);
+        EXPECT_EQ(request.code, message.fields.at(1));
+        EXPECT_TRUE(request.eventTime.isValid()) << text.toStdString();
     } catch (const h::MessageError&) {
+        // Answered with the error deny.
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "unexpected failure for " << text.toStdString() << ": " << e.what();
     }
 }
 
@@ -130,7 +139,7 @@ TEST(Henry8XFuzz, ValidStreamsReadTheSameInAnyPieces)
         ASSERT_EQ(outcome.error, h::FrameError::None) << stream.toHex(' ').toStdString();
         ASSERT_EQ(outcome.texts, texts) << stream.toHex(' ').toStdString();
         for (const QString& text : outcome.texts)
-            parseAnyway(text);
+            expectParsedOrRefused(text);
     }
 }
 
@@ -153,7 +162,7 @@ TEST(Henry8XFuzz, RandomAndMutatedInputsAreBoundedAndIndependentOfPieces)
         const Outcome pieces = fuzz.read(stream, kLimits, true);
         ASSERT_EQ(whole, pieces) << stream.toHex(' ').toStdString();
         for (const QString& text : whole.texts)
-            parseAnyway(text);
+            expectParsedOrRefused(text);
     }
 }
 
@@ -177,11 +186,16 @@ TEST(Henry8XFuzz, LongGarbageStreamKeepsMemoryBounded)
 
 TEST(Henry8XFuzz, RandomTextsThroughTheMessageParsers)
 {
+    // The error deny itself always travels: its frame reads back as its text.
+    h::FrameReader reader;
+    reader.feed(h::montarPacote(h::onlineErrorMessage()));
+    EXPECT_EQ(reader.takeText(), h::onlineErrorMessage());
+
     Fuzzer fuzz(11);
     for (int i = 0; i < 100000; ++i) {
         QString text = fuzz.messageLikeText(60);
         if (i % 2 == 0)
             text.prepend(i % 4 == 0 ? QStringLiteral("01+REON+000+0") : QStringLiteral("01+REON+00+0"));
-        parseAnyway(text);
+        expectParsedOrRefused(text);
     }
 }
