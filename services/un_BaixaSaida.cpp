@@ -264,7 +264,8 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
     if (preco.valorConvTabPrecoCP > Currency())
         m_voran.registrarConvenioReceber(&trans, b.handle25, b.dhSaida, preco.valorConvTabPrecoCP);
 
-    if (leitor) {
+    // A passage without a card leaves the reader alone.
+    if (leitor && !b.cartao.trimmed().isEmpty()) {
         const bool gravado = m_parametros.getParamUsaColetorSaida() ? leitor->setDataHoraSaida(m_db.getDataHoraServidor())
                                                                     : leitor->limparSmartCard();
         leitor->finalzarSmartCard();

@@ -99,7 +99,8 @@ public:
                 TQVP_FuncoesVORAN& voran);
 
     // Settles the exit. `leitor` is the card reader whose card must be the passage's (null when
-    // cards are not checked); the question runs before anything is locked or numbered.
+    // cards are not checked; a passage without a card wants an empty reader and writes nothing
+    // on it); the question runs before anything is locked or numbered.
     // A refusal writes nothing and says why; database and card write failures roll everything
     // back and are thrown (std::runtime_error, qv::fb::Error, qv::EAbortoSilencioso).
     TBaixaFeita baixar(const TBaixa& baixa, TACSSMARTCARD* leitor = nullptr, const TentarCartaoFn& tentarCartao = {});

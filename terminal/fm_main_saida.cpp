@@ -234,7 +234,6 @@ void TSaidaPagina::prepararSaida(Tfrm_main& janela)
     btnBaixar->setEnabled(true);
 
     e.FDEPlaca = m_movto->placa;
-    e.FNUSmartCard = m_movto->nuSmartCard;
     janela.exibirMensagem(QStringLiteral("SAÍDA DE VEÍCULO( ") + e.FDEPlaca + QStringLiteral(" )"));
     m_codCategoria = m_movto->codCategoria;
     m_codProduto = m_movto->codProduto;

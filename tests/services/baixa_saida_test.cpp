@@ -79,6 +79,15 @@ private:
     }
 };
 
+// A reader with no card on it, whose writes would all fail.
+class LeitorVazio : public TACSSMARTCARD {
+public:
+    QString getNumSmartCard() override { return {}; }
+    bool setDataHoraSaida(const QDateTime&) override { return ++escritas < 0; }
+    bool limparSmartCard() override { return ++escritas < 0; }
+    int escritas = 0;
+};
+
 struct Faixa {
     const char* inicio;
     const char* fim;
@@ -478,6 +487,14 @@ TEST_F(BaixaSaidaTest, CardIsCheckedBeforeTheTransactionAndWrittenInIt)
     EXPECT_EQ(perguntas, 1);
     EXPECT_EQ(leitor.gravacoes.size(), 1u);
     EXPECT_EQ(campo(movto, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
+
+    // A plate passage with the reader in use: an empty reader, and nothing written on it.
+    const QString placa = novoMovto(QStringLiteral("SEM0001"));
+    LeitorVazio vazio;
+    TBaixa semCartao = saida(placa, 50);
+    semCartao.pagamentos.enter(kDinheiro, cents(500));
+    EXPECT_EQ(terminal->baixa.baixar(semCartao, &vazio).situacao, TSituacaoBaixa::Baixada);
+    EXPECT_EQ(vazio.escritas, 0);
 }
 
 TEST_F(BaixaSaidaTest, FailureAtEachWriteLeavesEveryTableAsItWas)

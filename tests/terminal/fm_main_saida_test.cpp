@@ -1,5 +1,6 @@
 #include "core/un_QVFSegSistema.h"
 #include "platform/ui/msgbox.h"
+#include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_FuncoesCaixa.h"
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -53,6 +54,25 @@ void salvarTela(QWidget& w, const QString& nome)
     QDir().mkpath(pasta);
     w.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
 }
+
+// A reader whose card the test lays down; its writes are counted.
+class LeitoraTeste final : public TACSSMARTCARD {
+public:
+    QString getNumSmartCard() override { return cartao; }
+    bool limparSmartCard() override
+    {
+        ++limpezas;
+        return true;
+    }
+    bool finalzarSmartCard() override { return true; }
+    void colocar(const QString& numero)
+    {
+        cartao = numero;
+        emit ComCartao();
+    }
+    QString cartao;
+    int limpezas = 0;
+};
 
 class SaidaJanelaTest : public qv::test::AcessoTest {
 public:
@@ -147,6 +167,11 @@ public:
                               [] { return true; }, {}, {}, {}, {}};
         dep.pausaImpressao = [](std::chrono::milliseconds) {};
         dep.lancadores = lancadores;
+        dep.criarLeitora = [this] {
+            auto l = std::make_unique<LeitoraTeste>();
+            leitora = l.get();
+            return l;
+        };
         janela = std::make_unique<Tfrm_main>(std::move(dep));
         auto pagina = std::make_unique<TSaidaPagina>(
             *janela, TDependenciasSaida{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, financeiro,
@@ -210,6 +235,7 @@ public:
     TDadosClienteSaida dadosDialogo;
     bool confirmaDialogo = false;
     TLancadoresMain lancadores;
+    LeitoraTeste* leitora = nullptr;
     std::unique_ptr<Tfrm_main> janela;
     TSaidaPagina* saida = nullptr;
 };
@@ -393,6 +419,37 @@ TEST_F(SaidaJanelaTest, LostCardTicketPaysAtLeastOneMinuteWithoutAgreement)
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
     EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+}
+
+TEST_F(SaidaJanelaTest, CardExitWantsTheCardOnTheReaderAndClearsIt)
+{
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    const QString cartao = QStringLiteral("55%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    const QString handle = entrada(novaPlaca());
+    executar(QStringLiteral("update VORAN_MOVTO set NU_SMARTCARD = :C where HANDLE25 = :H"),
+             {{QStringLiteral("C"), cartao}, {QStringLiteral("H"), handle}});
+    Tfrm_main& j = abrir();
+    ASSERT_NE(leitora, nullptr);
+
+    for (const bool cancela : {true, false}) {
+        SCOPED_TRACE(cancela);
+        leitora->colocar(cartao);
+        ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+        escolherForma(1);
+        digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+        presenter->clear();
+        if (cancela) {
+            leitora->cartao.clear();  // gone without the reader telling
+            presenter->queueAnswer(qv::ui::mrCancel);
+        }
+        QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+        EXPECT_EQ(textosMostrados(), cancela ? QStringList{TSaidaPagina::kMsgSemCartao} : QStringList{});
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+        EXPECT_EQ(leitora->limpezas, cancela ? 0 : 1);
+        EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(),
+                  cancela ? QStringLiteral("i000000000000000000000001") : QStringLiteral("i000000000000000000000004"));
+    }
 }
 
 // The customer dialog --------------------------------------------------------------------
