@@ -24,6 +24,7 @@ void TApp::start(const StartHooks& hooks)
 {
     AppConfPath();
     FConn->connect();
+    if (hooks.conectado) hooks.conectado();
     FDBFuncoes.setDatabase(FConn->FBConn());
     if (!ehProgramaComJanelas()) return;
 

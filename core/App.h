@@ -17,10 +17,12 @@ enum class TPrograma : std::uint16_t { Terminal = 1, Administracao = 2, Servico 
 class TApp : public TZTK_App {
 public:
     // What `start` runs that lives above the core: the localiser of the window programs
-    // (given the full path of "lang.ini") and the schema builders.
+    // (given the full path of "lang.ini"), the schema builders, and what must follow the
+    // connection attempt at once (before the other two).
     struct StartHooks {
         std::function<void(const QString& langIniPath)> carregarTextos;
         std::function<void()> construirBanco;
+        std::function<void()> conectado;
     };
 
     // Touches no file and no database. The security object works through `dbFuncoes`,

@@ -1,6 +1,7 @@
 #include "terminal/programa_janelas.h"
 
 #include "core/program_context.h"
+#include "platform/ui/qt/end_on_signal.h"
 #include "platform/ui/qt/localiser.h"
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
@@ -24,6 +25,8 @@ bool efetuarLoginDoPrograma(TProgramContext& context)
 int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio)
 {
     QApplication application(argc, argv);
+    // Before anything can open a box; each stage below ends the program once it was asked to.
+    qv::ui::EndOnSignal parada;
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
 
     TProgramContext context(inicio.programa);
@@ -34,6 +37,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
         [&context] { return context.dbFuncoesFIB().getDataHoraServidor(); }));
     TServicosPrograma servicos(context, &prompts);
     servicosCriados = &servicos;
+    if (parada.requested()) return 0;
     Tfrm_splash splash;
     splash.exibir();
     if (inicio.ajustarAmbiente) context.funcoes().setVariaveisAmbiente();
@@ -44,12 +48,17 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
         localiser.setActive(true);
         localiser.setLocale(1046);
     };
-    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); }});
+    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); },
+                         [&parada] { parada.reassert(); }});
     if (inicio.definirTitulo) QApplication::setApplicationName(context.app().NomeSistema());
     splash.close();
+    if (parada.requested()) return 0;
 
     if (!inicio.loginNaJanelaPrincipal && !efetuarLoginDoPrograma(context)) return 0;
+    if (parada.requested()) return 0;
     const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context, servicos);
     principal->show();
+    // The main loop would start afresh and wait: a signal during the window's making ends here.
+    if (parada.requested()) return 0;
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -15,6 +16,9 @@ namespace {
 // The write end is all the handler touches; -1 while no instance is alive.
 std::atomic<int> g_writeEnd{-1};
 int g_readEnd = -1;
+// Seconds from the first signal to SIGALRM; 0: none. Armed once.
+std::atomic<unsigned> g_limitSeconds{0};
+std::atomic<bool> g_armed{false};
 
 extern "C" void onSignal(int signal)
 {
@@ -24,6 +28,8 @@ extern "C" void onSignal(int signal)
         const unsigned char byte = static_cast<unsigned char>(signal);
         [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
     }
+    const unsigned limit = g_limitSeconds.load();
+    if (limit > 0 && !g_armed.exchange(true)) ::alarm(limit);
     errno = saved;
 }
 
@@ -38,9 +44,15 @@ void setHandler(int signal, void (*handler)(int))
     }
 }
 
+bool handlerIs(int signal, void (*handler)(int))
+{
+    struct sigaction current {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == handler;
+}
+
 }  // namespace
 
-StopSignals::StopSignals(std::function<void(int)> onStop) : m_onStop(std::move(onStop))
+StopSignals::StopSignals(std::function<void(int)> onStop, std::chrono::seconds limit) : m_onStop(std::move(onStop))
 {
     if (g_writeEnd.load() >= 0) throw std::runtime_error("StopSignals already installed");
     int fds[2];
@@ -54,14 +66,27 @@ StopSignals::StopSignals(std::function<void(int)> onStop) : m_onStop(std::move(o
             if (m_onStop) m_onStop(byte);
         }
     });
+    g_armed.store(false);
+    g_limitSeconds.store(static_cast<unsigned>(std::max<std::chrono::seconds::rep>(limit.count(), 0)));
+    // An ignored SIGALRM inherited from the parent would void the limit.
+    if (g_limitSeconds.load() > 0) std::signal(SIGALRM, SIG_DFL);
     setHandler(SIGTERM, onSignal);
     setHandler(SIGINT, onSignal);
+}
+
+void StopSignals::reassert()
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        if (!handlerIs(signal, onSignal)) setHandler(signal, onSignal);
+    }
 }
 
 StopSignals::~StopSignals()
 {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    if (g_armed.load()) ::alarm(0);
+    g_limitSeconds.store(0);
     m_notifier.reset();
     const int writeEnd = g_writeEnd.exchange(-1);
     ::close(writeEnd);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,12 +16,19 @@ namespace qv::svc {
 class StopSignals {
 public:
     // `onStop` runs once per signal received, on the creating thread's event loop. One
-    // instance per process. Throws std::runtime_error when the pipe or handlers cannot be set.
-    explicit StopSignals(std::function<void(int signal)> onStop);
+    // instance per process. With a `limit`, a process still running that long after the
+    // first signal is ended by SIGALRM, for a thread that never returns to its event loop.
+    // Throws std::runtime_error when the pipe or handlers cannot be set.
+    explicit StopSignals(std::function<void(int signal)> onStop,
+                         std::chrono::seconds limit = std::chrono::seconds::zero());
     // Restores the default handlers.
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
+
+    // Sets the handlers again where a library replaced them: the database client sets its
+    // own at its first attachment attempt, and they only cut the attachments off.
+    void reassert();
 
 private:
     std::function<void(int)> m_onStop;

@@ -79,10 +79,14 @@ TEST_F(AppStart, WindowProgramConnectsLoadsTextsAndBuildsSchema)
     TProgramContext ctx(TPrograma::Terminal, program);
     QString loaded;
     bool built = false;
-    ctx.app().start({[&](const QString& p) { loaded = p; }, [&] { built = true; }});
+    QStringList order;
+    ctx.app().start({[&](const QString& p) { loaded = p; order << "texts"; },
+                     [&] { built = true; order << "schema"; },
+                     [&] { order << (ctx.app().oConn().connected() ? "connected" : "not connected"); }});
     EXPECT_TRUE(ctx.app().oConn().connected());
     EXPECT_EQ(loaded, base + "/conf/lang.ini");
     EXPECT_TRUE(built);
+    EXPECT_EQ(order, QStringList({"connected", "texts", "schema"}));
     // The helper works on the connection's attachment.
     EXPECT_EQ(ctx.dbFuncoesFIB().getDatabase().get(), ctx.app().oConn().FBConn().get());
 }
@@ -94,8 +98,10 @@ TEST_F(AppStart, ServiceNeverBuildsSchemaAndStartsWithServerDown)
     for (TPrograma programa : {TPrograma::Servico, TPrograma::Terminal}) {
         TProgramContext ctx(programa, program);
         bool built = false;
-        ctx.app().start({{}, [&] { built = true; }});
+        int afterConnect = 0;
+        ctx.app().start({{}, [&] { built = true; }, [&] { ++afterConnect; }});
         EXPECT_FALSE(ctx.app().oConn().connected());
+        EXPECT_EQ(afterConnect, 1) << "it follows the attempt, failed or not";
         EXPECT_EQ(built, programa == TPrograma::Terminal) << "a failed connect does not stop the start";
     }
 }

@@ -125,9 +125,9 @@ DaemonProcess::~DaemonProcess()
     }
 }
 
-std::optional<int> DaemonProcess::terminate(std::chrono::milliseconds limit)
+std::optional<int> DaemonProcess::terminate(std::chrono::milliseconds limit, int signal)
 {
-    if (running()) ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    if (running()) ::kill(static_cast<pid_t>(m_process.processId()), signal);
     if (!m_process.waitForFinished(static_cast<int>(limit.count()))) return std::nullopt;
     if (m_process.exitStatus() != QProcess::NormalExit) return -1;
     return m_process.exitCode();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -63,8 +64,10 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     bool running() const { return m_process.state() != QProcess::NotRunning; }
-    // Sends SIGTERM and waits; the exit code, or nothing when it did not end in time.
-    std::optional<int> terminate(std::chrono::milliseconds limit);
+    qint64 pid() const { return m_process.processId(); }
+    // Sends the signal (SIGTERM by default) and waits; the exit code, -1 for an end by a
+    // signal, or nothing when it did not end in time.
+    std::optional<int> terminate(std::chrono::milliseconds limit, int signal = SIGTERM);
     // What the program wrote on stdout and stderr so far.
     QString output();
 

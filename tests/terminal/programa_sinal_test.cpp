@@ -1,0 +1,149 @@
+// The window programs run as child processes in a throw-away installation, ended by a signal
+// where they stand.
+#include "core/un_password_hash.h"
+#include "tests/support/daemon_runner.h"
+#include "tests/support/schema_model.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSenhaClara = QStringLiteral("clara-123");
+
+void gravar(const QString& caminho, const QByteArray& texto, QFile::Permissions permissoes)
+{
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(texto);
+    arquivo.close();
+    ASSERT_TRUE(QFile::setPermissions(caminho, permissoes));
+}
+
+// An automatic-login file open to others is refused with a log entry, right before the
+// login dialog opens: the entry tells that the program reached its login.
+void loginAutomaticoRecusado(const qv::test::TestInstallation& instalacao)
+{
+    gravar(instalacao.confFolder() + QStringLiteral("/autologin.ini"), "[AUTOLOGIN]\r\nUSUARIO=ADMIN\r\nSENHA=x\r\n",
+           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+bool chegouAoLogin(const qv::test::TestInstallation& instalacao)
+{
+    return instalacao.logText().contains(QStringLiteral("Login automático ignorado"));
+}
+
+// CPU time (user + system, in ticks) the process has used so far; -1 when it is gone.
+long long tempoDeCpu(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // The fields after the command name, which ends with the last ')'.
+    const QByteArray texto = stat.readAll();
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13) return -1;
+    return campos[11].toLongLong() + campos[12].toLongLong();
+}
+
+// Whether the process used no CPU for a whole second: it waits on a dialog.
+bool parado(qint64 pid)
+{
+    const long long antes = tempoDeCpu(pid);
+    std::this_thread::sleep_for(1s);
+    return antes >= 0 && tempoDeCpu(pid) == antes;
+}
+
+enum class Etapa { AvisoNoInicio, Login, JanelaPrincipal };
+
+struct Caso {
+    const char* nome;
+    const char* programa;
+    Etapa etapa;
+    int sinal;
+};
+
+void PrintTo(const Caso& caso, std::ostream* saida)
+{
+    *saida << caso.nome;
+}
+
+class ProgramaSinal : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(ProgramaSinal, EndsWithinFiveSecondsWhereItStands)
+{
+    const Caso& caso = GetParam();
+    const QString programa = qv::test::builtProgram(QString::fromLatin1(caso.programa));
+    ASSERT_TRUE(QFileInfo(programa).isExecutable()) << "build it first: " << programa.toStdString();
+    qv::test::TestInstallation instalacao(programa);
+    std::unique_ptr<qv::test::BancoComSchema> banco;
+    std::function<bool()> chegou;
+    switch (caso.etapa) {
+    case Etapa::AvisoNoInicio:
+        // Without "CONFIG.INI" a box tells so before anything else happens.
+        ASSERT_TRUE(QFile::remove(instalacao.confFolder() + QStringLiteral("/CONFIG.INI")));
+        break;
+    case Etapa::Login:
+        banco = std::make_unique<qv::test::BancoComSchema>();
+        loginAutomaticoRecusado(instalacao);
+        chegou = [&] { return chegouAoLogin(instalacao); };
+        break;
+    case Etapa::JanelaPrincipal:
+        banco = std::make_unique<qv::test::BancoComSchema>();
+        // A password still in the clear is hashed by the login that verifies it: the
+        // hash tells that the login went through and the main window comes next.
+        banco->banco().exec(QStringLiteral("update SEG_USUARIO set DE_SENHA = '%1' where NM_LOGIN = 'ADMIN'").arg(kSenhaClara));
+        gravar(instalacao.confFolder() + QStringLiteral("/autologin.ini"),
+               "[AUTOLOGIN]\r\nUSUARIO=ADMIN\r\nSENHA=" + kSenhaClara.toLatin1() + "\r\n",
+               QFile::ReadOwner | QFile::WriteOwner);
+        chegou = [&] {
+            const auto senha =
+                banco->banco().scalar(QStringLiteral("select DE_SENHA from SEG_USUARIO where NM_LOGIN = 'ADMIN'"));
+            return senha && ehSenhaHash(senha->asString());
+        };
+        break;
+    }
+    if (banco) instalacao.writeDatabaseIni(banco->alvo(), qv::test::Credentials::fromEnvironment());
+
+    QProcessEnvironment ambiente;
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    qv::test::DaemonProcess processo(instalacao, {}, ambiente);
+    if (chegou) {
+        ASSERT_TRUE(qv::test::waitUntil(chegou, 120s)) << processo.output().toStdString() << instalacao.logText().toStdString();
+    }
+    // Settled in its dialog or window.
+    ASSERT_TRUE(qv::test::waitUntil([&] { return parado(processo.pid()); }, 30s));
+    ASSERT_TRUE(processo.running());
+
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(processo.terminate(5s, caso.sinal), 0) << processo.output().toStdString();
+    EXPECT_LT(relogio.elapsed(), 5000);
+    // The database client's own handler would have cut the attachment off instead.
+    EXPECT_FALSE(instalacao.logText().contains(QStringLiteral("shutdown"), Qt::CaseInsensitive))
+        << instalacao.logText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programas, ProgramaSinal,
+    ::testing::Values(Caso{"TerminalAvisoSigterm", "Quadrivo", Etapa::AvisoNoInicio, SIGTERM},
+                      Caso{"TerminalLoginSigterm", "Quadrivo", Etapa::Login, SIGTERM},
+                      Caso{"TerminalJanelaSigterm", "Quadrivo", Etapa::JanelaPrincipal, SIGTERM},
+                      Caso{"TerminalJanelaSigint", "Quadrivo", Etapa::JanelaPrincipal, SIGINT},
+                      Caso{"AdmAvisoSigint", "QuadrivoADM", Etapa::AvisoNoInicio, SIGINT},
+                      Caso{"AdmLoginSigterm", "QuadrivoADM", Etapa::Login, SIGTERM},
+                      Caso{"AdmLoginSigint", "QuadrivoADM", Etapa::Login, SIGINT},
+                      Caso{"AdmJanelaSigterm", "QuadrivoADM", Etapa::JanelaPrincipal, SIGTERM}),
+    [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
+
+}  // namespace
