@@ -61,3 +61,14 @@ bool senhaConfere(const QString& stored, const QString& typed)
     const SenhaUtf8 bytes(typed);
     return crypto_pwhash_str_verify(hash.constData(), bytes.data(), bytes.size()) == 0;
 }
+
+QString sortearSenha(int tamanho)
+{
+    iniciarSodium();
+    static constexpr char kAlfabeto[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    constexpr auto kLetras = static_cast<uint32_t>(sizeof(kAlfabeto) - 1);
+    QString senha;
+    senha.reserve(tamanho);
+    for (int i = 0; i < tamanho; ++i) senha.append(QLatin1Char(kAlfabeto[randombytes_uniform(kLetras)]));
+    return senha;
+}

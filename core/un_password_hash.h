@@ -1,6 +1,6 @@
 #pragma once
-// Stored passwords: salted Argon2id hashes in the library's self-describing text form, and
-// the check of a typed password against what a user row holds.
+// Stored passwords: salted Argon2id hashes in the library's self-describing text form, the
+// check of a typed password against what a user row holds, and drawn passwords.
 
 #include <QString>
 
@@ -15,3 +15,7 @@ bool ehSenhaHash(const QString& stored);
 // A hashed value verifies by the library; a value written before passwords were hashed
 // verifies by plain equality with the typed text.
 bool senhaConfere(const QString& stored, const QString& typed);
+
+// `tamanho` characters drawn uniformly by the library's generator from lower-case letters
+// and digits, leaving out those read alike ("i", "l", "o", "0", "1"): about 5 bits each.
+QString sortearSenha(int tamanho);

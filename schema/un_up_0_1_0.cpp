@@ -396,6 +396,10 @@ void TUp_0_1_0::cadastros()
 
 void TUp_0_1_0::primeiroUsuario()
 {
+    // A later step runs these registrations again for older databases: the password is
+    // asked for (and a drawn one handed over) only for a user that is not there yet.
+    if (encontra(QStringLiteral("select 1 from USUARIO where HANDLE25 = :HANDLE25"), {{kPK, chaveFixa(1)}}) != false)
+        return;
     const QString senha = ctx().senhaAdministrador ? ctx().senhaAdministrador() : QString();
     if (senha.isEmpty()) {
         ctx().addLog(QStringLiteral("Senha inicial do administrador não configurada: o usuário inicial não foi criado"));

@@ -22,7 +22,8 @@ public:
     // tabelaParametros().
     void cadastros();
 
-    // Login of the installation's first user; its password is the installation's setting.
+    // Login of the installation's first user; its password is asked of the context once, when
+    // the user is made.
     static const QString& loginAdministrador();
 
 private:

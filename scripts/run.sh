@@ -37,8 +37,20 @@ if [ ! -f "$DB" ]; then
 fi
 
 PROGRAM=${1:-Quadrivo}
+BACKGROUND=()
+trap 'for p in "${BACKGROUND[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 if [ "$PROGRAM" = Quadrivo ]; then
     "$RUN/bin/srv_quadrivo" &
-    trap 'kill %1 2>/dev/null || true' EXIT
+    BACKGROUND+=($!)
+fi
+# The first start of an empty database with no USER SENHAADMIN in CONFIG.INI draws the
+# password of ADMIN into this file before the login shows.
+PASSWORD_FILE=$RUN/conf/senha_admin_inicial.txt
+if [ "$PROGRAM" != srv_quadrivo ] && [ ! -e "$PASSWORD_FILE" ]; then
+    (
+        while [ ! -e "$PASSWORD_FILE" ]; do sleep 1; done
+        echo "The initial password of the user ADMIN is in $PASSWORD_FILE (readable by $(id -un) only)."
+    ) &
+    BACKGROUND+=($!)
 fi
 "$RUN/bin/$PROGRAM"

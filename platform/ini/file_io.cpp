@@ -75,7 +75,11 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     return file.readAll();
 }
 
-void replaceFile(const QString& path, const QByteArray& bytes)
+namespace {
+
+// `privateMode`: the new file is created with mode 0600 and keeps it; otherwise it is
+// created as any new file and takes the old file's mode.
+void replaceWith(const QString& path, const QByteArray& bytes, bool privateMode)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
@@ -85,9 +89,12 @@ void replaceFile(const QString& path, const QByteArray& bytes)
 
     const QByteArray temp = target + ".tmp" + QByteArray::number(::getpid()) + '.'
                             + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-    Fd fd(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+    Fd fd(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateMode ? kPrivate : 0666));
     if (!fd.valid()) fail("gravar", path, errno);
-    bool ok = (!existed || ::fchmod(fd.get(), old.st_mode & 07777) == 0)
+    const bool modeSet = privateMode ? ::fchmod(fd.get(), kPrivate) == 0
+                                     : (!existed || ::fchmod(fd.get(), old.st_mode & 07777) == 0);
+    bool ok = modeSet
               && writeAll(fd.get(), bytes.constData(), bytes.size()) && ::fsync(fd.get()) == 0;
     int err = errno;
     if (fd.close() != 0 && ok) {
@@ -106,6 +113,18 @@ void replaceFile(const QString& path, const QByteArray& bytes)
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) ::fsync(dir.get());
+}
+
+}  // namespace
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    replaceWith(path, bytes, false);
+}
+
+void replacePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    replaceWith(path, bytes, true);
 }
 
 void appendLines(const QString& path, const QByteArray& bytes, unsigned createMode)

@@ -24,6 +24,10 @@ std::optional<QByteArray> readWholeFile(const QString& path);
 // Refuses an existing file that is read-only and a missing folder (FileError).
 void replaceFile(const QString& path, const QByteArray& bytes);
 
+// As replaceFile for a file only its owner may read: mode 0600 from the temporary file's
+// creation on, whatever mode the old file had. A link at `path` is replaced, not followed.
+void replacePrivateFile(const QString& path, const QByteArray& bytes);
+
 // Appends the bytes at the end of the file (created when missing) in one write under an
 // exclusive lock on the file, so that writers in other threads and processes never
 // interleave. When the file does not end with a line break, one (CR LF) goes first. A new

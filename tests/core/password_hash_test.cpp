@@ -1,5 +1,8 @@
 #include "core/un_password_hash.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -88,6 +91,23 @@ TEST(PasswordHash, FirstUseFromManyThreads)
         SCOPED_TRACE(i);
         EXPECT_TRUE(senhaConfere(hashes[i], QStringLiteral("p%1").arg(i)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PasswordHash, DrawnPasswordsAreLongEasyToTypeAndNeverRepeat)
+{
+    const QRegularExpression facil(QStringLiteral("^[a-hjkmnp-z2-9]+$"));
+    QSet<QString> vistas;
+    for (int i = 0; i < 200; ++i) {
+        const QString senha = sortearSenha(20);
+        ASSERT_EQ(senha.size(), 20);
+        ASSERT_TRUE(facil.match(senha).hasMatch()) << senha.toStdString();
+        vistas.insert(senha);
+    }
+    EXPECT_EQ(vistas.size(), 200);
 }
 
 }  // namespace

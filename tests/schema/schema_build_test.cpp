@@ -3,6 +3,7 @@
 #include "schema/un_FINBuildDataBase.h"
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_QVPBuildDataBase.h"
+#include "schema/schema_start.h"
 #include "schema/un_up_0_1_0.h"
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/child_program.h"
@@ -11,8 +12,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -141,6 +146,71 @@ TEST(SchemaFirstStart, FirstUserKeepsOnlyTheHashOfTheConfiguredPassword)
         EXPECT_TRUE(senhaConfere(guardada, caso.senha));
         EXPECT_FALSE(senhaConfere(guardada, TUp_0_1_0::loginAdministrador()));
         EXPECT_EQ(linhas[0][2].asString(), QStringLiteral("I000000000000000000000001"));
+    }
+}
+
+// The program's own answer to "which initial password": the setting when there is one, else
+// a password drawn into a file of the conf folder that only the program's user may read.
+TEST(SchemaFirstStart, FirstUserGetsTheSetPasswordOrOneDrawnIntoAPrivateFile)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray config;
+        QByteArray arquivoAntes;  // an earlier file, open to others; empty: none
+        QString senhaConfigurada;   // empty: drawn
+    };
+    const Caso casos[] = {
+        {"set", "[USER]\r\nSENHAADMIN=Configurada-9\r\n", {}, QStringLiteral("Configurada-9")},
+        {"not set", "[USER]\r\nIDEMPRESA=1\r\n", {}, {}},
+        {"set empty", "[USER]\r\nSENHAADMIN=\r\n", {}, {}},
+        {"not set, an earlier file", {}, "velha\n", {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir conf;
+        ASSERT_TRUE(conf.isValid());
+        const QString config = conf.filePath(QStringLiteral("CONFIG.INI"));
+        const QString arquivo = conf.filePath(QString::fromLatin1(kArquivoSenhaAdminInicial));
+        QFile escrita(config);
+        ASSERT_TRUE(escrita.open(QIODevice::WriteOnly));
+        escrita.write(caso.config);
+        escrita.close();
+        if (!caso.arquivoAntes.isEmpty()) {
+            QFile antes(arquivo);
+            ASSERT_TRUE(antes.open(QIODevice::WriteOnly));
+            antes.write(caso.arquivoAntes);
+            antes.close();
+            ASSERT_TRUE(QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        }
+
+        SchemaDatabase db;
+        db.ctx().senhaAdministrador = [&] { return senhaAdministradorInicial(config, conf.path(), db.ctx().addLog); };
+        construirAntesDosPassos(db);
+        // A later step repeats the registrations on older databases; a password drawn again
+        // there would no longer open the user.
+        TUp_0_1_0(db.ctx()).cadastros();
+        const QString log = db.takeLog().join(QLatin1Char('\n'));
+
+        QString senha = caso.senhaConfigurada;
+        if (senha.isEmpty()) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(arquivo).constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(info.st_uid, ::geteuid());
+            QFile lido(arquivo);
+            ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+            senha = QString::fromLatin1(lido.readAll()).trimmed();
+            EXPECT_EQ(senha.size(), kTamanhoSenhaAdminInicial);
+            EXPECT_TRUE(log.contains(arquivo)) << log.toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(arquivo));
+        }
+        EXPECT_FALSE(log.contains(senha)) << log.toStdString();
+        const auto guardada = db.scalar(QStringLiteral("select DE_SENHA from USUARIO where NM_USUARIO = 'ADMIN'"));
+        ASSERT_TRUE(guardada.has_value());
+        EXPECT_TRUE(senhaConfere(guardada->asString(), senha));
+        EXPECT_FALSE(senhaConfere(guardada->asString(), QStringLiteral("ADMIN")));
     }
 }
 

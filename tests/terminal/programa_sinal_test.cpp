@@ -1,14 +1,22 @@
 // The window programs run as child processes in a throw-away installation, ended by a signal
 // where they stand.
+#include "core/un_QVFSegSistema.h"
 #include "core/un_password_hash.h"
+#include "schema/schema_start.h"
+#include "tests/platform/ini/qstring_print.h"
 #include "tests/support/daemon_runner.h"
+#include "tests/support/schema_fixture.h"
 #include "tests/support/schema_model.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -145,5 +153,53 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"AdmLoginSigint", "QuadrivoADM", Etapa::Login, SIGINT},
                       Caso{"AdmJanelaSigterm", "QuadrivoADM", Etapa::JanelaPrincipal, SIGTERM}),
     [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
+
+// The first start of an empty database with no initial password set: the password is drawn,
+// handed over in a file only the program's user can read, and never logged.
+TEST(PrimeiroInicio, DrawsTheAdministratorPasswordIntoAPrivateFile)
+{
+    const QString programa = qv::test::builtProgram(QStringLiteral("Quadrivo"));
+    ASSERT_TRUE(QFileInfo(programa).isExecutable()) << "build it first: " << programa.toStdString();
+    qv::test::TestInstallation instalacao(programa);
+    qv::test::TempDatabase vazio;
+    instalacao.writeDatabaseIni(vazio.connectionString(), vazio.credentials());
+    loginAutomaticoRecusado(instalacao);
+
+    QProcessEnvironment ambiente;
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    qv::test::DaemonProcess processo(instalacao, {}, ambiente);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return chegouAoLogin(instalacao); }, 600s))
+        << processo.output().toStdString() << instalacao.logText().toStdString();
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(processo.terminate(5s), 0) << processo.output().toStdString();
+    EXPECT_LT(relogio.elapsed(), 5000);
+
+    const QString caminho = instalacao.confFolder() + u'/' + QLatin1String(kArquivoSenhaAdminInicial);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(caminho).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(arquivo.readAll());
+    ASSERT_TRUE(texto.endsWith(u'\n'));
+    const QString senha = texto.chopped(1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z2-9]{16,}$")).match(senha).hasMatch()) << senha.toStdString();
+
+    const QString log = instalacao.logText();
+    EXPECT_TRUE(log.contains(caminho)) << log.toStdString();
+    EXPECT_FALSE(log.contains(senha));
+
+    const auto sobre = qv::test::SchemaDatabase::sobre(vazio.connectionString());
+    QStringList erros;
+    TQVFSecSistema seguranca(sobre->db(), [&erros](const QString& texto) { erros << texto; });
+    seguranca.setSistemaID(1);
+    EXPECT_FALSE(seguranca.login(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
+    EXPECT_TRUE(seguranca.login(QStringLiteral("ADMIN"), senha));
+    EXPECT_TRUE(seguranca.logado());
+    EXPECT_EQ(erros, QStringList());
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/platform/ini/qstring_print.h"
@@ -141,4 +142,48 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
     ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0444), 0);
     EXPECT_THROW(writeIniValue(file(), "A", "K", "2"), FileError);
     EXPECT_EQ(bytes(), "[A]\r\nK=1\r\n");
+}
+
+// A private file has mode 0600 whatever the umask and whatever stood in its place; a link
+// there is replaced, not followed.
+TEST_F(IniFileTest, PrivateFileIsOwnersOnlyWhateverStoodInItsPlace)
+{
+    enum class Antes { Nada, ArquivoAberto, Link, LinkQuebrado };
+    struct Case { const char* name; Antes antes; };
+    const Case cases[] = {
+        {"no file", Antes::Nada},
+        {"a file open to others", Antes::ArquivoAberto},
+        {"a link to another file", Antes::Link},
+        {"a link to nothing", Antes::LinkQuebrado},
+    };
+    const mode_t umaskAntes = ::umask(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString alvo = file("privado.txt");
+        const QString outro = file("outro.txt");
+        QFile::remove(alvo);
+        QFile::remove(outro);
+        put("outro\n", "outro.txt");
+        switch (c.antes) {
+        case Antes::Nada: break;
+        case Antes::ArquivoAberto:
+            put("velho\n", "privado.txt");
+            ASSERT_EQ(::chmod(QFile::encodeName(alvo).constData(), 0666), 0);
+            break;
+        case Antes::Link: ASSERT_TRUE(QFile::link(outro, alvo)); break;
+        case Antes::LinkQuebrado: ASSERT_TRUE(QFile::link(file("nenhum.txt"), alvo)); break;
+        }
+
+        qv::ini::replacePrivateFile(alvo, "segredo\n");
+
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(alvo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(bytes("privado.txt"), "segredo\n");
+        EXPECT_EQ(bytes("outro.txt"), "outro\n");
+        EXPECT_FALSE(QFileInfo::exists(file("nenhum.txt")));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
+    }
+    ::umask(umaskAntes);
 }
