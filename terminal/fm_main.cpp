@@ -1046,9 +1046,10 @@ void Tfrm_main::aoInserirCartao()
 {
     if (operacaoEmCurso() || !m_estado.FNUSmartCard.trimmed().isEmpty()) return;
     executarOperacao([this] {
+        // The replacement of a lost card leaves with this exit time on it.
         if (m_estado.FCMD == kPerdaSmartCard && m_leitora) m_leitora->setDataHoraSaida(m_dep.db.getDataHoraServidor());
+        despachar();
     });
-    processarComando();
 }
 
 void Tfrm_main::aoRetirarCartao()
