@@ -8,8 +8,9 @@
 #include "platform/escpos/impressora.h"
 #include "platform/ini/path_case.h"
 #include "platform/net/command_sender.h"
-#include "services/acs_smartcard/un_ACSSMARTCARD_PUA310V0.h"
+#include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/cash_prompts.h"
+#include "services/leitora_estacao.h"
 #include "services/un_ComandoTerminal.h"
 #include "services/un_ConfigImpressora.h"
 #include "services/un_ContadoresPatio.h"
@@ -158,20 +159,10 @@ Tfrm_main::~Tfrm_main()
 
 void Tfrm_main::criarLeitora()
 {
-    try {
-        if (!m_dep.parametros.getParamUsaSmartCard() || m_dep.parametros.getParamSmartCardModelo() != kModeloPUA310V0)
-            return;
-        auto leitora = m_dep.criarLeitora ? m_dep.criarLeitora()
-                                          : std::make_unique<TACSSMARTCARDPUA310V0>(m_dep.funcoes);
-        connect(leitora.get(), &TACSSMARTCARD::ComCartao, this, &Tfrm_main::aoInserirCartao);
-        connect(leitora.get(), &TACSSMARTCARD::SemCartao, this, &Tfrm_main::aoRetirarCartao);
-        leitora->iniciar();
-        m_leitora = std::move(leitora);
-    } catch (const std::exception&) {
-        m_leitora.reset();
-        TFuncoes::msgErroOK(QStringLiteral("Ocorreu algum erro ao carregar a leitora de cartão.\r")
-                            + TFuncoes::getMsgContateSuporte());
-    }
+    m_leitora = iniciarLeitoraEstacao(m_dep.parametros, m_dep.funcoes, m_dep.criarLeitora, [this](TACSSMARTCARD& leitora) {
+        connect(&leitora, &TACSSMARTCARD::ComCartao, this, &Tfrm_main::aoInserirCartao);
+        connect(&leitora, &TACSSMARTCARD::SemCartao, this, &Tfrm_main::aoRetirarCartao);
+    });
 }
 
 // Layout -------------------------------------------------------------------------------------

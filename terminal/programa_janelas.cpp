@@ -54,6 +54,8 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     splash.close();
     if (parada.requested()) return 0;
 
+    if (inicio.verificarInicio && !inicio.verificarInicio(context)) return 1;
+
     if (!inicio.loginNaJanelaPrincipal && !efetuarLoginDoPrograma(context)) return 0;
     if (parada.requested()) return 0;
     const std::unique_ptr<QWidget> principal = inicio.criarJanelaPrincipal(context, servicos);

@@ -20,6 +20,9 @@ struct TInicioJanelas {
     // The main window runs the login at each show (the terminal); otherwise the start-up runs
     // it once before the window is made.
     bool loginNaJanelaPrincipal = false;
+    // Checked after the start, before the login; false ends the program with 1 (it has
+    // told the user why).
+    std::function<bool(TProgramContext&)> verificarInicio;
     // Builds the main window once somebody has logged in.
     std::function<std::unique_ptr<QWidget>(TProgramContext&, TServicosPrograma&)> criarJanelaPrincipal;
 };

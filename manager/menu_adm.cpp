@@ -1,0 +1,67 @@
+#include "manager/menu_adm.h"
+
+#include "core/un_funcoes.h"
+#include "terminal/fm_sobre.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+#include <array>
+
+namespace qv::adm {
+
+namespace {
+
+void sair(TContextoMenuAdm& c) { c.janela.close(); }
+void suporte(TContextoMenuAdm& c) { QDesktopServices::openUrl(QUrl(getURLSuporte(c.funcoes))); }
+void sobre(TContextoMenuAdm& c) { fm_sobre::execute(&c.janela); }
+
+// One row per entry; a screen's launcher goes in its row.
+constexpr std::array kMenu{
+    TItemMenuAdm{"Pessoa > Cadastro"},
+    TItemMenuAdm{"Pessoa > Pesquisa"},
+    TItemMenuAdm{"Pessoa > Outros > Tipo Estado civil", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de CNH", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de contato", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de e-mail", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de endereço", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de histórico", nullptr, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de telefone", nullptr, true},
+    TItemMenuAdm{"Faturamento > Cadastro > Produto"},
+    TItemMenuAdm{"Financeiro > Cadastro > Plano de conta"},
+    TItemMenuAdm{"Financeiro > Caixa geral"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço"},
+    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
+    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso"},
+    TItemMenuAdm{"Relatório > Estacionamento > Credenciado/Mensalista"},
+    TItemMenuAdm{"Relatório > Faturamento > Faturamento por dia"},
+    TItemMenuAdm{"Relatório > Faturamento > Faturamento por mês"},
+    TItemMenuAdm{"Relatório > Faturamento > Pagantes do Período"},
+    TItemMenuAdm{"Relatório > Financeiro > Demostrativo de Movimentação"},
+    TItemMenuAdm{"Relatório > Financeiro > Lançamentos"},
+    TItemMenuAdm{"Utilitários > Sair", sair},
+    TItemMenuAdm{"Utilitários > Equipamento"},
+    TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário"},
+    TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil"},
+    TItemMenuAdm{"Utilitários > Outros > Empresa"},
+    TItemMenuAdm{"Utilitários > Outros > Genéricos > Cor de veículo"},
+    TItemMenuAdm{"Utilitários > Outros > Genéricos > Marca de veículo"},
+    TItemMenuAdm{"Ajuda > Suporte", suporte},
+    TItemMenuAdm{"Ajuda > Sobre", sobre, false, "Exibi informações sobre o sistema Quadrivo"},
+};
+
+}  // namespace
+
+std::span<const TItemMenuAdm> itensMenuAdm() { return kMenu; }
+
+QString getURLSuporte(const TFuncoes& funcoes)
+{
+    return funcoes.getINIParam(QStringLiteral("SUPORTE"), QStringLiteral("URL"),
+                               QStringLiteral("https://www.rq57.com.br/suporte"));
+}
+
+}  // namespace qv::adm
