@@ -24,8 +24,9 @@ Tfrm_main::Tfrm_main(TDependenciasAdm dependencias, std::span<const TItemMenuAdm
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setAlignment(Qt::AlignCenter);
     const QPixmap logo(qv::ini::resolvePathCase(funcoes().getPathConfApplication() + QStringLiteral("logo.jpg")));
-    if (!logo.isNull()) imgLogo->setPixmap(logo.scaled(480, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else {
+    if (!logo.isNull()) {
+        imgLogo->setPixmap(logo.scaled(480, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
         imgLogo->setText(nomeSistema());
         imgLogo->setStyleSheet(QStringLiteral("font-size: 28pt; color: #606060;"));
     }
