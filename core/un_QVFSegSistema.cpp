@@ -287,6 +287,63 @@ bool TQVFSecSistema::atualizarSituacaoFuncaoPerfil(std::int64_t prIDPerfil, std:
     return true;
 }
 
+// Profile editor ------------------------------------------------------------------------------
+
+namespace {
+
+const QString kSelPerfil = QStringLiteral("select ID from SEG_PERFIL where ID = :PERFIL");
+const QString kSelLinkFuncao = QStringLiteral(
+    "select ID from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = :PERFIL and SEG_TELA_FUNCAO_ID = :FUNCAO");
+// Active users of an active profile that may log into the administration program and there
+// view, search and change profiles.
+const QString kSelAdministradores = QStringLiteral(
+    "select count(*) from SEG_USUARIO u join SEG_PERFIL p on p.ID = u.SEG_PERFIL_ID"
+    " where u.GEN_SITUACAO_ID = 1 and p.GEN_SITUACAO_ID = 1"
+    " and exists (select 1 from SEG_PERFIL_SISTEMA ps where ps.SEG_PERFIL_ID = p.ID and ps.SEG_SISTEMA_ID = :SISTEMA)"
+    " and (select count(distinct f.NM_SIGLA_FUNCAO) from SEG_PERFIL_TELA_FUNCAO pf"
+    "      join SEG_TELA_FUNCAO f on f.ID = pf.SEG_TELA_FUNCAO_ID"
+    "      join SEG_TELA t on t.ID = f.SEG_TELA_ID"
+    "      where pf.SEG_PERFIL_ID = p.ID and pf.GEN_SITUACAO_ID = :LIBERADO and t.SEG_SISTEMA_ID = :SISTEMA"
+    "      and t.NM_SIGLA_TELA = :TELA and f.NM_SIGLA_FUNCAO in (:VISUALIZAR, :PESQUISAR, :ALTERAR)) = 3");
+
+}  // namespace
+
+TQVFSecSistema::TResultadoPermissao TQVFSecSistema::gravarPermissaoFuncao(std::int64_t prIDPerfil,
+                                                                          std::int64_t prIDSistema,
+                                                                          std::int64_t prIDTela,
+                                                                          std::int64_t prIDFuncao,
+                                                                          std::int64_t prIDSituacao)
+{
+    if (!permiteFuncao(kTelaPerfil, QStringLiteral("FN_CAD_SEGPERFIL_ALTERAR"))) return TResultadoPermissao::SemDireito;
+    if (prIDPerfil == FPerfilID) return TResultadoPermissao::PerfilProprio;
+    auto transacao = FDB.getNovaTransaction();
+    qv::fb::Transaction& t = *transacao;
+    const Params perfil{{QStringLiteral("PERFIL"), prIDPerfil}};
+    if (!qv::fb::firstRow(t, kSelPerfil, perfil)) return TResultadoPermissao::PerfilNaoGravado;
+    if (!qv::fb::firstRow(t, kExisteSistemaPerfil, {{QStringLiteral("PERFIL"), prIDPerfil}, {QStringLiteral("SISTEMA"), prIDSistema}}))
+        concederSistema(t, prIDPerfil, prIDSistema);
+    if (!qv::fb::firstRow(t, kExisteTelaPerfil, {{QStringLiteral("PERFIL"), prIDPerfil}, {QStringLiteral("TELA"), prIDTela}}))
+        concederTela(t, prIDPerfil, prIDTela);
+    const Params funcao{{QStringLiteral("PERFIL"), prIDPerfil}, {QStringLiteral("FUNCAO"), prIDFuncao}};
+    if (qv::fb::firstRow(t, kSelLinkFuncao, funcao)) {
+        executar(t, kUpdSituacaoFuncaoPerfil, {{QStringLiteral("SITUACAO"), prIDSituacao},
+                                               {QStringLiteral("FUNCAO"), prIDFuncao},
+                                               {QStringLiteral("PERFIL"), prIDPerfil}});
+    } else {
+        concederFuncao(t, prIDPerfil, prIDFuncao, prIDSituacao);
+    }
+    const std::optional<qv::fb::Row> administradores =
+        qv::fb::firstRow(t, kSelAdministradores, {{QStringLiteral("SISTEMA"), kSistemaAdministracao},
+                                                {QStringLiteral("LIBERADO"), kSituacaoLiberado},
+                                                {QStringLiteral("TELA"), kTelaPerfil},
+                                                {QStringLiteral("VISUALIZAR"), QStringLiteral("FN_CAD_SEGPERFIL_VISUALIZAR")},
+                                                {QStringLiteral("PESQUISAR"), QStringLiteral("FN_CAD_SEGPERFIL_PESQUISAR")},
+                                                {QStringLiteral("ALTERAR"), QStringLiteral("FN_CAD_SEGPERFIL_ALTERAR")}});
+    if (!administradores || (*administradores)[0].asInt64() == 0) return TResultadoPermissao::SemAdministrador;
+    transacao->commit();
+    return TResultadoPermissao::Gravada;
+}
+
 // Catalogue -----------------------------------------------------------------------------------
 // A row and its grant go in one transaction: a row is never left behind without the grant
 // that the next start would no longer make.

@@ -61,6 +61,22 @@ public:
     bool addFuncaoPerfil(std::int64_t prIDPerfil, std::int64_t prIDFuncao, std::int64_t prIDSituacao);
     bool atualizarSituacaoFuncaoPerfil(std::int64_t prIDPerfil, std::int64_t prIDFuncao, std::int64_t prIDSituacao);
 
+    // The profile editor's save of one function's grant, answered as one of these.
+    enum class TResultadoPermissao { Gravada, SemDireito, PerfilProprio, PerfilNaoGravado, SemAdministrador };
+    // The administration program, where profiles are administered.
+    static constexpr std::int64_t kSistemaAdministracao = 2;
+    static inline const QString kTelaPerfil = QStringLiteral("FRM_CAD_SEGPERFIL");
+
+    // Links the profile to the system and to the screen when it has no link yet, then sets
+    // the situation of its link to the function (whatever situation that link had, so a
+    // function keeps one row) or adds the link: all in one transaction. Refused, with nothing
+    // written, unless the logged user may change profiles ("FN_CAD_SEGPERFIL_ALTERAR"), the
+    // profile is stored, it is not the logged user's own, and afterwards some active user of
+    // an active profile may still view, search and change profiles in the administration
+    // program (checked inside the transaction). Database errors are raised, nothing written.
+    TResultadoPermissao gravarPermissaoFuncao(std::int64_t prIDPerfil, std::int64_t prIDSistema, std::int64_t prIDTela,
+                                              std::int64_t prIDFuncao, std::int64_t prIDSituacao);
+
     // Catalogue: each inserts its row only when missing, together with its grant to the
     // owning profile in the same transaction, so the catalogue can run at every start.
     // registarSistema logs and swallows its errors; the others raise them.

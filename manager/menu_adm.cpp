@@ -1,6 +1,7 @@
 #include "manager/menu_adm.h"
 
 #include "core/un_funcoes.h"
+#include "manager/fm_cad_perfilusuario.h"
 #include "terminal/fm_sobre.h"
 
 #include <QDesktopServices>
@@ -46,7 +47,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Utilitários > Sair", sair},
     TItemMenuAdm{"Utilitários > Equipamento"},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário"},
-    TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil"},
+    TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil", executarCadastroPerfil},
     TItemMenuAdm{"Utilitários > Outros > Empresa"},
     TItemMenuAdm{"Utilitários > Outros > Genéricos > Cor de veículo"},
     TItemMenuAdm{"Utilitários > Outros > Genéricos > Marca de veículo"},
