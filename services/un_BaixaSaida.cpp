@@ -1,5 +1,6 @@
 #include "services/un_BaixaSaida.h"
 
+#include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes_helpers.h"
 #include "core/un_parametro.h"
@@ -28,9 +29,8 @@ qv::fb::Value textoOuNulo(const QString& texto)
 
 qv::fb::Value chaveOuNula(const QString& texto)
 {
-    bool ok = false;
-    const qint64 id = texto.trimmed().toLongLong(&ok);
-    return ok ? qv::fb::Value(static_cast<std::int64_t>(id)) : qv::fb::Value();
+    const auto id = qv::textToKey(texto);
+    return id ? qv::fb::Value(*id) : qv::fb::Value();
 }
 
 bool emCentavos(Currency valor) { return valor.rounded(2) == valor; }

@@ -1,5 +1,6 @@
 #include "services/un_CaixaOperador.h"
 
+#include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -15,14 +16,13 @@ QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
 {
     if (vlAbertura.rounded(2) != vlAbertura)
         throw std::runtime_error("Informe o saldo inicial com no máximo duas casas decimais.");
-    bool ok = false;
-    const qint64 geral = m_caixaGeral().trimmed().toLongLong(&ok);
-    if (!ok) throw std::runtime_error("Não há caixa geral aberto.");
+    const auto geral = qv::textToKey(m_caixaGeral());
+    if (!geral) throw std::runtime_error("Não há caixa geral aberto.");
     const auto trans = m_db.getNovaTransaction();
     qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
                                                 "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), "
                                                 ":GERAL, current_timestamp, :VL, :USUARIO, 1) returning ID"));
-    st.setParam(QStringLiteral("GERAL"), static_cast<std::int64_t>(geral));
+    st.setParam(QStringLiteral("GERAL"), *geral);
     st.setParam(QStringLiteral("VL"), vlAbertura);
     st.setParam(QStringLiteral("USUARIO"), codOperador);
     st.execute();
@@ -33,9 +33,8 @@ QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
 
 bool TCaixaOperador::anotar(const QString& codCaixaOperador, const QString& texto, bool automatica)
 {
-    bool ok = false;
-    const qint64 caixa = codCaixaOperador.trimmed().toLongLong(&ok);
-    if (!ok || texto.trimmed().isEmpty()) return false;
+    const auto caixa = qv::textToKey(codCaixaOperador);
+    if (!caixa || texto.trimmed().isEmpty()) return false;
     if (texto.size() > kTamanhoAnotacao)
         throw std::runtime_error("A anotação deve ter no máximo 1500 caracteres.");
     const auto trans = m_db.getNovaTransaction();
@@ -45,7 +44,7 @@ bool TCaixaOperador::anotar(const QString& codCaixaOperador, const QString& text
                                                 "from FIN_CAIXAOPERADOR where ID = :CAIXA"));
     st.setParam(QStringLiteral("TX"), texto);
     st.setParam(QStringLiteral("AUTO"), automatica ? 1 : 0);
-    st.setParam(QStringLiteral("CAIXA"), static_cast<std::int64_t>(caixa));
+    st.setParam(QStringLiteral("CAIXA"), *caixa);
     const bool gravada = st.execute() == 1;
     trans->commit();
     return gravada;

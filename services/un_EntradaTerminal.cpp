@@ -15,22 +15,13 @@ namespace qv::terminal {
 
 namespace {
 
-using Params = std::vector<std::pair<QString, qv::fb::Value>>;
-
-std::optional<qv::fb::Row> primeiraLinha(qv::fb::Transaction& trans, const QString& sql, const Params& params)
-{
-    qv::fb::Statement st(trans, sql);
-    for (const auto& [nome, valor] : params) st.setParam(nome, valor);
-    st.open();
-    if (!st.fetch()) return std::nullopt;
-    return st.currentRow();
-}
+using qv::fb::Params;
 
 // A look-up in a read-only transaction of its own.
 std::optional<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params)
 {
     qv::fb::Transaction trans(*db.getDatabase(), {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
-    auto linha = primeiraLinha(trans, sql, params);
+    auto linha = qv::fb::firstRow(trans, sql, params);
     trans.commit();
     return linha;
 }
@@ -64,11 +55,11 @@ bool jaNoPatio(qv::fb::Transaction& trans, const TDadosEntrada& d)
 {
     const QString placa = d.placa.trimmed();
     if (!placa.isEmpty() && placa != kSemPlaca
-        && primeiraLinha(trans, kSqlReciboPlaca, {{QStringLiteral("DE_PLACA"), d.placa}}))
+        && qv::fb::firstRow(trans, kSqlReciboPlaca, {{QStringLiteral("DE_PLACA"), d.placa}}))
         return true;
     if (d.cartao.trimmed().isEmpty()) return false;
     const QDateTime entrada = d.mesmaEntradaDoCartao ? d.dhEntrada : QDateTime();
-    return primeiraLinha(trans, sqlReciboSmartCard(entrada.isValid()), paramsSmartCard(d.cartao, entrada)).has_value();
+    return qv::fb::firstRow(trans, sqlReciboSmartCard(entrada.isValid()), paramsSmartCard(d.cartao, entrada)).has_value();
 }
 
 // Every terminal registering an entry takes this row first, so the check for a passage

@@ -2,19 +2,16 @@
 // The one error of the receipt printer: a port that cannot be opened or written in time,
 // an inactive printer asked to print, a print job refused.
 
-#include <QString>
+#include "platform/error/error_text.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace qv::escpos {
 
-class ErroImpressora : public std::runtime_error {
+class ErroImpressora : public qv::TextError {
 public:
-    explicit ErroImpressora(const QString& texto);
-    const QString& texto() const { return m_texto; }
-
-private:
-    QString m_texto;
+    using qv::TextError::TextError;
+    const QString& texto() const { return text(); }
 };
 
 }  // namespace qv::escpos

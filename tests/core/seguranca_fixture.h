@@ -37,7 +37,7 @@ public:
     {
         qv::fb::Transaction transaction(m_temp.database());
         qv::fb::Statement statement(transaction, sql);
-        for (const auto& [name, value] : params) statement.setParam(name, value);
+        statement.setParams(params);
         statement.execute();
         transaction.commit();
     }
@@ -46,7 +46,7 @@ public:
     {
         qv::fb::Transaction transaction(m_temp.database());
         qv::fb::Statement statement(transaction, sql);
-        for (const auto& [name, value] : params) statement.setParam(name, value);
+        statement.setParams(params);
         statement.execute();
         return statement.eof() ? qv::fb::Value() : statement.field(0);
     }

@@ -127,7 +127,7 @@ protected:
         std::vector<qv::fb::Row> resultado;
         {
             qv::fb::Statement st(trans, sql);
-            for (const auto& [nome, valor] : params) st.setParam(nome, valor);
+            st.setParams(params);
             st.open();
             resultado = st.fetchAll();
         }
@@ -144,7 +144,7 @@ protected:
         qv::fb::Transaction trans(*db().getDatabase());
         {
             qv::fb::Statement st(trans, sql);
-            for (const auto& [nome, v] : params) st.setParam(nome, v);
+            st.setParams(params);
             st.execute();
         }
         trans.commit();

@@ -1,5 +1,6 @@
 #include "core/un_conversao.h"
 #include "platform/error/error_text.h"
+#include "platform/escpos/erro.h"
 #include "platform/fb/error.h"
 #include "services/un_QVPEquipParams.h"
 #include "tests/support/conversao_helpers.h"
@@ -38,6 +39,8 @@ TEST(TextoDeErro, CadaFalhaDaOTextoQueCarrega)
         {"conversion of a bad number", [] { qv::textToInteger(q("12a")); }, q("'12a' não é um valor inteiro válido")},
         {"equipment parameters refused", [] { qv::TQVPEquipParams().setParams(q("nm_param\tvl_param\r\nIP\t1\tx\r\n")); },
          q("Parâmetros do equipamento em formato inválido: a linha 2 tem 3 campo(s) e o cabeçalho tem 2.")},
+        {"receipt printer", [] { throw qv::escpos::ErroImpressora(q("Impressora não encontrada (USB1).")); },
+         q("Impressora não encontrada (USB1).")},
         {"plain exception in UTF-8", [] { throw std::runtime_error("conexão recusada"); }, q("conexão recusada")},
         {"not an exception at all", [] { throw 42; }, q("Erro desconhecido")},
     };
