@@ -2,6 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/error/error_text.h"
+#include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "schema/un_ZTKBuildDataBase.h"
@@ -590,15 +591,18 @@ TVencimento TUp_1_3_0_0::primeiroVencimento(QDate inicio, QDate hoje)
 // moves start on a fresh attachment. The schema claim, which names the attachment, comes along.
 void TUp_1_3_0_0::reconectar()
 {
-    qv::fb::Value conexao;
-    {
-        const auto anterior = db().getNovoDataSetSelectAberto(u"select CURRENT_CONNECTION from RDB$DATABASE"_s, true);
-        if (anterior && !anterior->isEmpty()) conexao = anterior->field(0);
+    std::int64_t anterior = 0;
+    if (const auto banco = db().getDatabase(); banco && banco->isAttached()) {
+        try {
+            anterior = TTravaSchema::ceder(*banco);
+        } catch (const qv::fb::Error&) {
+            // No claim table: this start runs without one.
+        }
     }
-    if (!conn().connect() || conexao.isNull()) return;
-    TUpComandos(ctx()).executar(u"update "_s + TTravaSchema::tabela()
-                                    + u" set NU_CONEXAO = CURRENT_CONNECTION where ID = 1 and NU_CONEXAO = :ANTERIOR"_s,
-                                {{u"ANTERIOR"_s, conexao}});
+    if (!conn().connect() || anterior == 0) return;
+    const auto banco = db().getDatabase();
+    if (!banco || !TTravaSchema::retomar(*banco, anterior))
+        throw qv::fb::Error(u"A exclusividade da atualização do banco foi perdida na reconexão"_s);
 }
 
 bool TUp_1_3_0_0::passoFinanceiro()

@@ -49,8 +49,10 @@ bool reivindicar(qv::fb::Database& database)
     const QString sql = QStringLiteral("UPDATE ") + kTabelaTrava
                         + QStringLiteral(" t SET t.NU_CONEXAO = CURRENT_CONNECTION, t.DH_TRAVA = CURRENT_TIMESTAMP"
                                          " WHERE t.ID = 1 AND (t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION"
-                                         " OR NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
-                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO)) RETURNING t.ID");
+                                         " OR (t.NU_CONEXAO > 0 AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
+                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO))"
+                                         " OR (t.NU_CONEXAO < 0 AND t.DH_TRAVA < DATEADD(-60 SECOND TO CURRENT_TIMESTAMP)))"
+                                         " RETURNING t.ID");
     try {
         // The count of affected records takes in the rows the condition read, so the
         // returned key says whether the row was claimed.
@@ -78,6 +80,33 @@ bool reivindicar(qv::fb::Database& database)
 const QString& TTravaSchema::tabela()
 {
     return kTabelaTrava;
+}
+
+std::int64_t TTravaSchema::ceder(qv::fb::Database& database)
+{
+    qv::fb::Transaction transaction(database);
+    qv::fb::Statement marca(transaction, QStringLiteral("UPDATE ") + kTabelaTrava
+                                             + QStringLiteral(" SET NU_CONEXAO = -CURRENT_CONNECTION, DH_TRAVA = CURRENT_TIMESTAMP"
+                                                              " WHERE ID = 1 AND NU_CONEXAO = CURRENT_CONNECTION"
+                                                              " RETURNING -NU_CONEXAO"));
+    marca.execute();
+    const qv::fb::Value anterior = marca.field(0);
+    transaction.commit();
+    return anterior.isNull() ? 0 : anterior.asInt64();
+}
+
+bool TTravaSchema::retomar(qv::fb::Database& database, std::int64_t anterior)
+{
+    if (anterior <= 0) return false;
+    qv::fb::Transaction transaction(database);
+    qv::fb::Statement volta(transaction, QStringLiteral("UPDATE ") + kTabelaTrava
+                                             + QStringLiteral(" SET NU_CONEXAO = CURRENT_CONNECTION, DH_TRAVA = CURRENT_TIMESTAMP"
+                                                              " WHERE ID = 1 AND NU_CONEXAO = :ANTERIOR RETURNING ID"));
+    volta.setParam(QStringLiteral("ANTERIOR"), -anterior);
+    volta.execute();
+    const bool retomada = !volta.field(0).isNull();
+    transaction.commit();
+    return retomada;
 }
 
 TTravaSchema::TTravaSchema(TSchemaContext& ctx, int esperaSegundos)

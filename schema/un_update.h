@@ -49,6 +49,11 @@ public:
     bool travou() const { return FBanco != nullptr; }
 
     static const QString& tabela();
+    // Reattaching ends the attachment that names the claim, so the claim is first marked as
+    // being handed over (other programs keep waiting for a while), then taken up by the new
+    // attachment. `retomar` answers false when the claim was not ours or was lost meanwhile.
+    static std::int64_t ceder(qv::fb::Database& database);
+    static bool retomar(qv::fb::Database& database, std::int64_t anterior);
     // Seconds a program waits for another one's schema work before going on without it.
     static constexpr int kEsperaSegundos = 600;
 
