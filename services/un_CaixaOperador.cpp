@@ -19,6 +19,17 @@ QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
     const auto geral = qv::textToKey(m_caixaGeral());
     if (!geral) throw std::runtime_error("Não há caixa geral aberto.");
     const auto trans = m_db.getNovaTransaction();
+    // The user's row lock makes two openings for one user wait for each other.
+    trans->setOptions(qv::fb::TransactionOptions::readCommittedWait(10));
+    qv::fb::Statement trava(*trans, QStringLiteral("select ID from SEG_USUARIO where ID = :USUARIO with lock"));
+    trava.setParam(QStringLiteral("USUARIO"), codOperador);
+    trava.open();
+    trava.fetchAll();
+    qv::fb::Statement aberto(*trans, QStringLiteral("select first 1 ID from FIN_CAIXAOPERADOR "
+                                                    "where SEG_USUARIO_ID = :USUARIO and DH_FECHAMENTO is null"));
+    aberto.setParam(QStringLiteral("USUARIO"), codOperador);
+    aberto.open();
+    if (aberto.fetch()) throw std::runtime_error("O operador já possui um caixa aberto.");
     qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
                                                 "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), "
                                                 ":GERAL, current_timestamp, :VL, :USUARIO, 1) returning ID"));

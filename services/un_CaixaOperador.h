@@ -20,8 +20,9 @@ public:
     TCaixaOperador(TDBFuncoesFIB& db, CaixaGeralFn caixaGeral);
 
     // Opens a register for the user with the opening amount, at the server's time, and
-    // answers its ID. Throws std::runtime_error without a general register, or for an amount
-    // in fractions of a cent; database errors are thrown.
+    // answers its ID. Throws std::runtime_error without a general register, when the user
+    // has an open register already, or for an amount in fractions of a cent; database errors
+    // are thrown.
     QString abrir(std::int64_t codOperador, qv::Currency vlAbertura);
     // Writes a note on the register; false, with nothing written, for a blank text or a
     // register that does not exist. Database errors are thrown.

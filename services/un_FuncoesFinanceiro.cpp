@@ -6,6 +6,8 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "services/cash_prompts.h"
+#include "services/un_CaixaOperador.h"
+#include "services/un_LancamentoCaixa.h"
 
 #include <stdexcept>
 
@@ -187,7 +189,8 @@ bool TFuncoesFinanceiro::addAnotacaoCaixa()
 bool TFuncoesFinanceiro::addAnotacaoCaixa(const QString& prMensagem, bool prFlagAutomatica)
 {
     const QString caixa = getCodCaixaOperador(m_usuarioLogado());
-    return !caixa.isEmpty() && m_prompts.gravarAnotacao(caixa, prMensagem, prFlagAutomatica);
+    // Written here, not through a note screen, so that no screen right can drop a system note.
+    return !caixa.isEmpty() && TCaixaOperador(m_db, [this] { return getCodCaixaGeral(); }).anotar(caixa, prMensagem, prFlagAutomatica);
 }
 
 bool TFuncoesFinanceiro::addAnotacaoCaixaAutomatica(const QString& prMensagem)
@@ -253,12 +256,11 @@ std::int64_t TFuncoesFinanceiro::addFinMovtoBaixa(qv::fb::Transaction* prTrans, 
 
 bool TFuncoesFinanceiro::baixarMovto(qv::fb::Transaction* prTrans, const QString& prCodMovto)
 {
+    const auto id = qv::textToKey(prCodMovto);
+    if (!id) return false;
     try {
         TTransacaoOperacao trans(m_db, prTrans);
-        const std::int64_t alteradas =
-            trans.executar(QStringLiteral("update FIN_MOVTO set GEN_SIT_LANC = :SIT_LANC where ID = :ID"),
-                           {{"SIT_LANC", qv::fin::kSitLancBaixado}, {"ID", prCodMovto}});
-        if (alteradas == 0) return false;
+        if (!baixarMovtoPendente(trans.get(), *id).isEmpty()) return false;
         trans.concluir();
         return true;
     } catch (const std::exception&) {

@@ -79,8 +79,8 @@ public:
                               const QString& prCodPlanoConta);
     std::int64_t addFinMovtoBaixa(qv::fb::Transaction* prTrans, std::int64_t prCodFinMovto,
                                   std::int64_t prCodFinFormaPGTO, qv::Currency prValor);
-    // Marks the entry settled. False when no entry has that key or on any error (its own
-    // transaction is then rolled back).
+    // Marks a pending active entry of an open register settled (baixarMovtoPendente). False
+    // when it is not, or on any error (its own transaction is then rolled back).
     bool baixarMovto(qv::fb::Transaction* prTrans, const QString& prCodMovto);
 
     // Highest NU_ORDEM of the active payment methods; 0 when there are none.

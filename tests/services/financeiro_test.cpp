@@ -383,15 +383,26 @@ TEST_F(FinanceiroTest, AbrirCaixaOperadorAsksFirst)
     }
 }
 
+// The typed note goes through the note screen; the silent ones are written by the service,
+// so that no screen (nor its rights) stands between the system and its notes.
 TEST_F(FinanceiroTest, NotesGoToTheLoggedUsersOpenRegister)
 {
     const QString caixa = QString::number(caixaDeHoje());
-    EXPECT_TRUE(financeiro.addAnotacaoCaixa());
+    prompts.anotacaoSalva = false;  // a screen that would refuse: the silent notes do not depend on it
+    EXPECT_FALSE(financeiro.addAnotacaoCaixa());
     EXPECT_TRUE(financeiro.addAnotacaoCaixa(QStringLiteral("troco"), false));
     EXPECT_TRUE(financeiro.addAnotacaoCaixaAutomatica(QStringLiteral("baixa na tolerância")));
-    const std::vector<QString> esperadas = {caixa + QStringLiteral("|<dialog>|"), caixa + QStringLiteral("|troco|0"),
-                                            caixa + QStringLiteral("|baixa na tolerância|1")};
-    EXPECT_EQ(prompts.anotacoes, esperadas);
+    EXPECT_EQ(prompts.anotacoes, std::vector<QString>{caixa + QStringLiteral("|<dialog>|")});
+    const auto notas = linhas(QStringLiteral("select FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, FL_AUTOMATICO, GEN_SITUACAO_ID "
+                                             "from FIN_CAIXA_OBS order by ID"));
+    ASSERT_EQ(notas.size(), 2u);
+    const std::pair<const char*, int> esperadas[] = {{"troco", 0}, {"baixa na tolerância", 1}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(notas[i][0].asString(), caixa);
+        EXPECT_EQ(notas[i][1].asString(), QString::fromUtf8(esperadas[i].first));
+        EXPECT_EQ(notas[i][2].asInt64(), esperadas[i].second);
+        EXPECT_EQ(notas[i][3].asInt64(), 1);
+    }
 
     // Without an open register no screen opens and nothing is saved.
     prompts.anotacoes.clear();
@@ -399,6 +410,7 @@ TEST_F(FinanceiroTest, NotesGoToTheLoggedUsersOpenRegister)
     EXPECT_FALSE(financeiro.addAnotacaoCaixa());
     EXPECT_FALSE(financeiro.addAnotacaoCaixaAutomatica(QStringLiteral("x")));
     EXPECT_TRUE(prompts.anotacoes.empty());
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_CAIXA_OBS")).asInt64(), 2);
 }
 
 }  // namespace
