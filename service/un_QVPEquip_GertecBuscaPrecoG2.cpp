@@ -97,6 +97,8 @@ public:
     // driver. anexar answers the name of the driver that was there first; empty when none.
     QString anexar(const TQVPEquip_GertecBuscaPrecoG2& driver);
     void desanexar(const TQVPEquip_GertecBuscaPrecoG2& driver);
+    // The port it listens on.
+    quint16 porta() const { return m_porta; }
 
 private:
     class Worker;
@@ -104,6 +106,7 @@ private:
     bool escutar(quint16 porta, QString& erro);
 
     const TAmbienteServico& m_ambiente;
+    quint16 m_porta = 0;  // set once, before the listener is shared
     QThread m_thread;
     Worker* m_worker;  // lives on m_thread; deleted there
 };
@@ -121,6 +124,8 @@ public:
         m_server.reset();
         return false;
     }
+
+    quint16 porta() const { return m_server->serverPort(); }
 
     QString anexar(const TQVPEquip_GertecBuscaPrecoG2* driver)
     {
@@ -279,7 +284,9 @@ std::shared_ptr<TEscutaGertec> TEscutaGertec::obter(quint16 porta, const TAmbien
     if (auto existente = s_escutas[porta].lock()) return existente;
     std::shared_ptr<TEscutaGertec> escuta(new TEscutaGertec(ambiente));
     if (!escuta->escutar(porta, erro)) return nullptr;
+    // Port 0 takes any free port: the listener is found again by the port it got too.
     s_escutas[porta] = escuta;
+    s_escutas[escuta->porta()] = escuta;
     return escuta;
 }
 
@@ -308,7 +315,10 @@ TEscutaGertec::~TEscutaGertec()
 bool TEscutaGertec::escutar(quint16 porta, QString& erro)
 {
     bool ok = false;
-    QMetaObject::invokeMethod(m_worker, [&] { ok = m_worker->escutar(porta, erro); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [&] {
+        ok = m_worker->escutar(porta, erro);
+        if (ok) m_porta = m_worker->porta();
+    }, Qt::BlockingQueuedConnection);
     return ok;
 }
 
@@ -330,8 +340,7 @@ quint16 TQVPEquip_GertecBuscaPrecoG2::portaEscuta()
 {
     bool ok = false;
     const uint porta = qEnvironmentVariable(qv::gertec::kVariavelPorta).trimmed().toUInt(&ok);
-    return ok && porta > 0 && porta <= std::numeric_limits<quint16>::max() ? static_cast<quint16>(porta)
-                                                                            : qv::gertec::kPortaPadrao;
+    return ok && porta <= std::numeric_limits<quint16>::max() ? static_cast<quint16>(porta) : qv::gertec::kPortaPadrao;
 }
 
 TQVPEquip_GertecBuscaPrecoG2::TQVPEquip_GertecBuscaPrecoG2(const TAmbienteServico& ambiente, quint16 porta)
@@ -388,15 +397,16 @@ void TQVPEquip_GertecBuscaPrecoG2::abrirEscuta()
         return;
     }
     FErroEscuta.recuperou();
+    FPortaEscutada = FServerSocket->porta();
     const QString primeiro = FServerSocket->anexar(*this);
     if (primeiro.isEmpty()) {
         logAcesso(QStringLiteral("Leitora Gertec do equipamento %1 aguardando na porta %2.")
                       .arg(NomeEquipamento())
-                      .arg(FPorta));
+                      .arg(FPortaEscutada.load()));
     } else {
         logAcesso(QStringLiteral("Leitora Gertec do equipamento %1: porta %2 compartilhada com o equipamento %3.")
                       .arg(NomeEquipamento())
-                      .arg(FPorta)
+                      .arg(FPortaEscutada.load())
                       .arg(primeiro));
     }
 }

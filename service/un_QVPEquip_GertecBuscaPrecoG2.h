@@ -39,7 +39,8 @@ QString textoRecebidoLog(const QString& texto);
 
 class TQVPEquip_GertecBuscaPrecoG2 final : public TQVPEquipamento {
 public:
-    // The listener's port: QUADRIVO_GERTEC_PORTA when it holds a port number, else 6500.
+    // The listener's port: QUADRIVO_GERTEC_PORTA when it holds a port number (0: any free
+    // port, told in the access log), else 6500.
     static quint16 portaEscuta();
 
     explicit TQVPEquip_GertecBuscaPrecoG2(const TAmbienteServico& ambiente, quint16 porta = portaEscuta());
@@ -54,6 +55,8 @@ public:
     QString processarCartao(const QString& codigo, TBancoEquipamento& banco) const;
 
     TQVPTipoAcao TipoAcao() const { return FTipoAcao; }
+    // The port its listener got; 0 until it has one.
+    quint16 portaEscutada() const { return FPortaEscutada.load(); }
     // How many times the driver has tried to open its port's listener so far.
     int tentativasEscuta() const { return FTentativasEscuta.load(); }
     // NU_IPEQUIPAMENTO of the set: the terminal of this equipment, allowed besides the
@@ -81,4 +84,5 @@ private:
     std::shared_ptr<TEscutaGertec> FServerSocket;
     TAvisoRepetido FErroEscuta;
     std::atomic<int> FTentativasEscuta{0};
+    std::atomic<quint16> FPortaEscutada{0};
 };

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -36,13 +37,6 @@ QString paramsText(int acao, const QString& address = {})
     QString text = QStringLiteral("nm_param\tvl_param\r\nNU_ACAO\t%1\r\nNU_PORTASERVICO\t0\r\n").arg(acao);
     if (!address.isEmpty()) text += QStringLiteral("NU_IPEQUIPAMENTO\t%1\r\n").arg(address);
     return text;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
 }
 
 // Threads of this process whose name is `name` (Qt names the OS thread after the QThread).
@@ -178,8 +172,7 @@ TEST_F(GertecTest, EntryLaneRegistersActiveCardsOnceWithTheTableOfTheirVehicle)
     for (const char* card : {"5550001", "6660001", "1230001", "1110001", "1110002", "2220001"}) addCard(card);
     addCard("4440001", 2);
 
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
     auto fake = terminal(port);
     EXPECT_TRUE(qv::test::waitUntil([&] { return qv::test::countAccessLog(db(), "Leitora conectada:") == 1; }, 3s));
 
@@ -217,8 +210,7 @@ TEST_F(GertecTest, EntryLaneRegistersActiveCardsOnceWithTheTableOfTheirVehicle)
 TEST_F(GertecTest, TextsThatCarryNoCardCodeGetNoAnswer)
 {
     addCard("3330001");
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
     auto fake = terminal(port);
 
     const QByteArray longText = "#" + QByteArray(200, 'A');
@@ -251,8 +243,7 @@ TEST_F(GertecTest, TextsThatCarryNoCardCodeGetNoAnswer)
 TEST_F(GertecTest, ACodeCutAcrossReadsIsOneCode)
 {
     addCard("5550042");
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
     auto fake = terminal(port);
 
     fake->send("#555");
@@ -270,8 +261,7 @@ TEST_F(GertecTest, TerminalsAreServedWithinTheCommandPortsLimits)
     config.limites.maxCommandBytes = 64;
     config.limites.idleTimeout = 600ms;
     ambiente->portaServico = config;
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
 
     auto first = terminal(port);
     {
@@ -308,8 +298,7 @@ TEST_F(GertecTest, LanesOtherThanEntryAnswerWithoutRegistering)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const quint16 port = freePort();
-        start(c.name, port, c.acao);
+        const quint16 port = start(c.name, 0, c.acao).portaEscutada();
         auto fake = terminal(port);
         fake->send("#5550009");
         EXPECT_TRUE(fake->expect(kPrimeiraResposta + c.answer)) << fake->pending().toStdString();
@@ -322,8 +311,7 @@ TEST_F(GertecTest, LanesOtherThanEntryAnswerWithoutRegistering)
 TEST_F(GertecTest, ServesOnlyAllowedTerminalsAndASecondEquipmentSharesThePort)
 {
     addCard("1230002");
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
 
     {
         SCOPED_TRACE("peer outside the allowed list");
@@ -397,8 +385,7 @@ TEST_F(GertecTest, CardBeingRegisteredElsewhereIsWaitedForAndNotRegisteredTwice)
         {"the other thread registers the entry", true, "#SEM SAIDA|0"},
         {"the other thread gives up", false, "#L I B E R A D O|0"},
     };
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
     auto fake = terminal(port);
     int n = 0;
     for (const Case& c : cases) {
@@ -435,8 +422,7 @@ TEST_F(GertecTest, FailedRegistrationLeavesTheFirstAnswerOnlyAndTheConnectionOpe
 {
     addCard("1230003");
     addCard("1230004");
-    const quint16 port = freePort();
-    start("Entrada G2", port, tacEntrada);
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
     auto fake = terminal(port);
 
     // No casual car table: the movement cannot be written.
@@ -452,10 +438,10 @@ TEST_F(GertecTest, FailedRegistrationLeavesTheFirstAnswerOnlyAndTheConnectionOpe
 TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRowSharesIt)
 {
     addCard("5550003");
-    const quint16 port = freePort();
     const bool wasSet = qEnvironmentVariableIsSet(qv::gertec::kVariavelPorta);
     const QByteArray saved = qgetenv(qv::gertec::kVariavelPorta);
-    qputenv(qv::gertec::kVariavelPorta, QByteArray::number(port));
+    // Any free port; the listener tells which in the access log.
+    qputenv(qv::gertec::kVariavelPorta, "0");
     qv::test::addEquipment(db(), "Entrada G2", 6, true, paramsText(tacEntrada));
     qv::test::addEquipment(db(), "Entrada G2 bis", 6, true, paramsText(tacEntrada));
     {
@@ -463,7 +449,12 @@ TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRo
         loader.Atualizar(banco->db(), 1);
         EXPECT_EQ(loader.getListaServico(), "Entrada G2\rEntrada G2 bis\r");
         EXPECT_TRUE(qv::test::waitUntil([&] { return accessLogLike("compartilhada com o equipamento") == 1; }, 5s));
-        EXPECT_EQ(accessLogLike(QStringLiteral("aguardando na porta %1").arg(port)), 1);
+        const auto aguardando = rows(QStringLiteral("select DE_LOG from ACS_LOG where DE_LOG containing "
+                                                    "'aguardando na porta'"));
+        ASSERT_EQ(aguardando.size(), 1u);
+        static const QRegularExpression numero(QStringLiteral("porta (\\d+)\\.$"));
+        const quint16 port = static_cast<quint16>(numero.match(aguardando[0][0].asString()).captured(1).toUInt());
+        ASSERT_GT(port, 0);
 
         auto fake = terminal(port);
         fake->send("#5550003");
