@@ -154,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"AdmJanelaSigterm", "QuadrivoADM", Etapa::JanelaPrincipal, SIGTERM}),
     [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
 
+// A first start building the schema stays away from its event loop for a long while: the
+// time bound ends it all the same.
+TEST(ProgramaOcupado, EndsWithinFiveSecondsWhileBuildingTheSchema)
+{
+    const QString programa = qv::test::builtProgram(QStringLiteral("Quadrivo"));
+    ASSERT_TRUE(QFileInfo(programa).isExecutable()) << "build it first: " << programa.toStdString();
+    qv::test::TestInstallation instalacao(programa);
+    qv::test::TempDatabase vazio;
+    instalacao.writeDatabaseIni(vazio.connectionString(), vazio.credentials());
+
+    QProcessEnvironment ambiente;
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    qv::test::DaemonProcess processo(instalacao, {}, ambiente);
+    ASSERT_TRUE(qv::test::waitUntil(
+        [&] { return instalacao.logText().contains(QStringLiteral("Criada nova tabela")); }, 120s))
+        << processo.output().toStdString();
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(processo.terminate(5s).has_value());
+    EXPECT_LT(relogio.elapsed(), 5000);
+}
+
 // The first start of an empty database with no initial password set: the password is drawn,
 // handed over in a file only the program's user can read, and never logged.
 TEST(PrimeiroInicio, DrawsTheAdministratorPasswordIntoAPrivateFile)
