@@ -67,8 +67,25 @@ QString TRegistroCadastro::colunaChave() const
 
 QString TRegistroCadastro::colunaStatus() const
 {
+    // Some ID tables (vehicle makes, models, colours) still carry only FL_STATUS.
+    if (formID() && FDados && FDados->isOpen() && !FDados->hasField(kGenSituacao) && FDados->hasField(kFlStatus))
+        return kFlStatus;
     return formID() ? kGenSituacao : kFlStatus;
 }
+
+namespace {
+
+Value statusAtivo(const QString& coluna)
+{
+    return coluna == kGenSituacao ? Value(TRegistroCadastro::kSituacaoAtivo) : Value(0);
+}
+
+Value statusInativo(const QString& coluna)
+{
+    return coluna == kGenSituacao ? Value(TRegistroCadastro::kSituacaoExcluido) : Value(1);
+}
+
+}  // namespace
 
 DataSet* TRegistroCadastro::dataSet(const QString& nome) const
 {
@@ -480,10 +497,7 @@ bool TRegistroCadastro::Gravar()
     const std::vector<Retrato> retratos = retratar();
     try {
         if (marcarAtivoAoGravar()) {
-            if (formID() && FDados->hasField(kGenSituacao))
-                FDados->setFieldValue(kGenSituacao, kSituacaoAtivo);
-            else if (!formID() && FDados->hasField(kFlStatus))
-                FDados->setFieldValue(kFlStatus, 0);
+            if (FDados->hasField(colunaStatus())) FDados->setFieldValue(colunaStatus(), statusAtivo(colunaStatus()));
         }
         if (inserindo()) {
             if (formID())
@@ -538,7 +552,7 @@ bool TRegistroCadastro::Excluir()
         try {
             if (FInativaOnExcluir) {
                 editarPrincipal();
-                FDados->setFieldValue(colunaStatus(), formID() ? Value(kSituacaoExcluido) : Value(1));
+                FDados->setFieldValue(colunaStatus(), statusInativo(colunaStatus()));
                 FDados->post();
                 excluirDataSetsAcao();
                 resultado = true;
@@ -571,7 +585,7 @@ bool TRegistroCadastro::ativo() const
 {
     const Value v = valor(colunaStatus());
     if (v.isNull()) return true;
-    return formID() ? v.asInt64() == kSituacaoAtivo : v.asInt64() == 0;
+    return v.asInt64() == statusAtivo(colunaStatus()).asInt64();
 }
 
 bool TRegistroCadastro::trocarSituacao()
@@ -582,10 +596,7 @@ bool TRegistroCadastro::trocarSituacao()
     const bool estavaAtivo = ativo();
     try {
         editarPrincipal();
-        if (formID())
-            FDados->setFieldValue(kGenSituacao, estavaAtivo ? kSituacaoExcluido : kSituacaoAtivo);
-        else
-            FDados->setFieldValue(kFlStatus, estavaAtivo ? 1 : 0);
+        FDados->setFieldValue(colunaStatus(), estavaAtivo ? statusInativo(colunaStatus()) : statusAtivo(colunaStatus()));
         FDados->post();
         FTransacao->commit();
         return true;

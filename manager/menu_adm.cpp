@@ -1,6 +1,7 @@
 #include "manager/menu_adm.h"
 
 #include "core/un_funcoes.h"
+#include "manager/fm_cad_generico.h"
 #include "manager/fm_cad_perfilusuario.h"
 #include "terminal/fm_sobre.h"
 
@@ -14,6 +15,8 @@ namespace qv::adm {
 
 namespace {
 
+using M = TMembroGenerico;
+
 void sair(TContextoMenuAdm& c) { c.janela.close(); }
 void suporte(TContextoMenuAdm& c) { QDesktopServices::openUrl(QUrl(getURLSuporte(c.funcoes))); }
 void sobre(TContextoMenuAdm& c) { fm_sobre::execute(&c.janela); }
@@ -22,14 +25,14 @@ void sobre(TContextoMenuAdm& c) { fm_sobre::execute(&c.janela); }
 constexpr std::array kMenu{
     TItemMenuAdm{"Pessoa > Cadastro"},
     TItemMenuAdm{"Pessoa > Pesquisa"},
-    TItemMenuAdm{"Pessoa > Outros > Tipo Estado civil", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de CNH", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de contato", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de e-mail", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de endereço", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de histórico", nullptr, true},
-    TItemMenuAdm{"Pessoa > Outros > Tipo de telefone", nullptr, true},
-    TItemMenuAdm{"Faturamento > Cadastro > Produto"},
+    TItemMenuAdm{"Pessoa > Outros > Tipo Estado civil", lancarGenerico<M::EstadoCivil>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de CNH", lancarGenerico<M::TipoCNH>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de contato", lancarGenerico<M::TipoContatoEntidade>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de e-mail", lancarGenerico<M::TipoEmail>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de endereço", lancarGenerico<M::TipoEndereco>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de histórico", lancarGenerico<M::TipoHistorico>, true},
+    TItemMenuAdm{"Pessoa > Outros > Tipo de telefone", lancarGenerico<M::TipoTelefone>, true},
+    TItemMenuAdm{"Faturamento > Cadastro > Produto", lancarGenerico<M::Produto>},
     TItemMenuAdm{"Financeiro > Cadastro > Plano de conta"},
     TItemMenuAdm{"Financeiro > Caixa geral"},
     TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo"},
@@ -49,8 +52,8 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário"},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil", executarCadastroPerfil},
     TItemMenuAdm{"Utilitários > Outros > Empresa"},
-    TItemMenuAdm{"Utilitários > Outros > Genéricos > Cor de veículo"},
-    TItemMenuAdm{"Utilitários > Outros > Genéricos > Marca de veículo"},
+    TItemMenuAdm{"Utilitários > Outros > Genéricos > Cor de veículo", lancarGenerico<M::Cor>},
+    TItemMenuAdm{"Utilitários > Outros > Genéricos > Marca de veículo", lancarGenerico<M::Marca>},
     TItemMenuAdm{"Ajuda > Suporte", suporte},
     TItemMenuAdm{"Ajuda > Sobre", sobre, false, "Exibi informações sobre o sistema Quadrivo"},
 };

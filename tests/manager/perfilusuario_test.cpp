@@ -1,3 +1,4 @@
+#include "backoffice/cadastro_pesquisa.h"
 #include "core/un_QVFSegSistema.h"
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/fm_cad_perfilusuario.h"
@@ -326,6 +327,27 @@ TEST_F(PerfilTest, EditorWalksTheTreesAndSavesTheChosenFunction)
     EXPECT_FALSE(painel->isEnabled());
     EXPECT_FALSE(janela.gravarFuncao(kSituacaoLiberado));
     janela.Cancelar();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PerfilTest, SearchListsExcludedProfilesOnlyWhenAsked)
+{
+    const std::int64_t excluido = novoPerfil(QStringLiteral("ANTIGO"));
+    banco().exec(QStringLiteral("update SEG_PERFIL set GEN_SITUACAO_ID = 2 where ID = %1").arg(excluido));
+    const auto listados = [this](const QString& marcado) {
+        TExecutorPesquisa pesquisa(banco().db());
+        pesquisa.executar(montarConsulta(qv::adm::descricaoPesquisaPerfil(), {marcado}));
+        QStringList nomes;
+        for (pesquisa.dataSet().first(); !pesquisa.dataSet().eof(); pesquisa.dataSet().next())
+            nomes.append(pesquisa.dataSet().fieldByName(QStringLiteral("NM_PERFIL")).asString().trimmed());
+        return nomes;
+    };
+    EXPECT_FALSE(listados(QString()).contains(QStringLiteral("ANTIGO")));
+    EXPECT_FALSE(listados(QString()).isEmpty());
+    EXPECT_TRUE(listados(QStringLiteral("1")).contains(QStringLiteral("ANTIGO")));
 }
 
 }  // namespace
