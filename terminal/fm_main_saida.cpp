@@ -214,12 +214,20 @@ bool TSaidaPagina::cartaoPerdido() const { return m_janela.estado().FCMD == Tfrm
 void TSaidaPagina::prepararSaida(Tfrm_main& janela)
 {
     TEstadoMain& e = janela.estado();
+    if (e.FOperacao == TEstadoMain::Saida) {
+        // Another input (a card laid down) while an exit is in hand leaves that exit as it is.
+        if (m_movto) {
+            e.FNURecibo = m_movto->handle25;
+            e.FNUSmartCard = m_cartao;
+        }
+        return;
+    }
     // The register is read at every exit: one opened from the menu, or closed and opened
     // again, is the one the exit goes into.
     const std::int64_t usuario = m_dep.segSistema.UsuarioID();
     e.FCodCaixa = m_dep.financeiro.existeCaixaAberto(usuario) ? m_dep.financeiro.getCodCaixaOperador(usuario)
                                                               : m_dep.financeiro.abrirCaixaOperador(usuario);
-    if (e.FCodCaixa.trimmed().isEmpty() || e.FOperacao == TEstadoMain::Saida) throw qv::EAbortoSilencioso();
+    if (e.FCodCaixa.trimmed().isEmpty()) throw qv::EAbortoSilencioso();
 
     m_movto = m_consulta.movtoAberto(e.FNURecibo);
     if (!m_movto) throw std::runtime_error(kMsgNaoLocalizado.toStdString());
@@ -234,6 +242,7 @@ void TSaidaPagina::prepararSaida(Tfrm_main& janela)
     btnBaixar->setEnabled(true);
 
     e.FDEPlaca = m_movto->placa;
+    m_cartao = e.FNUSmartCard;
     janela.exibirMensagem(QStringLiteral("SAÍDA DE VEÍCULO( ") + e.FDEPlaca + QStringLiteral(" )"));
     m_codCategoria = m_movto->codCategoria;
     m_codProduto = m_movto->codProduto;
@@ -405,9 +414,9 @@ qv::terminal::TBaixa TSaidaPagina::baixaAtual() const
 {
     const TEstadoMain& e = m_janela.estado();
     qv::terminal::TBaixa b;
-    b.handle25 = e.FNURecibo;
+    b.handle25 = m_movto ? m_movto->handle25 : e.FNURecibo;
     b.placa = e.FDEPlaca;
-    b.cartao = e.FNUSmartCard;
+    b.cartao = m_cartao;
     b.dhSaida = m_dhSaida;
     b.codCategoria = m_codCategoria;
     b.preco = m_preco;
@@ -475,7 +484,7 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
 {
     const TEstadoMain& e = m_janela.estado();
     TReciboSaida recibo;
-    recibo.cdRecibo = QString::number(qv::terminal::numeroRecibo(e.FNURecibo));
+    recibo.cdRecibo = QString::number(qv::terminal::numeroRecibo(m_movto ? m_movto->handle25 : e.FNURecibo));
     recibo.dhEntrada = feita.dhEntrada;
     recibo.dhSaida = feita.dhSaida.value_or(QDateTime());
     recibo.deTabelaPreco = feita.deTabelaPreco;
@@ -527,6 +536,7 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
 void TSaidaPagina::limparTela(Tfrm_main&)
 {
     m_movto.reset();
+    m_cartao.clear();
     m_contrato.reset();
     m_numConvenio = 0;
     m_codCategConvenio.clear();

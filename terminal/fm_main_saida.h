@@ -86,6 +86,7 @@ private:
 
     // The exit in hand.
     std::optional<qv::terminal::TMovtoSaida> m_movto;
+    QString m_cartao;  // the card of the passage, empty for a plate or ticket
     QDateTime m_dhSaida;
     qv::VoranPrice m_preco;
     QString m_codCategoria;

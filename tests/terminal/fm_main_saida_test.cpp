@@ -452,6 +452,31 @@ TEST_F(SaidaJanelaTest, CardExitWantsTheCardOnTheReaderAndClearsIt)
     }
 }
 
+TEST_F(SaidaJanelaTest, CardLaidDuringAPlateExitLeavesThatExit)
+{
+    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    const QString cartao = QStringLiteral("66%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    const QString outro = entrada(novaPlaca());
+    executar(QStringLiteral("update VORAN_MOVTO set NU_SMARTCARD = :C where HANDLE25 = :H"),
+             {{QStringLiteral("C"), cartao}, {QStringLiteral("H"), outro}});
+    Tfrm_main& j = abrir();
+    digitar("cxEdtComando", placa);
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+
+    leitora->colocar(cartao);
+    EXPECT_EQ(j.estado().FNURecibo, handle);
+    EXPECT_EQ(saida->pagamentos().kept(), Currency::fromCents(1200));
+    leitora->cartao.clear();
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
+    EXPECT_EQ(campo(outro, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+}
+
 // The customer dialog --------------------------------------------------------------------
 
 class DadosClienteTest : public qv::test::AcessoTest {
