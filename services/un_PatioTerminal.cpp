@@ -1,0 +1,163 @@
+#include "services/un_PatioTerminal.h"
+
+#include "core/un_dbfuncoesFIB.h"
+#include "platform/fb/statement.h"
+
+namespace qv::terminal {
+
+namespace {
+
+qv::fb::TransactionOptions somenteLeitura()
+{
+    return {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true};
+}
+
+QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
+
+// The columns every part of the patio union delivers, after the category and before the
+// person's name.
+const QString kColunasPatio = QStringLiteral(
+    "sm.HANDLE25, sm.ID, sm.DH_ENTRADA, sm.DH_SAIDA, sm.FK_SITUACAO, sm.DH_LIBERADO, sm.DE_PLACA, sm.NU_SMARTCARD, "
+    "m.NM_MARCA, mm.NM_MODELO, c.NM_COR");
+const QString kVeiculoPatio = QStringLiteral(
+    "left join GEN_MARCA_MODELO mm on mm.ID = sm.GEN_MARCA_MODELO_ID "
+    "left join GEN_MARCA m on m.ID = mm.GEN_MARCA_ID "
+    "left join GEN_COR c on c.ID = sm.GEN_COR_ID ");
+
+QString sqlPatio()
+{
+    const QString inicio = QStringLiteral("select cast('%1' as varchar(20)) as NM_CATEROGIA, ") + kColunasPatio;
+    return inicio.arg(QStringLiteral("Rotativo")) +
+           QStringLiteral(", cast('' as varchar(150)) as NM_ENTIDADE from VORAN_MOVTO sm ") + kVeiculoPatio +
+           QStringLiteral("where sm.DH_SAIDA is null and sm.FAT_CONTRATO_ID is null and sm.FK_CONTRATO_VEICULO is null "
+                          "and sm.FL_STATUS = 0 "
+                          "union ") +
+           inicio.arg(QStringLiteral("Credenciado")) +
+           QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
+                          "inner join FAT_CONTRATO fc on fc.ID = sm.FAT_CONTRATO_ID "
+                          "inner join ACS_CRED_SMARTCARD accs on accs.ID = sm.ACS_CRED_SMARTCARD_ID "
+                          "inner join ACS_CREDENCIADO aac on aac.FAT_CONTRATO_ID = sm.FAT_CONTRATO_ID "
+                          "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
+           kVeiculoPatio +
+           QStringLiteral("where sm.DH_SAIDA is null and fc.GEN_SITUACAO_ID = 1 and accs.GEN_SITUACAO_ID = 1 "
+                          "and sm.FL_STATUS = 0 "
+                          "union ") +
+           inicio.arg(QStringLiteral("Credenciado")) +
+           QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
+                          "inner join VORAN_CONTRATO_VEICULO scv on scv.HANDLE25 = sm.FK_CONTRATO_VEICULO "
+                          "inner join FAT_CONTRATO fc on fc.ID = scv.FAT_CONTRATO_ID "
+                          "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
+           kVeiculoPatio +
+           QStringLiteral("where sm.DH_SAIDA is null and sm.FK_CONTRATO_VEICULO is not null and sm.NU_SMARTCARD is null "
+                          "and sm.FL_STATUS = 0");
+}
+
+}  // namespace
+
+TLeituraDataSet::TLeituraDataSet(TDBFuncoesFIB& db) : m_trans(*db.getDatabase(), somenteLeitura()), m_dados(m_trans) {}
+
+void TLeituraDataSet::abrir(const QString& sql, const qv::fb::Params& params)
+{
+    m_dados.close();
+    m_dados.setSelectSql(sql);
+    m_dados.setParams(params);
+    m_trans.start();
+    try {
+        m_dados.open();
+    } catch (...) {
+        m_trans.rollback();
+        throw;
+    }
+    m_trans.commit();
+}
+
+void TConsultaPatio::atualizar() { m_leitura.abrir(sqlPatio()); }
+
+bool TConsultaPatio::podeLiberar(int linha, bool registraSaidaBaixa) const
+{
+    const qv::fb::DataSet& d = dataSet();
+    if (registraSaidaBaixa || linha < 0 || linha >= d.recordCount()) return false;
+    const qv::fb::Row& r = d.row(linha);
+    return r[d.fieldIndex(QStringLiteral("DH_SAIDA"))].isNull() &&
+           texto(r[d.fieldIndex(QStringLiteral("FK_SITUACAO"))]) == kSituacaoBaixado;
+}
+
+std::optional<TTicketPatio> lerTicketPatio(TDBFuncoesFIB& db, const QString& handle25)
+{
+    qv::fb::Transaction trans(*db.getDatabase(), somenteLeitura());
+    const std::optional<qv::fb::Row> r =
+        qv::fb::firstRow(trans,
+                         QStringLiteral("select sm.HANDLE25, sm.DH_ENTRADA, sm.DE_PLACA, sm.NU_SMARTCARD, sm.TX_OBSERVACAO, "
+                                        "tp.DE_TABELAPRECO, c.NM_COR, mm.NM_MODELO, m.NM_MARCA from VORAN_MOVTO sm "
+                                        "inner join VORAN_TABELAPRECO tp on tp.HANDLE25 = sm.FK_CATEGORIA ") +
+                             kVeiculoPatio + QStringLiteral("where sm.HANDLE25 = :HANDLE25"),
+                         {{QStringLiteral("HANDLE25"), handle25}});
+    if (!r) return std::nullopt;
+    const qv::fb::Row& l = *r;
+    TTicketPatio t;
+    t.handle25 = texto(l[0]);
+    t.dhEntrada = l[1].asDateTime();
+    t.dePlaca = texto(l[2]);
+    t.nuSmartcard = texto(l[3]);
+    t.txObservacao = texto(l[4]);
+    t.deTabelaPreco = texto(l[5]);
+    t.nmCor = texto(l[6]);
+    t.nmModelo = texto(l[7]);
+    t.nmMarca = texto(l[8]);
+    return t;
+}
+
+std::vector<TVeiculoPatio> lerVeiculosPatio(TDBFuncoesFIB& db)
+{
+    qv::fb::Transaction trans(*db.getDatabase(), somenteLeitura());
+    qv::fb::Statement st(trans, QStringLiteral("select DE_PLACA, DH_ENTRADA, TX_OBSERVACAO from VORAN_MOVTO "
+                                               "where DH_SAIDA is null order by DH_ENTRADA, DE_PLACA"));
+    st.open();
+    std::vector<TVeiculoPatio> veiculos;
+    for (const qv::fb::Row& r : st.fetchAll()) veiculos.push_back({texto(r[0]), r[1].asDateTime(), texto(r[2])});
+    return veiculos;
+}
+
+bool registrarSaidaLiberada(TDBFuncoesFIB& db, const QString& handle25, const std::function<void()>& liberarAcesso)
+{
+    qv::fb::Transaction trans(*db.getDatabase());
+    qv::fb::Statement st(trans, QStringLiteral("update VORAN_MOVTO set DH_SAIDA = current_timestamp "
+                                               "where HANDLE25 = :HANDLE25 and DH_SAIDA is null "
+                                               "and FK_SITUACAO = :SITUACAO"));
+    st.setParam(QStringLiteral("HANDLE25"), handle25);
+    st.setParam(QStringLiteral("SITUACAO"), kSituacaoBaixado);
+    const std::int64_t linhas = st.execute();
+    if (linhas != 1) {
+        trans.rollback();
+        return false;
+    }
+    trans.commit();
+    if (liberarAcesso) liberarAcesso();
+    return true;
+}
+
+void TConsultaMonitor::consultar(const QDate& dia, TFiltroMonitor filtro)
+{
+    // Either branch of the day, then the filter over both.
+    QString sql = QStringLiteral(
+        "select DE_PLACA, DH_ENTRADA, DH_SAIDA from VORAN_MOVTO "
+        "where ((cast(DH_ENTRADA as date) between :DT_INICIO and :DT_FINAL) "
+        "or (cast(DH_ENTRADA as date) < :DT_INICIO and cast(DH_SAIDA as date) between :DT_INICIO and :DT_FINAL))");
+    if (filtro == TFiltroMonitor::SomenteComEntrada) sql += QStringLiteral(" and DH_SAIDA is null");
+    if (filtro == TFiltroMonitor::SomenteComSaida) sql += QStringLiteral(" and DH_SAIDA is not null");
+    sql += QStringLiteral(" order by 2 ");
+    m_leitura.abrir(sql, {{QStringLiteral("DT_INICIO"), dia}, {QStringLiteral("DT_FINAL"), dia}});
+}
+
+std::vector<TMovimentoMonitor> TConsultaMonitor::movimentos() const
+{
+    std::vector<TMovimentoMonitor> lista;
+    for (const qv::fb::Row& r : dataSet().rows()) {
+        TMovimentoMonitor m{r[1].asDateTime(), std::nullopt, texto(r[0])};
+        if (!r[2].isNull()) m.dhSaida = r[2].asDateTime();
+        lista.push_back(m);
+    }
+    return lista;
+}
+
+}  // namespace qv::terminal
