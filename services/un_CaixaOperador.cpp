@@ -60,3 +60,16 @@ bool TCaixaOperador::anotar(const QString& codCaixaOperador, const QString& text
     trans->commit();
     return gravada;
 }
+
+bool TCaixaOperador::excluirAnotacao(std::int64_t codAnotacao)
+{
+    const auto trans = m_db.getNovaTransaction();
+    qv::fb::Statement st(*trans, QStringLiteral("update FIN_CAIXA_OBS o set o.GEN_SITUACAO_ID = 2 where o.ID = :ID "
+                                                "and o.GEN_SITUACAO_ID = 1 and coalesce(o.FL_AUTOMATICO, 0) = 0 "
+                                                "and exists (select 1 from FIN_CAIXAOPERADOR co "
+                                                "where co.ID = o.FIN_CAIXAOPERADOR_ID and co.DH_FECHAMENTO is null)"));
+    st.setParam(QStringLiteral("ID"), codAnotacao);
+    const bool excluida = st.execute() == 1;
+    trans->commit();
+    return excluida;
+}

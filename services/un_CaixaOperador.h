@@ -28,6 +28,10 @@ public:
     // register that does not exist. Database errors are thrown.
     bool anotar(const QString& codCaixaOperador, const QString& texto, bool automatica);
 
+    // Deletes a user's note of an open register; false, with nothing changed, for a note
+    // written by the system, one already deleted, or one of a closed register.
+    bool excluirAnotacao(std::int64_t codAnotacao);
+
     static constexpr int kTamanhoAnotacao = 1500;
 
 private:

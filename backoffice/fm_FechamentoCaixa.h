@@ -1,0 +1,99 @@
+#pragma once
+// The closing screen of an operator register: its figures (accounts, payment methods,
+// billing, payers, notes), the thermal closing text and the close itself. The figures and
+// the close are TFechamentoCaixa's; this window shows them.
+
+#include "backoffice/cadastro_ambiente.h"
+#include "backoffice/fm_FormBasicoBotoes.h"
+#include "services/un_FechamentoCaixa.h"
+#include "services/un_TextoFechamentoCaixa.h"
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+
+namespace qv::escpos {
+class Impressora;
+}
+
+// The screens the closing screen opens; each answers whether it changed something. An
+// absent one does nothing.
+struct TTelasFechamentoCaixa {
+    std::function<bool(const QString& codCaixa)> novaAnotacao;
+    std::function<bool(std::int64_t codAnotacao)> alterarAnotacao;
+    std::function<bool(const QString& codCaixa)> lancarAcesso;
+};
+
+class Tfrm_FechamentoCaixa : public Tfrm_FormBasicoBotoes {
+public:
+    Tfrm_FechamentoCaixa(const TAmbienteCadastro& ambiente, qv::escpos::Impressora* impressora, TTelasFechamentoCaixa telas,
+                         QWidget* parent = nullptr);
+
+    // Loads the register (empty key: none) and shows the screen modally.
+    void execute(const QString& prCodCaixa);
+    // Loads the register without showing the screen.
+    void abrirCaixa(const QString& prCodCaixa);
+    void carregar();
+
+    void fecharCaixa();
+    void imprimir();
+    void novaAnotacao();
+    void excluirAnotacao();
+    void alterarAnotacao();
+    void lancarAcesso();
+
+    bool caixaAberto() const { return FCaixaAberto; }
+    // The text "Imprimir" sends, as the screen shows its figures now.
+    QString textoImpressao();
+
+private:
+    void montarTela();
+    void mostrarFiguras();
+    void atualizarEstado();
+    std::optional<TAnotacaoFechamento> anotacaoSelecionada() const;
+
+    TAmbienteCadastro FAmbiente;
+    qv::escpos::Impressora* FImpressora;
+    TTelasFechamentoCaixa FTelas;
+    TFechamentoCaixa FFechamento;
+    TEmpresaRecibo FEmpresa;
+
+    QString FCodCaixa;
+    bool FCaixaAberto = false;
+    std::optional<TCaixaOperadorResumo> FCaixa;
+    TFigurasFechamento FFiguras;
+
+    QTabWidget* pgcDados;
+    QLabel* lblOperador;
+    QLabel* lblAbertura;
+    QLabel* lblFechamento;
+    QLabel* lblSaldoInicial;
+    QLabel* lblReceitas;
+    QLabel* lblDespesas;
+    QLabel* lblTotal;
+    QLabel* lblTotalPos;
+    QLabel* lblTotalAvulso;
+    QLabel* lblTotalFaturamento;
+    QTableWidget* grdContas;
+    QTableWidget* grdFormasPgto;
+    QTableWidget* grdFaturamento;
+    QTableWidget* grdPagantes;
+    QTableWidget* grdAnotacoes;
+    QPlainTextEdit* memAnotacao;
+    QPushButton* btnFecharCaixa;
+    QPushButton* btnImprimir;
+    QPushButton* btnNovaAnotacao;
+    QPushButton* btnExcluirAnotacao;
+    QAction* actLancarAcesso;
+};
+
+namespace fm_FechamentoCaixa {
+// The closing screen of register `prCodCaixa` (empty when the user has none open), modal.
+void execute(const TAmbienteCadastro& ambiente, qv::escpos::Impressora* impressora, const TTelasFechamentoCaixa& telas,
+             const QString& prCodCaixa);
+}  // namespace fm_FechamentoCaixa
