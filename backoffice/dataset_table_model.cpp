@@ -1,5 +1,7 @@
 #include "backoffice/dataset_table_model.h"
 
+#include <QColor>
+
 TDataSetTableModel::TDataSetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TDataSetTableModel::setDataSet(const qv::fb::DataSet* dataSet, std::vector<Coluna> colunas)
@@ -42,6 +44,15 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::BackgroundRole) {
+        const int cor = m_campoCor.isEmpty() ? -1 : m_dataSet->fieldIndex(m_campoCor);
+        if (cor < 0) return {};
+        const qv::fb::Value& v = m_dataSet->row(index.row())[size_t(cor)];
+        bool ok = false;
+        const qint64 bgr = v.asString().trimmed().toLongLong(&ok);
+        if (v.isNull() || !ok) return {};
+        return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    }
     const int campo = m_indices[size_t(index.column())];
     if (campo < 0) return {};
     const Coluna& coluna = m_efetivas[size_t(index.column())];

@@ -25,6 +25,9 @@ public:
     void setDataSet(const qv::fb::DataSet* dataSet, std::vector<Coluna> colunas = {});
     // Call after the dataset was opened, closed or changed.
     void atualizar();
+    // Every cell of a row is painted on the colour held in this field (an integer colour
+    // value, blue-green-red from the high byte down, as the stored priorities are).
+    void setCampoCorFundo(const QString& campo) { m_campoCor = campo; }
     const qv::fb::DataSet* dataSet() const { return m_dataSet; }
     const std::vector<Coluna>& colunas() const { return m_efetivas; }
 
@@ -39,4 +42,5 @@ private:
     std::vector<Coluna> m_desenhadas;
     std::vector<Coluna> m_efetivas;
     std::vector<int> m_indices;
+    QString m_campoCor;
 };

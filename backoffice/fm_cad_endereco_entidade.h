@@ -1,0 +1,18 @@
+#pragma once
+// An address of a person, edited in a dialog of the person window.
+
+#include "backoffice/fm_CadastroSimples.h"
+
+class Tfrm_cad_endereco_entidade : public Tfrm_CadastroSimples {
+public:
+    Tfrm_cad_endereco_entidade(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent = nullptr);
+    // A new row of that person, shown in the dialog.
+    bool _Novo(const QString& prCodEntidade);
+    void Pesquisar() override;
+};
+
+namespace fm_cad_endereco_entidade {
+bool Novo(TAmbienteCadastro& ambiente, const QString& prCodEntidade);
+bool Alterar(TAmbienteCadastro& ambiente, const QString& prCod);
+bool Excluir(TAmbienteCadastro& ambiente, const QString& prCod);
+}  // namespace fm_cad_endereco_entidade

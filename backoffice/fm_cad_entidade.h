@@ -1,0 +1,64 @@
+#pragma once
+// Registration of people (customers, suppliers, employees): document data, spouse, workplace
+// or legal-person data with contacts, history notes, kinds, addresses, phones and e-mails.
+
+#include "backoffice/dataset_table_model.h"
+#include "backoffice/fm_FormBasicoEdicao3.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class TRegistroEntidade;
+
+class Tfrm_cad_entidade : public Tfrm_FormBasicoEdicao3 {
+public:
+    Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent = nullptr);
+
+    bool GetSQL(const QString& prCod) override;
+    bool Novo() override;
+    bool Gravar() override;
+    void Pesquisar() override;
+    bool execute() override;
+
+    // Which page of "Geral" shows: true for the natural person's.
+    bool paginaPessoaFisica() const;
+    bool abaEnderecoVisivel() const;
+
+protected:
+    void depoisMudarRegistro() override;
+    bool transferirCampos() override;
+
+private:
+    TRegistroEntidade& entidade();
+    QTableView* criarGrade(const QString& nome, const QString& lista, std::vector<TDataSetTableModel::Coluna> colunas,
+                           QWidget* pai);
+    void aplicarRegraPagina();
+    void aplicarRegraEndereco();
+    void marcarTiposGravados();
+    void aoClicarTipo();
+    // Runs a dialog launcher on the current row of a list (or on the person) and reloads
+    // the list after a true answer.
+    void abrirDialogo(const QString& lista, bool (*lancador)(TAmbienteCadastro&, const QString&), bool daPessoa);
+    void recarregar(const QString& lista);
+    void mostrarFoto();
+
+    QTabWidget* cxPageControl;
+    QStackedWidget* cxPaginasGeral;
+    QWidget* cxTabDadosPessoaFisica;
+    QWidget* cxTabDadosPessoaJuridica;
+    QWidget* cxTabEndereco;
+    QCheckBox* cxCbxCliente;
+    QCheckBox* cxCbxFornecedor;
+    QCheckBox* cxCbxFuncionario;
+    QLabel* cxImgFoto;
+    QPlainTextEdit* edtTX_EVENTO;
+    std::vector<std::pair<QString, TDataSetTableModel*>> FModelos;
+    std::vector<std::pair<QString, QTableView*>> FGrades;
+};
+
+namespace fm_cad_entidade {
+bool execute(TAmbienteCadastro& ambiente);
+}
