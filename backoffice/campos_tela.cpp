@@ -185,6 +185,8 @@ void TCamposTela::carregar()
                 linha->setText(QString::fromStdString(v.asCurrency().toString(2, ',')));
             else
                 linha->setText(v.asString());
+            // A mask is typed from its first position.
+            if (c.editor == TTipoEditor::Mascara) linha->setCursorPosition(0);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
             memo->setPlainText(v.asString());
         } else if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {

@@ -38,6 +38,12 @@ Tfrm_cad_ACSSMARTCARD::Tfrm_cad_ACSSMARTCARD(TAmbienteCadastro& ambiente, TTipoF
     atualizarBotoes();
 }
 
+Tfrm_cad_ACSSMARTCARD::~Tfrm_cad_ACSSMARTCARD()
+{
+    // The number field loses its focus when the window goes: nothing is checked then.
+    if (QWidget* numero = FCampos.editor(QStringLiteral("edtNumCartao"))) numero->disconnect(this);
+}
+
 TRegistroCartao& Tfrm_cad_ACSSMARTCARD::cartao()
 {
     return static_cast<TRegistroCartao&>(registro());

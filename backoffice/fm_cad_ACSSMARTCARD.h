@@ -14,6 +14,7 @@ public:
     static inline const QString kModeloLeitor = QStringLiteral("PUA310V0");
 
     Tfrm_cad_ACSSMARTCARD(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent = nullptr);
+    ~Tfrm_cad_ACSSMARTCARD() override;
 
     void Pesquisar() override;
     void atualizarBotoes() override;

@@ -1,0 +1,286 @@
+#include "backoffice/cadastro_mensagens.h"
+#include "backoffice/fm_PESQ_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_ACSSMARTCARD.h"
+#include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_entidade.h"
+#include "backoffice/fm_pesq_entidade.h"
+#include "backoffice/leitura_cartao.h"
+#include "backoffice/registros_cadastro.h"
+#include "services/acs_smartcard/un_ACSSMARTCARD.h"
+#include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/widget_app.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <deque>
+
+namespace {
+
+const QString kFisica = QStringLiteral("I000000000000000000000001");
+
+// Renders a window to build/screens/<name>.png for review.
+void gravarTela(QWidget& janela, const QString& nome)
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
+}
+
+class LeitorRoteirizado : public TACSSMARTCARD {
+public:
+    explicit LeitorRoteirizado(std::deque<QString> leituras) : m_leituras(std::move(leituras)) {}
+    QString getNumSmartCard() override
+    {
+        if (m_leituras.empty()) return {};
+        QString n = m_leituras.front();
+        m_leituras.pop_front();
+        return n;
+    }
+    bool finalzarSmartCard() override { return true; }
+
+private:
+    std::deque<QString> m_leituras;
+};
+
+class TelasTest : public qv::test::CadastroTest {
+protected:
+    TelasTest() { qv::test::widgetApp(); }
+
+    template <class T>
+    static T* filho(QWidget& janela, const char* nome)
+    {
+        T* w = janela.findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+
+    // Names of the top-bar operation buttons that are shown and enabled.
+    static QStringList botoesAtivos(QWidget& janela)
+    {
+        QStringList nomes;
+        for (const char* nome : {"btnPesquisar", "btnNovo", "btnAlterar", "btnExcluir", "btnSalvar", "btnCancelar", "btnSituacao"}) {
+            auto* b = janela.findChild<QPushButton*>(QLatin1String(nome));
+            if (b && b->isVisibleTo(&janela) && b->isEnabled()) nomes.append(QLatin1String(nome));
+        }
+        return nomes;
+    }
+
+    qint64 contar(const QString& sql) { return banco().count(sql); }
+
+    // Chooses the list's item of that text; an empty text chooses nothing.
+    static void escolher(QComboBox& lista, const QString& texto)
+    {
+        const int indice = texto.isEmpty() ? 0 : lista.findText(texto, Qt::MatchStartsWith);
+        ASSERT_GE(indice, 0) << texto.toStdString();
+        lista.setCurrentIndex(indice);
+    }
+};
+
+TEST_F(TelasTest, KeysAndButtonsFollowTheState)
+{
+    Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(janela.isVisible());
+    auto* placa = filho<QLineEdit>(janela, "edtDE_PLACA");
+    const QStringList navegacao{"btnPesquisar", "btnNovo", "btnAlterar", "btnExcluir"};
+    EXPECT_EQ(botoesAtivos(janela), navegacao);
+    // Nothing can be typed before Novo or Alterar.
+    EXPECT_TRUE(placa->isReadOnly());
+
+    QTest::keyClick(&janela, Qt::Key_F10);
+    EXPECT_EQ(janela.estado(), fesInsercao);
+    EXPECT_EQ(botoesAtivos(janela), (QStringList{"btnSalvar", "btnCancelar"}));
+    EXPECT_FALSE(placa->isReadOnly());
+    QTest::keyClicks(placa, QStringLiteral("abc1d23"));
+    EXPECT_EQ(placa->text(), QStringLiteral("ABC1D23"));
+    QTest::keyClicks(filho<QWidget>(janela, "edtTX_MOTIVO"), QStringLiteral("Furto"));
+    QTest::keyClick(&janela, Qt::Key_F6);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_BLOQUEIO where DE_PLACA = 'ABC1D23' and FL_ATIVO = 0")), 1);
+    EXPECT_EQ(janela.estado(), fesVisualizacao);
+    EXPECT_EQ(botoesAtivos(janela), navegacao + QStringList{"btnSituacao"});
+
+    QTest::keyClick(&janela, Qt::Key_F11);
+    EXPECT_EQ(janela.estado(), fesAlteracao);
+    filho<QCheckBox>(janela, "chkFL_ATIVO")->click();
+    QTest::keyClick(&janela, Qt::Key_F8);
+    EXPECT_EQ(botoesAtivos(janela), navegacao + QStringList{"btnSituacao"});
+    EXPECT_TRUE(filho<QCheckBox>(janela, "chkFL_ATIVO")->isChecked());
+
+    presenter->queueAnswer(qv::ui::mrYes);
+    QTest::keyClick(&janela, Qt::Key_F7);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_BLOQUEIO")), 0);
+    EXPECT_EQ(textos().last(), MsgCadastro::kConfirmaExclusao);
+}
+
+TEST_F(TelasTest, RefusedRightClosesTheWindow)
+{
+    logar(criarUsuario(QStringLiteral("operador"), 2));
+    Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
+    presenter->clear();
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(textos(), QStringList{comSuporte(MsgCadastro::kSemPermissaoFuncao)});
+}
+
+TEST_F(TelasTest, SearchAnswersTheChosenKeyOrNothing)
+{
+    for (const char* placa : {"AAA1111", "BBB2222"}) {
+        TRegistroBloqueio r(ambiente);
+        ASSERT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("DE_PLACA"), QString::fromLatin1(placa));
+        r.definirValor(QStringLiteral("TX_MOTIVO"), QStringLiteral("Inadimplente"));
+        ASSERT_TRUE(r.Gravar());
+    }
+    const QString segunda =
+        banco().scalar(QStringLiteral("select HANDLE25 from VORAN_BLOQUEIO where DE_PLACA = 'BBB2222'"))->asString().trimmed();
+
+    Tfrm_pesq_VORAN_BLOQUEIO pesquisa(ambiente);
+    pesquisa.show();
+    QCoreApplication::processEvents();
+    QTableView& grade = pesquisa.grade();
+    ASSERT_EQ(grade.model()->rowCount(), 2);
+    EXPECT_EQ(grade.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Placa"));
+    EXPECT_EQ(grade.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    int linha = -1;
+    for (int i = 0; i < 2; ++i)
+        if (grade.model()->index(i, 1).data().toString() == QLatin1String("BBB2222")) linha = i;
+    ASSERT_GE(linha, 0);
+    const QRect celula = grade.visualRect(grade.model()->index(linha, 1));
+    QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(grade.viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(pesquisa.CodSelecionado(), segunda);
+    EXPECT_EQ(pesquisa.result(), QDialog::Accepted);
+    gravarTela(pesquisa, QStringLiteral("pesquisa_bloqueios"));
+
+    Tfrm_pesq_VORAN_BLOQUEIO outra(ambiente);
+    outra.show();
+    QCoreApplication::processEvents();
+    filho<QPushButton>(outra, "btnCancelar")->click();
+    EXPECT_TRUE(outra.CodSelecionado().isEmpty());
+    EXPECT_EQ(outra.result(), QDialog::Rejected);
+}
+
+TEST_F(TelasTest, PersonWindowPagesAndTabs)
+{
+    Tfrm_cad_entidade janela(ambiente, tfEdicaoNormal);
+    janela.resize(1100, 760);
+    janela.show();
+    QCoreApplication::processEvents();
+    auto* tipo = filho<QComboBox>(janela, "cbxFK_TIPOPESSOA");
+    EXPECT_FALSE(janela.abaEnderecoVisivel());
+
+    ASSERT_TRUE(janela.Novo());
+    EXPECT_FALSE(janela.abaEnderecoVisivel());
+    struct Caso {
+        const char* nome;
+        QString tipo;
+        bool fisica;
+    };
+    const Caso casos[] = {{"física", QStringLiteral("Fis"), true},
+                          {"jurídica", QStringLiteral("Jur"), false},
+                          {"em branco", QString(), false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escolher(*tipo, c.tipo);
+        EXPECT_EQ(janela.paginaPessoaFisica(), c.fisica);
+    }
+
+    QTest::keyClicks(filho<QLineEdit>(janela, "edtNM_ENTIDADE"), QStringLiteral("Joao da Silva"));
+    escolher(*tipo, QStringLiteral("Fis"));
+    filho<QCheckBox>(janela, "cxCbxCliente")->click();
+    QTest::keyClicks(filho<QLineEdit>(janela, "edtNU_CPF_ENTIDADEFISICA"), QStringLiteral("12345678901"));
+    EXPECT_EQ(filho<QLineEdit>(janela, "edtNU_CPF_ENTIDADEFISICA")->text(), QStringLiteral("123.456.789-01"));
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(janela.abaEnderecoVisivel());
+    EXPECT_TRUE(janela.paginaPessoaFisica());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ENTIDADEFISICA where NU_CPF = '12345678901'")), 1);
+    gravarTela(janela, QStringLiteral("cadastro_pessoa"));
+
+    // A click on a kind of a loaded person starts an edit.
+    filho<QCheckBox>(janela, "cxCbxFornecedor")->click();
+    EXPECT_EQ(janela.estado(), fesAlteracao);
+    ASSERT_TRUE(janela.Gravar());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ENTIDADETIPO where FK_ENTIDADE = '%1'").arg(janela.registro().chave())),
+              2);
+}
+
+TEST_F(TelasTest, PersonSearchWindow)
+{
+    for (const char* nome : {"Ana Souza", "Antonio Lima", "Beatriz Ramos"}) {
+        TRegistroEntidade r(ambiente);
+        ASSERT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("NM_ENTIDADE"), QString::fromLatin1(nome));
+        r.definirValor(QStringLiteral("FK_TIPOPESSOA"), kFisica);
+        r.setTipos({true, false, false});
+        ASSERT_TRUE(r.Gravar());
+    }
+    Tfrm_pesq_entidade pesquisa(ambiente);
+    pesquisa.show();
+    QCoreApplication::processEvents();
+    // No employee-number table in this database: the key is not offered.
+    auto* chave = filho<QComboBox>(pesquisa, "cbxChave");
+    EXPECT_EQ(chave->count(), 5);
+    chave->setCurrentIndex(1);
+    QTest::keyClicks(filho<QLineEdit>(pesquisa, "edtValor"), QStringLiteral("An"));
+    QTest::keyClick(filho<QLineEdit>(pesquisa, "edtValor"), Qt::Key_Return);
+    EXPECT_EQ(pesquisa.grade().model()->rowCount(), 2);
+    gravarTela(pesquisa, QStringLiteral("pesquisa_pessoa"));
+
+    banco().exec(QStringLiteral("create table ENTIDADEFISICARH (FK_ENTIDADE char(25), NU_FICHARH varchar(20))"));
+    Tfrm_pesq_entidade comTabela(ambiente);
+    EXPECT_EQ(filho<QComboBox>(comTabela, "cbxChave")->count(), 6);
+}
+
+TEST_F(TelasTest, CardReadThroughTheStationReader)
+{
+    instalacao.definir(QStringLiteral("SMARTCARD"), QStringLiteral("SMARTCARDMODELO"), Tfrm_cad_ACSSMARTCARD::kModeloLeitor);
+    LeitorRoteirizado leitor({QStringLiteral("4242"), QStringLiteral("4242"), QStringLiteral("4242")});
+    ambiente.leitor = &leitor;
+    Tfrm_cad_ACSSMARTCARD janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    auto* ler = filho<QPushButton>(janela, "btnLerCartao");
+    EXPECT_FALSE(ler->isEnabled());
+    ASSERT_TRUE(janela.Novo());
+    EXPECT_TRUE(ler->isEnabled());
+    EXPECT_TRUE(filho<QLineEdit>(janela, "edtNumCartao")->isReadOnly());
+    presenter->clear();
+    ler->click();
+    EXPECT_EQ(textos(), (QStringList{MsgCartao::kRetire, MsgCartao::kRetire, MsgCartao::kVerificado}));
+    EXPECT_EQ(filho<QLineEdit>(janela, "edtNumCartao")->text(), QStringLiteral("4242"));
+    ASSERT_TRUE(janela.Gravar());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ACS_SMARTCARD where NU_SMARTCARD = '4242'")), 1);
+}
+
+TEST_F(TelasTest, CardSearchAsksTheNumberWithoutTheReaderModel)
+{
+    Tfrm_cad_ACSSMARTCARD janela(ambiente, tfEdicaoNormal);
+    struct Caso {
+        const char* nome;
+        std::optional<QString> resposta;
+        QString mensagem;
+    };
+    const Caso casos[] = {{"vazio", QString(), MsgCartao::kColoque},
+                          {"desistiu", std::nullopt, MsgCartao::kColoque},
+                          {"desconhecido", QStringLiteral("999"), TRegistroCartao::kNaoCadastrado}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        janela.setPerguntarNumero([&c] { return c.resposta; });
+        presenter->clear();
+        janela.Pesquisar();
+        EXPECT_EQ(textos(), QStringList{c.mensagem});
+        EXPECT_FALSE(janela.registro().temRegistro());
+    }
+}
+
+}  // namespace
