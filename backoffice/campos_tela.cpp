@@ -271,5 +271,8 @@ void TCamposTela::habilitar()
             data->setReadOnly(!pode);
         else
             l->editor->setEnabled(pode);
+        // What cannot be typed into looks so.
+        if (!qobject_cast<QCheckBox*>(l->editor) && !qobject_cast<QComboBox*>(l->editor))
+            l->editor->setStyleSheet(pode ? QString() : QStringLiteral("background: #ececec;"));
     }
 }

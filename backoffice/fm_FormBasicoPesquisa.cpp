@@ -137,6 +137,7 @@ bool Tfrm_FormBasicoPesquisa::abreDataSet()
     try {
         FExecutor.executar(getSQLPesquisa());
         FModelo.atualizar();
+        cxGrid1->resizeColumnsToContents();
         if (FModelo.rowCount() > 0) cxGrid1->setCurrentIndex(FModelo.index(0, 0));
         return true;
     } catch (const std::exception& erro) {
