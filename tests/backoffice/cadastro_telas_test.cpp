@@ -121,6 +121,45 @@ TEST_F(TelasTest, KeysAndButtonsFollowTheState)
     EXPECT_EQ(textos().last(), MsgCadastro::kConfirmaExclusao);
 }
 
+TEST_F(TelasTest, SituacaoTogglesOnlyTheStatusAndEscAbandonsThePendingRow)
+{
+    Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(janela.Novo());
+    QTest::keyClicks(filho<QLineEdit>(janela, "edtDE_PLACA"), QStringLiteral("SIT0001"));
+    QTest::keyClicks(filho<QWidget>(janela, "edtTX_MOTIVO"), QStringLiteral("Furto"));
+    ASSERT_TRUE(janela.Gravar());
+    const auto linha = [this] {
+        return banco().rows(QStringLiteral("select FL_STATUS, DE_PLACA, FL_ATIVO, DH_BLOQUEIO, TX_MOTIVO from VORAN_BLOQUEIO"))
+            .at(0);
+    };
+    const qv::fb::Row antes = linha();
+    auto* situacao = filho<QPushButton>(janela, "btnSituacao");
+    EXPECT_EQ(situacao->text(), QStringLiteral("INATIVAR"));
+    presenter->clear();
+    presenter->queueAnswer(qv::ui::mrYes);
+    situacao->click();
+    EXPECT_EQ(textos(), QStringList{MsgCadastro::kTrocaSituacao});
+    qv::fb::Row depois = linha();
+    EXPECT_EQ(depois[0].asInteger(), 1);
+    for (size_t i = 1; i < antes.size(); ++i) EXPECT_TRUE(depois[i].matches(antes[i])) << i;
+    EXPECT_EQ(situacao->text(), QStringLiteral("ATIVAR"));
+    presenter->queueAnswer(qv::ui::mrYes);
+    situacao->click();
+    EXPECT_EQ(linha()[0].asInteger(), 0);
+
+    // Esc with an edit pending leaves as Cancelar does.
+    ASSERT_TRUE(janela.alterar());
+    QTest::keyClicks(filho<QWidget>(janela, "edtTX_MOTIVO"), QStringLiteral(" e roubo"));
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_TRUE(janela.registro().operacaoCancelada());
+    EXPECT_FALSE(janela.registro().emEdicao());
+    EXPECT_EQ(linha()[4].asString(), QStringLiteral("Furto"));
+}
+
 TEST_F(TelasTest, RefusedRightClosesTheWindow)
 {
     logar(criarUsuario(QStringLiteral("operador"), 2));
