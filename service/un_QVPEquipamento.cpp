@@ -248,7 +248,9 @@ void TQVPEquipamento::abrirServidor()
                                                .arg(FNomeEquipamento, qv::net::addressText(peer), motivo));
                     }});
         }
-        if (FServer->listen(static_cast<quint16>(porta), &erro)) {
+        const quint16 escuta = FAmbiente.portaServico.portaLivreQualquer ? 0 : static_cast<quint16>(porta);
+        if (FServer->listen(escuta, &erro)) {
+            FPortaAberta = FServer->serverPort();
             FErroServidor.recuperou();
             logAcesso(QStringLiteral("Servidor do equipamento ") + FNomeEquipamento + QStringLiteral(" iniciado."));
             return;

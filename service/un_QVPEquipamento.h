@@ -58,6 +58,8 @@ public:
 struct TConfigPortaServico {
     qv::net::HostAllowList hostsPermitidos = qv::net::HostAllowList::parse(QStringLiteral("127.0.0.1,::1"));
     qv::net::CommandServer::Limits limites;
+    // Tests: a command port that is opened listens on any free port instead of its number.
+    bool portaLivreQualquer = false;
 };
 
 // What every thread of the service shares: the installation's text log and settings, and
@@ -131,6 +133,8 @@ public:
     bool Debug() const { return FDebug; }
     void setDebug(bool value) { FDebug = value; }
     int TempoLiberacao() const { return FTempoLiberacao; }
+    // The port the command port listens on; 0 while it does not.
+    quint16 PortaServicoAberta() const { return FPortaAberta; }
     TQVPModoTrabalhoEquipamento ModoTrabalho() const { return FModoTrabalho; }
     void setModoTrabalho(TQVPModoTrabalhoEquipamento value) { FModoTrabalho = value; }
 
@@ -217,6 +221,7 @@ private:
 
     std::unique_ptr<TBancoEquipamento> FBanco;
     TAvisoRepetido FErroServidor;
+    std::atomic<quint16> FPortaAberta{0};
     TAvisoRepetido FErroCiclo;
     // The port's own attachment, used only on the port's thread.
     std::unique_ptr<TBancoEquipamento> FBancoPorta;

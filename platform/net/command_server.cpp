@@ -24,6 +24,7 @@ public:
         m_server = std::make_unique<QTcpServer>();
         QObject::connect(m_server.get(), &QTcpServer::newConnection, this, [this] { accept(); });
         if (m_server->listen(QHostAddress::Any, port)) {
+            m_port = m_server->serverPort();
             m_listening = true;
             return true;
         }
@@ -33,6 +34,7 @@ public:
     }
 
     bool listening() const { return m_listening; }
+    quint16 port() const { return m_port; }
 
 private:
     // One client: what it sent so far and its two timers, all owned by the socket.
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     int m_open = 0;
     std::atomic<bool> m_listening{false};
+    std::atomic<quint16> m_port{0};
 };
 
 CommandServer::CommandServer(HostAllowList allowed, Limits limits, Handlers handlers)
@@ -170,6 +173,11 @@ bool CommandServer::listen(quint16 port, QString* error)
 bool CommandServer::isListening() const
 {
     return m_worker->listening();
+}
+
+quint16 CommandServer::serverPort() const
+{
+    return m_worker->listening() ? m_worker->port() : 0;
 }
 
 }  // namespace qv::net

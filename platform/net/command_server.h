@@ -47,8 +47,11 @@ public:
 
     // Listens on every local address (IPv4 and IPv6). False, with the reason, when the port
     // cannot be had; listening again after a failure is allowed.
+    // Port 0 takes any free port; `serverPort` tells which.
     bool listen(quint16 port, QString* error = nullptr);
     bool isListening() const;
+    // The port listened on; 0 while not listening.
+    quint16 serverPort() const;
 
 private:
     class Worker;

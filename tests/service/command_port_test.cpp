@@ -5,7 +5,6 @@
 #include "tests/support/daemon_runner.h"
 #include "tests/support/fake_access_tables.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -61,13 +60,6 @@ private:
     bool m_withClock;
 };
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class CommandPortTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qv::test::ensureCoreApplication(); }
@@ -87,12 +79,16 @@ protected:
         qputenv("PATH", savedPath);
     }
 
-    // A driver named `name` started with its command port on `port`.
-    RecordingDriver& start(const QString& name, int port, bool withClock = true)
+    // A driver named `name` started with its command port on `port`, or, with `anyFreePort`,
+    // on a free port the system gives when `port` is positive.
+    RecordingDriver& start(const QString& name, int port, bool withClock = true, bool anyFreePort = true)
     {
+        std::unique_ptr<TAmbienteServico>& ambiente = anyFreePort ? ambienteLivre : ambienteFixo;
         if (!ambiente) {
+            TConfigPortaServico porta = config;
+            porta.portaLivreQualquer = anyFreePort;
             ambiente = std::make_unique<TAmbienteServico>(
-                TAmbienteServico{*funcoes, installation.confFolder(), "RQ57", "Quadrivo", config});
+                TAmbienteServico{*funcoes, installation.confFolder(), "RQ57", "Quadrivo", porta});
         }
         auto driver = std::make_unique<RecordingDriver>(*ambiente, withClock);
         driver->setNomeEquipamento(name);
@@ -135,7 +131,8 @@ protected:
     QByteArray savedPath;
     std::unique_ptr<TFuncoes> funcoes;
     TConfigPortaServico config;
-    std::unique_ptr<TAmbienteServico> ambiente;
+    std::unique_ptr<TAmbienteServico> ambienteLivre;
+    std::unique_ptr<TAmbienteServico> ambienteFixo;
     std::vector<std::unique_ptr<RecordingDriver>> drivers;
 };
 
@@ -161,9 +158,9 @@ TEST_F(CommandPortTest, ActsOnTheCommandAtTheStartOfWhatArrivedTogether)
         {"prefix alone", {"ACS"}, 0, 0, 0},
         {"beginning of a command that never ends", {"ACS-LIBER"}, 0, 0, 0},
     };
-    const quint16 port = freePort();
-    RecordingDriver& driver = start("Cancela 1", port);
+    RecordingDriver& driver = start("Cancela 1", 1);
     ASSERT_TRUE(listening("Cancela 1"));
+    const quint16 port = driver.PortaServicoAberta();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,9 +194,9 @@ TEST_F(CommandPortTest, ServesOnlyAllowedPeersWithinTheLimits)
 {
     config.limites.maxConnections = 2;
     config.limites.maxCommandBytes = 64;
-    const quint16 port = freePort();
-    RecordingDriver& driver = start("Cancela 2", port);
+    RecordingDriver& driver = start("Cancela 2", 1);
     ASSERT_TRUE(listening("Cancela 2"));
+    const quint16 port = driver.PortaServicoAberta();
 
     {
         SCOPED_TRACE("peer outside the allowed list");
@@ -230,9 +227,9 @@ TEST_F(CommandPortTest, ServesOnlyAllowedPeersWithinTheLimits)
 TEST_F(CommandPortTest, ClosesIdleConnectionsAndThoseAskingForWhatTheDriverLacks)
 {
     config.limites.idleTimeout = 300ms;
-    const quint16 port = freePort();
-    RecordingDriver& driver = start("Cancela 3", port, /*withClock=*/false);
+    RecordingDriver& driver = start("Cancela 3", 1, /*withClock=*/false);
     ASSERT_TRUE(listening("Cancela 3"));
+    const quint16 port = driver.PortaServicoAberta();
 
     auto idle = connect(port);
     EXPECT_TRUE(closedByServer(*idle));
@@ -263,11 +260,11 @@ TEST_F(CommandPortTest, OpensNoPortWithoutAPositiveServicePort)
 
 TEST_F(CommandPortTest, PortTakenIsLoggedOnceAndTheDriverOpensItWhenFreed)
 {
-    const quint16 port = freePort();
-    start("Primeira", port);
+    const RecordingDriver& first = start("Primeira", 1);
     ASSERT_TRUE(listening("Primeira"));
+    const quint16 port = first.PortaServicoAberta();
 
-    RecordingDriver& second = start("Segunda", port);
+    RecordingDriver& second = start("Segunda", port, /*withClock=*/true, /*anyFreePort=*/false);
     ASSERT_TRUE(qv::test::waitUntil([&] { return second.cycles > 20; }, 5s));
     EXPECT_EQ(qv::test::countAccessLogLike(database.database(), "Erro ao inicia Servidor do equipamento Segunda."), 1);
 

@@ -30,13 +30,6 @@ const QString kNome = QStringLiteral("Totem");
 const QString kAberto = QStringLiteral("i000000000000000000000001");
 const QString kFechado = QStringLiteral("i000000000000000000000004");
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // A camera on loopback whose answer the test chooses: a status, a type and a body, or
 // silence until the client gives up.
 class TinyHttpServer : public QThread {
@@ -146,7 +139,9 @@ protected:
                            credenciais.password)
                       .toUtf8());
         ini.close();
-        ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), {}});
+        TConfigPortaServico porta;
+        porta.portaLivreQualquer = true;
+        ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), porta});
         opcoes.pausaSemConexao = 200ms;
         opcoes.pausaAposFalha = 200ms;
         opcoes.snapshot = {300ms, 800ms, 1024 * 1024};
@@ -597,10 +592,11 @@ TEST_F(Henry8XDriverTest, OnOffModePushesTheNewCardsAnswersNoRequestAndStoresThe
 
 TEST_F(Henry8XDriverTest, ReleaseOnTheCommandPortReachesTheControllerAsTheGrant)
 {
-    const quint16 porta = freePort();
-    iniciar({.portaServico = porta});
+    iniciar({.portaServico = 1});
     ASSERT_TRUE(qv::test::waitUntil(
         [&] { return logs(QStringLiteral("Servidor do equipamento ") + kNome + QStringLiteral(" iniciado.")) > 0; }, kEspera));
+    const quint16 porta = driver->PortaServicoAberta();
+    ASSERT_NE(porta, 0);
     QTcpSocket terminal;
     terminal.connectToHost(QHostAddress::LocalHost, porta);
     ASSERT_TRUE(terminal.waitForConnected(3000));
