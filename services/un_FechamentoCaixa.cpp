@@ -185,23 +185,30 @@ std::vector<TAnotacaoFechamento> anotacoes(qv::fb::Transaction& trans, const TEs
     return out;
 }
 
+const QString kSelectCaixa = QStringLiteral("select co.ID, co.DH_ABERTURA, co.DH_FECHAMENTO, co.VL_ABERTURA, co.VL_FECHAMENTO, "
+                                            "co.TX_ANOTACAO, u.NM_LOGIN from FIN_CAIXAOPERADOR co "
+                                            "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID ");
+
+TCaixaOperadorResumo caixaDaLinha(const qv::fb::Statement& st)
+{
+    TCaixaOperadorResumo c;
+    c.id = st.field(0).asInt64();
+    c.abertura = st.field(1).asDateTime();
+    if (!st.field(2).isNull()) c.fechamento = st.field(2).asDateTime();
+    c.vlAbertura = dinheiro(st.field(3));
+    if (!st.field(4).isNull()) c.vlFechamento = st.field(4).asCurrency();
+    c.txAnotacao = st.field(5).asString();
+    c.operador = st.field(6).asString();
+    return c;
+}
+
 std::optional<TCaixaOperadorResumo> lerCaixa(qv::fb::Transaction& trans, std::int64_t id)
 {
-    qv::fb::Statement st(trans, QStringLiteral("select co.DH_ABERTURA, co.DH_FECHAMENTO, co.VL_ABERTURA, co.VL_FECHAMENTO, "
-                                               "co.TX_ANOTACAO, u.NM_LOGIN from FIN_CAIXAOPERADOR co "
-                                               "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID where co.ID = :ID"));
+    qv::fb::Statement st(trans, kSelectCaixa + QStringLiteral("where co.ID = :ID"));
     st.setParam(QStringLiteral("ID"), id);
     st.open();
     if (!st.fetch()) return std::nullopt;
-    TCaixaOperadorResumo c;
-    c.id = id;
-    c.abertura = st.field(0).asDateTime();
-    if (!st.field(1).isNull()) c.fechamento = st.field(1).asDateTime();
-    c.vlAbertura = dinheiro(st.field(2));
-    if (!st.field(3).isNull()) c.vlFechamento = st.field(3).asCurrency();
-    c.txAnotacao = st.field(4).asString();
-    c.operador = st.field(5).asString();
-    return c;
+    return caixaDaLinha(st);
 }
 
 std::unique_ptr<qv::fb::Transaction> transacaoLeitura(TDBFuncoesFIB& db)
@@ -315,6 +322,32 @@ std::optional<TCaixaOperadorResumo> TFechamentoCaixa::caixaOperador(std::int64_t
     return lerCaixa(*trans, codCaixaOperador);
 }
 
+std::vector<TCaixaOperadorResumo> TFechamentoCaixa::caixasDoGeral(std::int64_t codCaixaGeral)
+{
+    const auto trans = transacaoLeitura(m_db);
+    qv::fb::Statement st(*trans, kSelectCaixa + QStringLiteral("where co.FIN_CAIXA_ID = :GERAL order by co.DH_ABERTURA desc, co.ID desc"));
+    st.setParam(QStringLiteral("GERAL"), codCaixaGeral);
+    st.open();
+    std::vector<TCaixaOperadorResumo> out;
+    while (st.fetch()) out.push_back(caixaDaLinha(st));
+    return out;
+}
+
+bool TFechamentoCaixa::fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador)
+{
+    // The row lock comes first, so that what is totalled below can no longer change.
+    qv::fb::Statement fecha(trans, QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp "
+                                                  "where ID = :ID and DH_FECHAMENTO is null"));
+    fecha.setParam(QStringLiteral("ID"), codCaixaOperador);
+    if (fecha.execute() != 1) return false;
+    const TRollupContas contas = rollup(trans, TEscopoCaixa::caixaOperador(codCaixaOperador));
+    qv::fb::Statement valor(trans, QStringLiteral("update FIN_CAIXAOPERADOR set VL_FECHAMENTO = :VL where ID = :ID"));
+    valor.setParam(QStringLiteral("VL"), contas.receitas - contas.despesas);
+    valor.setParam(QStringLiteral("ID"), codCaixaOperador);
+    valor.execute();
+    return true;
+}
+
 TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOperador)
 {
     TFechamento out;
@@ -327,18 +360,9 @@ TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOper
             out.caixa = antes;
             return out;
         }
-        // The row lock comes first, so that what is totalled below can no longer change.
-        qv::fb::Statement fecha(*trans, QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp "
-                                                       "where ID = :ID and DH_FECHAMENTO is null"));
-        fecha.setParam(QStringLiteral("ID"), codCaixaOperador);
-        if (fecha.execute() != 1) {
+        if (!fecharNa(*trans, codCaixaOperador)) {
             out.resultado = Resultado::JaFechado;
         } else {
-            const TRollupContas contas = rollup(*trans, TEscopoCaixa::caixaOperador(codCaixaOperador));
-            qv::fb::Statement valor(*trans, QStringLiteral("update FIN_CAIXAOPERADOR set VL_FECHAMENTO = :VL where ID = :ID"));
-            valor.setParam(QStringLiteral("VL"), contas.receitas - contas.despesas);
-            valor.setParam(QStringLiteral("ID"), codCaixaOperador);
-            valor.execute();
             trans->commit();
             out.resultado = Resultado::Fechado;
         }

@@ -131,6 +131,8 @@ public:
     TFigurasFechamento figuras(const TEscopoCaixa& escopo);
     TFigurasFechamento figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo);
     std::optional<TCaixaOperadorResumo> caixaOperador(std::int64_t codCaixaOperador);
+    // The operator registers of a general register, newest opening first.
+    std::vector<TCaixaOperadorResumo> caixasDoGeral(std::int64_t codCaixaGeral);
 
     enum class Resultado { Fechado, JaFechado, Inexistente };
     struct TFechamento {
@@ -141,6 +143,9 @@ public:
     // transaction, at the server's time. A register closed meanwhile (by another screen or
     // terminal) is left as it is: JaFechado. Other database errors are thrown.
     TFechamento fechar(std::int64_t codCaixaOperador);
+    // The same inside the caller's transaction, which commits; false when the register was
+    // closed already (or does not exist).
+    bool fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador);
 
 private:
     TDBFuncoesFIB& m_db;

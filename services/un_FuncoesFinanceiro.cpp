@@ -8,6 +8,7 @@
 #include "services/cash_prompts.h"
 #include "services/un_CaixaOperador.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_FechamentoCaixa.h"
 
 #include <stdexcept>
 
@@ -114,10 +115,17 @@ QString TFuncoesFinanceiro::abrirCaixaGeral()
 
 void TFuncoesFinanceiro::fecharOperadores(qv::fb::Transaction& prTrans, std::int64_t prCodCaixaGeral)
 {
-    qv::fb::Statement st(prTrans, QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp "
-                                                 "where FIN_CAIXA_ID = :ID and DH_FECHAMENTO is null"));
-    st.setParam(QStringLiteral("ID"), prCodCaixaGeral);
-    st.run();
+    std::vector<std::int64_t> abertos;
+    {
+        qv::fb::Statement st(prTrans, QStringLiteral("select ID from FIN_CAIXAOPERADOR "
+                                                     "where FIN_CAIXA_ID = :ID and DH_FECHAMENTO is null order by ID"));
+        st.setParam(QStringLiteral("ID"), prCodCaixaGeral);
+        st.open();
+        while (st.fetch()) abertos.push_back(st.field(0).asInt64());
+    }
+    // Each with its closing figures, as when its operator closes it.
+    TFechamentoCaixa fechamento(m_db);
+    for (const std::int64_t id : abertos) fechamento.fecharNa(prTrans, id);
 }
 
 void TFuncoesFinanceiro::fecharGeral(qv::fb::Transaction& prTrans, std::int64_t prCodCaixaGeral)

@@ -27,8 +27,8 @@ QString cabecalhoColunas(const QString& colunas, int n)
 QString titulo(const QString& texto, int n) { return linhaSeparadora(n) + QStringLiteral("</ce>") + texto + kFim; }
 
 // A description cut into pieces of `largura`: the complete pieces go out as they are, each
-// followed by `aposPeca`; the rest comes back padded to `largura` (empty when blank).
-QString fatiar(const QString& descricao, int largura, const QString& aposPeca, QString& out)
+// followed by `aposPeca`; the rest comes back as it is.
+QString fatiarResto(const QString& descricao, int largura, const QString& aposPeca, QString& out)
 {
     QString peca;
     for (const QChar c : descricao) {
@@ -38,6 +38,13 @@ QString fatiar(const QString& descricao, int largura, const QString& aposPeca, Q
             peca.clear();
         }
     }
+    return peca;
+}
+
+// The same with the rest padded to `largura` (empty when blank).
+QString fatiar(const QString& descricao, int largura, const QString& aposPeca, QString& out)
+{
+    const QString peca = fatiarResto(descricao, largura, aposPeca, out);
     if (peca.trimmed().isEmpty()) return {};
     return escaparDado(peca) + pad(largura, peca);
 }
@@ -51,7 +58,17 @@ QString linhaValor(const QString& descricao, Currency valor, int n)
            + kFim;
 }
 
-QString faturamento(const TFigurasFechamento& f, int n)
+// The general register's account line: the rest trimmed, then padded as if it were not, so
+// the line keeps 47 columns whatever the printer's width.
+QString linhaValorGeral(const QString& descricao, Currency valor)
+{
+    QString out;
+    const QString peca = fatiarResto(descricao, 35, {}, out);
+    return out + QStringLiteral("</ae>") + escaparDado(peca.trimmed()) + pad(35, peca) + QStringLiteral("R$ ") + alinhado(9, valor)
+           + kFim;
+}
+
+QString faturamento(const TFigurasFechamento& f, int n, const QString& fimTipo)
 {
     QString out = titulo(QStringLiteral("REL. FATURAMENTO"), n);
     Currency acumulado;
@@ -59,7 +76,7 @@ QString faturamento(const TFigurasFechamento& f, int n)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& r = rows[i];
         if (i == 0 || rows[i - 1].tipo != r.tipo) {
-            out += linhaSeparadora(n) + QStringLiteral("</ce>TIPO: ") + escaparDado(r.tipo) + QStringLiteral("\n")
+            out += linhaSeparadora(n) + QStringLiteral("</ce>TIPO: ") + escaparDado(r.tipo) + fimTipo
                    + cabecalhoColunas(QStringLiteral("DESC.") + espacos(25) + QStringLiteral("QTDE. VALOR"), n);
         }
         const QString peca = fatiar(r.deTabelaPreco, 29, kFim, out);
@@ -96,41 +113,31 @@ QString anotacoes(const TFigurasFechamento& f)
     return out;
 }
 
-}  // namespace
-
-QString formatarValor(Currency valor) { return QString::fromStdString(valor.toString(2, ',')); }
-
-QString formatarQuantidade(Currency quantidade)
+QString cabecalhoEmpresa(const TEmpresaRecibo& empresa, const QString& titulo, bool previa, int n)
 {
-    QString s = QString::fromStdString(quantidade.toString(4, ','));
-    while (s.endsWith(u'0')) s.chop(1);
-    if (s.endsWith(u',')) s.chop(1);
-    return s;
+    return QStringLiteral("</zera></lf></ce>") + escaparDado(empresa.nmEmpresa) + kFim + QStringLiteral("</ce>CNPJ: ")
+           + escaparDado(empresa.nuCnpj) + kFim + linhaSeparadora(n) + QStringLiteral("</ce>") + titulo
+           + (previa ? QStringLiteral(" (PREVIA)") : QString()) + kFim + linhaSeparadora(n);
 }
 
-QString textoFechamentoCaixa(const TCabecalhoFechamento& c, const TFigurasFechamento& f, int n)
+QString linhaRotulo(const QString& rotulo, const QString& texto)
 {
-    const QString descValor = QStringLiteral("DESC.") + espacos(30) + QStringLiteral("VALOR");
-    QString out = QStringLiteral("</zera></lf></ce>") + escaparDado(c.empresa.nmEmpresa) + kFim + QStringLiteral("</ce>CNPJ: ")
-                  + escaparDado(c.empresa.nuCnpj) + kFim + linhaSeparadora(n);
-    out += QStringLiteral("</ce>FECHAMENTO DE CAIXA") + (c.fechamento.isEmpty() ? QStringLiteral(" (PREVIA)") : QString()) + kFim
-           + linhaSeparadora(n);
-    out += QStringLiteral("</ae>   Emissao: ") + c.emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + kFim
-           + QStringLiteral("</ae>  Operador: ") + escaparDado(c.operador) + kFim + QStringLiteral("</ae>  Abertura: ")
-           + escaparDado(c.abertura) + kFim + QStringLiteral("</ae>Fechamento: ") + escaparDado(c.fechamento) + kFim
-           + linhaSeparadora(n);
+    return QStringLiteral("</ae>") + rotulo + escaparDado(texto) + kFim;
+}
 
-    out += QStringLiteral("</ce>REL. FINANCEIRO") + kFim + cabecalhoColunas(descValor, n);
-    for (const auto& conta : f.contas.contas) out += linhaValor(conta.descPlConta, conta.valorPlConta, n);
-    const QString abertura = formatarValor(f.vlAbertura);
-    const QString receitas = formatarValor(f.contas.receitas);
-    const QString despesas = formatarValor(f.contas.despesas);
-    const QString total = formatarValor(f.total());
-    out += linhaSeparadora(n) + QStringLiteral("</ad>Fundo de caixa: R$") + pad(5, abertura) + abertura + espacos(n - 48)
-           + QStringLiteral("Receita: R$") + pad(10, receitas) + receitas + kFim + QStringLiteral("</ad>Despesa: R$")
-           + pad(10, despesas) + despesas + kFim + kTraco + QStringLiteral("</ad>Total: R$") + pad(10, total) + total + kFim;
+QString descValor() { return QStringLiteral("DESC.") + espacos(30) + QStringLiteral("VALOR"); }
 
-    out += titulo(QStringLiteral("REL. FORMA PGTO"), n) + cabecalhoColunas(descValor, n);
+QString totalLinha(const QString& rotulo, Currency valor)
+{
+    const QString m = formatarValor(valor);
+    return QStringLiteral("</ad>") + rotulo + pad(10, m) + m + kFim;
+}
+
+// Payment methods, billing with its totals, payers, notes and the footer: the end that both
+// closing texts share.
+QString rodapeComum(const TFigurasFechamento& f, int n, const QString& fimTipo)
+{
+    QString out = titulo(QStringLiteral("REL. FORMA PGTO"), n) + cabecalhoColunas(descValor(), n);
     Currency somaFormas;
     for (const auto& forma : f.formasPgto) {
         out += linhaValor(forma.deFormaPgto, forma.vlTotal, n);
@@ -139,12 +146,10 @@ QString textoFechamentoCaixa(const TCabecalhoFechamento& c, const TFigurasFecham
     const QString r9 = alinhado(9, somaFormas);
     out += kTraco + QStringLiteral("</ad>Total: R$") + pad(10, r9) + r9 + kFim;
 
-    out += faturamento(f, n);
-    const QString pos = formatarValor(f.totalPos);
-    const QString avulso = formatarValor(f.totalAvulso);
-    const QString totalFat = formatarValor(f.totalFaturamento());
-    out += linhaSeparadora(n) + QStringLiteral("</ad>POS: R$") + pad(10, pos) + pos + kFim + QStringLiteral("</ad>Avulso: R$")
-           + pad(10, avulso) + avulso + kFim + kTraco + QStringLiteral("</ad>Total: R$") + pad(10, totalFat) + totalFat + kFim;
+    out += faturamento(f, n, fimTipo);
+    out += linhaSeparadora(n) + totalLinha(QStringLiteral("POS: R$"), f.totalPos)
+           + totalLinha(QStringLiteral("Avulso: R$"), f.totalAvulso) + kTraco
+           + totalLinha(QStringLiteral("Total: R$"), f.totalFaturamento());
 
     out += titulo(QStringLiteral("PAGANTES"), n)
            + cabecalhoColunas(QStringLiteral("DESC.") + espacos(25) + QStringLiteral("QTDE.       VALOR"), n);
@@ -159,4 +164,58 @@ QString textoFechamentoCaixa(const TCabecalhoFechamento& c, const TFigurasFecham
     out += titulo(QStringLiteral("Sistema Quadrivo"), n);
     for (int i = 0; i < 4; ++i) out += QStringLiteral("</ae> ") + kFim;
     return out + QStringLiteral("</corte_parcial>");
+}
+
+QString emissao(const QDateTime& quando) { return quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+}  // namespace
+
+QString formatarValor(Currency valor) { return QString::fromStdString(valor.toString(2, ',')); }
+
+QString formatarQuantidade(Currency quantidade)
+{
+    QString s = QString::fromStdString(quantidade.toString(4, ','));
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u',')) s.chop(1);
+    return s;
+}
+
+QString textoFechamentoCaixa(const TCabecalhoFechamento& c, const TFigurasFechamento& f, int n)
+{
+    QString out = cabecalhoEmpresa(c.empresa, QStringLiteral("FECHAMENTO DE CAIXA"), c.fechamento.isEmpty(), n);
+    out += linhaRotulo(QStringLiteral("   Emissao: "), emissao(c.emissao)) + linhaRotulo(QStringLiteral("  Operador: "), c.operador)
+           + linhaRotulo(QStringLiteral("  Abertura: "), c.abertura) + linhaRotulo(QStringLiteral("Fechamento: "), c.fechamento)
+           + linhaSeparadora(n);
+
+    out += QStringLiteral("</ce>REL. FINANCEIRO") + kFim + cabecalhoColunas(descValor(), n);
+    for (const auto& conta : f.contas.contas) out += linhaValor(conta.descPlConta, conta.valorPlConta, n);
+    const QString abertura = formatarValor(f.vlAbertura);
+    const QString receitas = formatarValor(f.contas.receitas);
+    out += linhaSeparadora(n) + QStringLiteral("</ad>Fundo de caixa: R$") + pad(5, abertura) + abertura + espacos(n - 48)
+           + QStringLiteral("Receita: R$") + pad(10, receitas) + receitas + kFim
+           + totalLinha(QStringLiteral("Despesa: R$"), f.contas.despesas) + kTraco + totalLinha(QStringLiteral("Total: R$"), f.total());
+    return out + rodapeComum(f, n, QStringLiteral("\n"));
+}
+
+QString textoFechamentoCaixaGeral(const TCabecalhoFechamento& c, const std::vector<TCaixaOperadorResumo>& caixas,
+                                  const TFigurasFechamento& f, int n)
+{
+    const QString curta = QStringLiteral("dd/MM/yy hh:mm");
+    // An open register shows the zero date as its closing time.
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    QString out = cabecalhoEmpresa(c.empresa, QStringLiteral("FECHAMENTO DE CAIXA GERAL"), c.fechamento.isEmpty(), n);
+    out += linhaRotulo(QStringLiteral("   Emissao: "), emissao(c.emissao)) + linhaRotulo(QStringLiteral("  Abertura: "), c.abertura)
+           + linhaRotulo(QStringLiteral("Fechamento: "), c.fechamento) + linhaSeparadora(n);
+
+    out += QStringLiteral("</ce>CAIXA POR OPERADOR") + kFim + linhaSeparadora(n);
+    for (const auto& caixa : caixas) {
+        out += linhaRotulo({}, caixa.operador) + QStringLiteral("</ae> * ") + caixa.abertura.toString(curta) + QStringLiteral(" - ")
+               + caixa.fechamento.value_or(zero).toString(curta) + kFim;
+    }
+
+    out += titulo(QStringLiteral("REL. FINANCEIRO"), n) + cabecalhoColunas(descValor(), n);
+    for (const auto& conta : f.contas.contas) out += linhaValorGeral(conta.descPlConta, conta.valorPlConta);
+    out += linhaSeparadora(n) + totalLinha(QStringLiteral("Receita: R$"), f.contas.receitas)
+           + totalLinha(QStringLiteral("Despesa: R$"), f.contas.despesas) + kTraco + totalLinha(QStringLiteral("Total: R$"), f.total());
+    return out + rodapeComum(f, n, kFim);
 }

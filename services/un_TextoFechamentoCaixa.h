@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 // What the screen shows beside the figures.
 struct TCabecalhoFechamento {
     TEmpresaRecibo empresa;  // name and CNPJ
@@ -24,3 +26,8 @@ QString formatarValor(qv::Currency valor);
 QString formatarQuantidade(qv::Currency quantidade);
 
 QString textoFechamentoCaixa(const TCabecalhoFechamento& cabecalho, const TFigurasFechamento& figuras, int colunas);
+
+// The general register's closing: `cabecalho.operador` is not printed; `caixas` are its
+// operator registers, newest opening first.
+QString textoFechamentoCaixaGeral(const TCabecalhoFechamento& cabecalho, const std::vector<TCaixaOperadorResumo>& caixas,
+                                  const TFigurasFechamento& figuras, int colunas);
