@@ -45,7 +45,7 @@ struct MovtoTravado {
     QString txObservacao;
 };
 
-std::optional<MovtoTravado> travarMovto(qv::fb::Transaction& trans, const QString& handle25)
+std::optional<MovtoTravado> travarMovto(qv::fb::Transaction& trans, const QString& handle25, bool saidaInformada)
 {
     try {
         qv::fb::Statement st(trans, QStringLiteral("select DE_PLACA, FK_CATEGORIA, DH_ENTRADA, NU_SMARTCARD, TX_OBSERVACAO, "
@@ -54,7 +54,7 @@ std::optional<MovtoTravado> travarMovto(qv::fb::Transaction& trans, const QStrin
         st.open();
         if (!st.fetch()) return std::nullopt;
         const qv::fb::Row r = st.currentRow();
-        if (!r[5].isNull() || r[6].asString().trimmed() != qv::voran::kSituacaoAberto) return std::nullopt;
+        if ((!r[5].isNull() && !saidaInformada) || r[6].asString().trimmed() != qv::voran::kSituacaoAberto) return std::nullopt;
         return MovtoTravado{r[0].asString().trimmed(), r[1].isNull() ? QString() : r[1].asString().trimmed(),
                             r[2].asDateTime(), r[3].isNull() ? QString() : r[3].asString().trimmed(),
                             r[4].isNull() ? QString() : r[4].asString()};
@@ -163,7 +163,7 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
 
     qv::fb::Transaction trans(*m_db.getDatabase(), qv::fb::TransactionOptions::readCommittedWait(kEsperaBloqueioSegundos));
     trans.start();
-    const auto movto = travarMovto(trans, b.handle25);
+    const auto movto = travarMovto(trans, b.handle25, b.saidaInformada);
     if (!movto) {
         feita.situacao = TSituacaoBaixa::MovtoNaoLocalizado;
         return feita;
@@ -201,7 +201,7 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
         }
     }
 
-    const bool registraSaida = m_parametros.getParamRegistraSaidaBaixa();
+    const bool registraSaida = b.saidaInformada || m_parametros.getParamRegistraSaidaBaixa();
     const bool comLancamento = !feita.codFinMovto.isEmpty();
     QString sql = QStringLiteral("update VORAN_MOVTO set ");
     if (usaNFS) sql += QStringLiteral("NU_RPS = :NU_RPS, NU_SERIERPS = :NU_SERIERPS, ");

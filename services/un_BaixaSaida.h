@@ -61,6 +61,9 @@ struct TBaixa {
     std::optional<TContratoVeiculo> contrato;
     QString codCaixa;          // the operator's register read when the exit page opened
     std::int64_t usuarioId = 0;
+    // An exit typed by hand on the movement: written whatever FL_REGISTRA_SAIDA_BAIXA says, and
+    // a stored exit time on a still open movement does not refuse it.
+    bool saidaInformada = false;
 };
 
 enum class TSituacaoBaixa {

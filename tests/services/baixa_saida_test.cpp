@@ -6,6 +6,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_MovtoManual.h"
 #include "services/un_SaidaTerminal.h"
 #include "tests/services/billing_fixture.h"
 
@@ -593,6 +594,182 @@ TEST_F(BaixaSaidaTest, ExitPageReadsTheMovementsOwnTable)
     EXPECT_EQ(formas[0].id, 1);
     EXPECT_TRUE(formas[0].permiteTroco);
     EXPECT_FALSE(formas[1].permiteTroco);
+}
+
+// The movement screen's settlement and conversion by hand, on the terminal's settlement.
+class MovtoManualTest : public BaixaSaidaTest {
+protected:
+    qv::voran::TMovtoManual manual(std::int64_t usuario, bool direito = true)
+    {
+        return qv::voran::TMovtoManual(helper, terminal->financeiro, terminal->acesso, terminal->voran, terminal->baixa,
+                                       [this, direito](const QString& tela, const QString& funcao) {
+                                           direitosPedidos << tela + QLatin1Char('/') + funcao;
+                                           return direito;
+                                       },
+                                       usuario);
+    }
+
+    qv::PaymentGrid emDinheiro(Currency valor)
+    {
+        qv::PaymentGrid g(valor);
+        if (!valor.isZero()) {
+            EXPECT_EQ(g.enter(kDinheiro, valor), qv::PaymentGrid::Outcome::Added);
+        }
+        return g;
+    }
+
+    std::int64_t contagem(const char* tabela)
+    {
+        return valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela))).asInt64();
+    }
+
+    // A contract whose active credentialed person has the form of control and balance given.
+    std::int64_t novoContrato(int forma, std::int64_t saldo)
+    {
+        const std::int64_t entidade = valor(QStringLiteral("select gen_id(GEN_PES_PESSOA_ID, 1) from RDB$DATABASE")).asInt64();
+        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
+                                "values (:H, :ID, 'MENSALISTA', 0, 'I000000000000000000000001')"),
+                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("ENTIDADE"))}, {QStringLiteral("ID"), entidade}});
+        const std::int64_t contrato = valor(QStringLiteral("select gen_id(GEN_FAT_CONTRATO_ID, 1) from RDB$DATABASE")).asInt64();
+        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
+                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
+                                "values (:ID, :P, current_date, current_timestamp, 5, 150, :PROD, 1)"),
+                 {{QStringLiteral("ID"), contrato}, {QStringLiteral("P"), entidade}, {QStringLiteral("PROD"), produto}});
+        executar(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, "
+                                "VL_SALDOACESSOS, DT_INICIO, NU_ACESSOSSIMULTANEOS, DH_CRIADO, GEN_SITUACAO_ID) "
+                                "values (gen_id(GEN_ACS_CREDENCIADO_ID, 1), :P, :C, :F, :S, current_date, 1, "
+                                "current_timestamp, 1)"),
+                 {{QStringLiteral("P"), entidade},
+                  {QStringLiteral("C"), contrato},
+                  {QStringLiteral("F"), forma},
+                  {QStringLiteral("S"), saldo}});
+        return contrato;
+    }
+
+    QStringList direitosPedidos;
+};
+
+TEST_F(MovtoManualTest, WritesWhatTheTerminalWritesAndOnlyOnce)
+{
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    const QString peloTerminal = novoMovto(QStringLiteral("AAA1111"));
+    const QString porMao = novoMovto(QStringLiteral("AAA2222"));
+    TBaixa b = saida(peloTerminal, 50);
+    ASSERT_EQ(b.pagamentos.enter(kDinheiro, cents(500)), qv::PaymentGrid::Outcome::Added);
+    ASSERT_EQ(terminal->baixa.baixar(b).situacao, TSituacaoBaixa::Baixada);
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", false);  // a typed exit is kept all the same
+
+    auto m = manual(operador);
+    const auto preparo = m.preparar(porMao, kEntrada.addSecs(50 * 60));
+    ASSERT_TRUE(preparo.preparada) << preparo.mensagem.toStdString();
+    ASSERT_EQ(preparo.preparada->aReceber(), cents(500));
+    EXPECT_EQ(m.baixar(*preparo.preparada, emDinheiro(cents(500))).situacao, TSituacaoBaixa::Baixada);
+    EXPECT_EQ(direitosPedidos.value(0), QStringLiteral("FRM_CAD_VORAN_MOVTO/FN_CAD_VORAN_MOVTO_ALTERAR"));
+
+    // Every column but the keys of the entries themselves matches the terminal's settlement.
+    const QString colunas = QStringLiteral("DH_SAIDA, DH_LIBERADO, FK_TABPRECOHORARIO, FL_TOLERANCIA, VL_TOTAL, VL_CP, "
+                                           "VL_CCP, VL_AVULSO, VL_PAGO, FK_SITUACAO, SEG_USUARIO_ID_SAIDA, "
+                                           "FIN_CAIXAOPERADOR_ID, FIN_MOVTO_ID is not null, FAT_MOVTO_ID is not null");
+    const auto linha = [&](const QString& h) {
+        return linhas(QStringLiteral("select %1 from VORAN_MOVTO where HANDLE25 = :H").arg(colunas),
+                      {{QStringLiteral("H"), h}});
+    };
+    EXPECT_EQ(linha(porMao), linha(peloTerminal));
+    EXPECT_EQ(campo(porMao, "DH_SAIDA").asDateTime(), kEntrada.addSecs(50 * 60));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_MOVTO_BAIXA b join VORAN_MOVTO m on m.FIN_MOVTO_ID = "
+                                   "b.FIN_MOVTO_ID where m.HANDLE25 = :H"),
+                    {{QStringLiteral("H"), porMao}})
+                  .asInt64(),
+              1);
+
+    // A second window still holding the open movement writes nothing.
+    const QStringList antes = retrato(porMao);
+    EXPECT_EQ(m.baixar(*preparo.preparada, emDinheiro(cents(500))).situacao, TSituacaoBaixa::MovtoNaoLocalizado);
+    EXPECT_EQ(retrato(porMao), antes);
+    EXPECT_EQ(m.preparar(porMao, kEntrada.addSecs(50 * 60)).mensagem, qv::voran::kMsgMovtoNaoAberto);
+}
+
+TEST_F(MovtoManualTest, RefusalsWriteNothing)
+{
+    const std::int64_t semCaixa = novoUsuario(QStringLiteral("semcaixa"));
+    struct Caso {
+        const char* nome;
+        std::int64_t usuario;
+        bool direito;
+        std::optional<int> minutos;  // none: no exit typed
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"no right", operador, false, 50, qv::voran::kMsgSemDireitoMovto},
+        {"no exit", operador, true, std::nullopt, qv::voran::kMsgSemSaida},
+        {"exit before entry", operador, true, -1, qv::voran::kMsgSaidaAntesEntrada},
+        {"no open register, opening declined", semCaixa, true, 50, qv::voran::kMsgSemCaixa},
+    };
+    const QString movto = novoMovto(QStringLiteral("BBB2222"));
+    const QStringList antes = retrato(movto);
+    prompts.respostas = {true};  // opening a register is offered; its screen is cancelled
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto m = manual(c.usuario, c.direito);
+        const auto preparo = m.preparar(movto, c.minutos ? kEntrada.addSecs(*c.minutos * 60) : QDateTime());
+        EXPECT_FALSE(preparo.preparada);
+        EXPECT_EQ(preparo.mensagem, c.mensagem);
+        EXPECT_EQ(retrato(movto), antes);
+    }
+    EXPECT_EQ(prompts.aberturas, std::vector<std::int64_t>{semCaixa});
+    // Equal entry and exit are accepted.
+    EXPECT_TRUE(manual(operador).preparar(movto, kEntrada).preparada);
+}
+
+TEST_F(MovtoManualTest, StoredExitOrContractOrFreeStaySettleWithoutPayment)
+{
+    const QString gravada = novoMovto(QStringLiteral("CCC3333"));
+    executar(QStringLiteral("update VORAN_MOVTO set DH_SAIDA = :S where HANDLE25 = :H"),
+             {{QStringLiteral("S"), kEntrada.addSecs(3 * 60)}, {QStringLiteral("H"), gravada}});
+    const QString mensalista = novoMovto(QStringLiteral("DDD4444"));
+    executar(QStringLiteral("update VORAN_MOVTO set FAT_CONTRATO_ID = :C where HANDLE25 = :H"),
+             {{QStringLiteral("C"), novoContrato(1, 0)}, {QStringLiteral("H"), mensalista}});
+    const std::int64_t financeiro = contagem("FIN_MOVTO");
+    auto m = manual(operador);
+    for (const QString& h : {gravada, mensalista}) {
+        const auto preparo = m.preparar(h, kEntrada.addSecs(3 * 60));  // in the free band
+        ASSERT_TRUE(preparo.preparada) << preparo.mensagem.toStdString();
+        EXPECT_TRUE(preparo.preparada->aReceber().isZero());
+        EXPECT_EQ(m.baixar(*preparo.preparada, qv::PaymentGrid()).situacao, TSituacaoBaixa::Baixada);
+        EXPECT_EQ(campo(h, "FK_SITUACAO").asString().trimmed(), qv::voran::kSituacaoFechado);
+    }
+    EXPECT_EQ(contagem("FIN_MOVTO"), financeiro);
+}
+
+TEST_F(MovtoManualTest, ConversionTakesOneCreditOnceInOneTransaction)
+{
+    const std::int64_t credito = novoContrato(2, 5);
+    const std::int64_t isento = novoContrato(1, 5);
+    const auto saldo = [this](std::int64_t contrato) {
+        return valor(QStringLiteral("select VL_SALDOACESSOS from ACS_CREDENCIADO where FAT_CONTRATO_ID = :C"),
+                     {{QStringLiteral("C"), contrato}})
+            .asInt64();
+    };
+    const QString movto = novoMovto(QStringLiteral("EEE5555"));
+    const QString outro = novoMovto(QStringLiteral("FFF6666"));
+    executar(QStringLiteral("update VORAN_MOVTO set FK_CONVENIO = 'X', FK_CONVENIOTABPRECO = 'Y' where HANDLE25 = :H"),
+             {{QStringLiteral("H"), movto}});
+
+    using qv::voran::TResultadoConversao;
+    EXPECT_EQ(manual(operador, false).converterParaMensalista(movto, credito), TResultadoConversao::SemDireito);
+    EXPECT_TRUE(campo(movto, "FAT_CONTRATO_ID").isNull());
+
+    auto m = manual(operador);
+    EXPECT_EQ(m.converterParaMensalista(movto, credito), TResultadoConversao::Convertido);
+    EXPECT_EQ(saldo(credito), 4);
+    EXPECT_EQ(campo(movto, "FAT_CONTRATO_ID").asInt64(), credito);
+    EXPECT_TRUE(campo(movto, "FK_CONVENIO").isNull());
+    EXPECT_TRUE(campo(movto, "FK_CONVENIOTABPRECO").isNull());
+    EXPECT_EQ(m.converterParaMensalista(movto, credito), TResultadoConversao::JaTemContrato);
+    EXPECT_EQ(saldo(credito), 4);
+
+    EXPECT_EQ(m.converterParaMensalista(outro, isento), TResultadoConversao::Convertido);
+    EXPECT_EQ(saldo(isento), 5);
 }
 
 }  // namespace
