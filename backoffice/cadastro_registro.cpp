@@ -505,6 +505,7 @@ bool TRegistroCadastro::Gravar()
             else if (FDescricao.novoHandle25)
                 atribuirChaves(*FDados, kHandle25, FDescricao.nomeTabela, false);
         }
+        antesGravar();
         FDados->post();
         const bool resultado = depoisGravar();
         gravarDataSetsAcao();

@@ -96,6 +96,9 @@ protected:
     virtual void novoRegistro() {}
     // Checks before saving; a refusal shows its own message and may name a field.
     virtual bool validarDados() { return true; }
+    // Writes of the screen before the main row is posted (rows it refers to), in the same
+    // transaction; the row's key is already drawn.
+    virtual void antesGravar() {}
     // Writes of the screen after the main row was posted, in the same transaction.
     virtual bool depoisGravar() { return true; }
     virtual void antesAbrirDataSet() {}

@@ -1,0 +1,214 @@
+#include "core/un_QVFSegSistema.h"
+#include "manager/cadastro_tabelapreco.h"
+#include "platform/ui/msgbox.h"
+#include "tests/backoffice/cadastro_fixture.h"
+
+#include <QTime>
+
+namespace {
+
+using qv::adm::TRegistroFaixaHorario;
+using qv::adm::TRegistroTabelaPreco;
+
+class TabelaPrecoTest : public qv::test::CadastroTest {
+protected:
+    TabelaPrecoTest() { seg.setSistemaID(TQVFSecSistema::kSistemaAdministracao); }
+
+    // A new table saved through the engine; its key, or empty when the save failed.
+    QString novaTabela(const QString& descricao, int convenio = 0, int numero = 0)
+    {
+        TRegistroTabelaPreco registro(ambiente);
+        if (!registro.Novo()) return {};
+        registro.definirValor(QStringLiteral("DE_TABELAPRECO"), descricao);
+        registro.definirValor(QStringLiteral("FL_CONVENIO"), convenio);
+        registro.definirValor(QStringLiteral("NU_CONVENIO"), numero);
+        return registro.Gravar() ? registro.chave() : QString();
+    }
+
+    qint64 contar(const char* tabela) { return banco().count(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela))); }
+
+    std::vector<qv::fb::Row> faixasAtivas(const QString& tabela)
+    {
+        return banco().rows(QStringLiteral("select DE_TABPRECOHORARIO, HR_INICIO, HR_FIM, VL_TABPRECOHORARIO, "
+                                           "FL_TOLERANCIA, FK_FORMARECCONV, FIN_PLCONTA_ID, HANDLE25 "
+                                           "from VORAN_TABPRECOHORARIO where FK_CATEGORIA = '%1' and FL_STATUS = 0 "
+                                           "order by HR_INICIO, HR_FIM")
+                                .arg(tabela));
+    }
+
+    // Saves a band of the table through the band engine, answering the gap question as told.
+    bool gravarFaixa(const QString& tabela, QTime inicio, QTime fim, int centavos = 100)
+    {
+        TRegistroFaixaHorario registro(ambiente);
+        registro.setCodCategoria(tabela);
+        if (!registro.novaFaixa()) return false;
+        registro.definirValor(QStringLiteral("DE_TABPRECOHORARIO"), QStringLiteral("FAIXA"));
+        registro.definirValor(QStringLiteral("HR_INICIO"), inicio);
+        registro.definirValor(QStringLiteral("HR_FIM"), fim);
+        registro.definirValor(QStringLiteral("VL_TABPRECOHORARIO"), qv::Currency::fromCents(centavos));
+        registro.definirValor(QStringLiteral("FK_FORMARECCONV"), QStringLiteral("i000000000000000000000001"));
+        registro.definirValor(QStringLiteral("FIN_PLCONTA_ID"), 1);
+        return registro.Gravar();
+    }
+};
+
+TEST_F(TabelaPrecoTest, NewTableComesWithItsProductAndToleranceBand)
+{
+    TRegistroTabelaPreco registro(ambiente);
+    ASSERT_TRUE(registro.Novo());
+    EXPECT_EQ(registro.valor(QStringLiteral("FL_CONVENIO")).asInt64(), 0);
+    EXPECT_EQ(registro.valor(QStringLiteral("NU_VIASTICKETENTRADA")).asInt64(), 1);
+    EXPECT_EQ(registro.valor(QStringLiteral("NU_VIASTICKETSAIDA")).asInt64(), 2);
+    registro.definirValor(QStringLiteral("DE_TABELAPRECO"), QStringLiteral("CAMINHOES"));
+    ASSERT_TRUE(registro.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    const QString tabela = registro.chave();
+
+    const auto produto = banco().rows(QStringLiteral("select p.NM_PRODUTO, p.FIN_PLCONTA_ID, p.GEN_SITUACAO_ID "
+                                                     "from VORAN_TABELAPRECO t join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
+                                                     "where t.HANDLE25 = '%1'")
+                                          .arg(tabela));
+    ASSERT_EQ(produto.size(), 1u);
+    EXPECT_EQ(produto[0][0].asString(), QStringLiteral("CAMINHOES"));
+    EXPECT_EQ(produto[0][1].asInt64(), 1);
+    EXPECT_EQ(produto[0][2].asInt64(), 1);
+
+    const auto faixas = faixasAtivas(tabela);
+    ASSERT_EQ(faixas.size(), 1u);
+    EXPECT_EQ(faixas[0][0].asString(), QStringLiteral("Tolerancia"));
+    EXPECT_EQ(faixas[0][1].asTime(), QTime(0, 0));
+    EXPECT_EQ(faixas[0][2].asTime(), QTime(0, 1));
+    EXPECT_EQ(faixas[0][3].asCurrency(), qv::Currency());
+    EXPECT_EQ(faixas[0][4].asInt64(), 1);
+    EXPECT_EQ(faixas[0][5].asString(), QStringLiteral("i000000000000000000000001"));
+    EXPECT_EQ(faixas[0][6].asInt64(), 1);
+
+    // The window's band list follows the saved table.
+    qv::fb::DataSet* lista = registro.dataSet(qv::adm::kFaixasDaTabela);
+    ASSERT_NE(lista, nullptr);
+    registro.reabrirDataSet(*lista);
+    EXPECT_EQ(lista->recordCount(), 1);
+
+    // Saving it again adds neither product nor band.
+    const qint64 produtos = contar("FAT_PRODUTO");
+    ASSERT_TRUE(registro.alterar());
+    registro.definirValor(QStringLiteral("DE_TABELAPRECO"), QStringLiteral("CAMINHOES 2"));
+    ASSERT_TRUE(registro.Gravar());
+    EXPECT_EQ(contar("FAT_PRODUTO"), produtos);
+    EXPECT_EQ(faixasAtivas(tabela).size(), 1u);
+}
+
+TEST_F(TabelaPrecoTest, FailureAtEachWriteOfANewTableLeavesNothing)
+{
+    banco().exec(QStringLiteral("create exception E_FALHA_TESTE 'falha injetada'"));
+    const auto retrato = [this] {
+        return QList<qint64>{contar("FAT_PRODUTO"), contar("VORAN_TABELAPRECO"), contar("VORAN_TABPRECOHORARIO")};
+    };
+    for (const char* tabela : {"FAT_PRODUTO", "VORAN_TABELAPRECO", "VORAN_TABPRECOHORARIO"}) {
+        SCOPED_TRACE(tabela);
+        const auto antes = retrato();
+        banco().exec(QStringLiteral("create trigger TG_FALHA_TESTE for %1 active before insert position 32000 as "
+                                    "begin exception E_FALHA_TESTE; end")
+                         .arg(QLatin1String(tabela)));
+        EXPECT_TRUE(novaTabela(QStringLiteral("FALHA")).isEmpty());
+        banco().exec(QStringLiteral("drop trigger TG_FALHA_TESTE"));
+        EXPECT_EQ(retrato(), antes);
+    }
+    EXPECT_FALSE(novaTabela(QStringLiteral("SEM FALHA")).isEmpty());
+}
+
+TEST_F(TabelaPrecoTest, AgreementNeedsANumberOfItsOwn)
+{
+    const QString primeiro = novaTabela(QStringLiteral("CONVENIO A"), 1, 7);
+    ASSERT_FALSE(primeiro.isEmpty());
+    const QString inativo = novaTabela(QStringLiteral("CONVENIO VELHO"), 1, 9);
+    banco().exec(QStringLiteral("update VORAN_TABELAPRECO set FL_STATUS = 1 where HANDLE25 = '%1'").arg(inativo));
+    const struct {
+        const char* nome;
+        int convenio;
+        int numero;
+        QString recusa;  // empty: saved
+    } casos[] = {
+        {"not an agreement", 0, 0, {}},
+        {"agreement without number", 1, 0, qv::adm::kMsgNumeroConvenio},
+        {"negative number", 1, -3, qv::adm::kMsgNumeroConvenio},
+        {"number of an active agreement", 1, 7,
+         QStringLiteral("O número de convênio 7 já é usado pela tabela \"CONVENIO A\".")},
+        {"number of an inactive table", 1, 9, {}},
+        {"fresh number", 1, 8, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        presenter->clear();
+        const qint64 antes = contar("VORAN_TABELAPRECO");
+        EXPECT_EQ(novaTabela(QStringLiteral("OUTRA"), c.convenio, c.numero).isEmpty(), !c.recusa.isEmpty());
+        EXPECT_EQ(contar("VORAN_TABELAPRECO"), antes + (c.recusa.isEmpty() ? 1 : 0));
+        if (!c.recusa.isEmpty()) {
+            EXPECT_TRUE(textos().contains(c.recusa)) << textos().join(QLatin1Char('|')).toStdString();
+        }
+    }
+    // A table keeps its own number when saved again.
+    TRegistroTabelaPreco registro(ambiente);
+    ASSERT_TRUE(registro.GetSQL(primeiro));
+    ASSERT_TRUE(registro.alterar());
+    EXPECT_TRUE(registro.Gravar());
+}
+
+TEST_F(TabelaPrecoTest, BandsAreCheckedAgainstTheTablesOtherActiveBands)
+{
+    const QString tabela = novaTabela(QStringLiteral("FAIXAS"));
+    ASSERT_FALSE(tabela.isEmpty());
+    // Tolerance 00:00-00:01, then the bands are entered.
+    EXPECT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0)));
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(0, 0), QTime(0, 0))) << "a new band left at its defaults";
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(0, 30), QTime(2, 0))) << "overlap";
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(2, 0), QTime(1, 0))) << "end before start";
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(1, 0), QTime(2, 0), -100)) << "negative value";
+    presenter->clear();
+    presenter->queueAnswer(qv::ui::mrNo);
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(3, 0), QTime(4, 0))) << "gap declined";
+    ASSERT_FALSE(textos().isEmpty());
+    EXPECT_TRUE(textos().join(QLatin1Char('|')).contains(QStringLiteral("01:00 a 03:00"))) << textos().join(QLatin1Char('|')).toStdString();
+    presenter->queueAnswer(qv::ui::mrYes);
+    EXPECT_TRUE(gravarFaixa(tabela, QTime(3, 0), QTime(4, 0))) << "gap confirmed";
+    EXPECT_TRUE(gravarFaixa(tabela, QTime(1, 0), QTime(3, 0))) << "gap filled";
+    const auto faixas = faixasAtivas(tabela);
+    ASSERT_EQ(faixas.size(), 4u);
+    EXPECT_EQ(faixas[2][1].asTime(), QTime(1, 0));
+    EXPECT_EQ(faixas[3][2].asTime(), QTime(4, 0));
+}
+
+TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
+{
+    const QString tabela = novaTabela(QStringLiteral("TOLERANCIA"));
+    ASSERT_FALSE(tabela.isEmpty());
+    ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0)));
+    const auto faixas = faixasAtivas(tabela);
+    const QString tolerancia = faixas[0][7].asString();
+    const QString outra = faixas[1][7].asString();
+
+    presenter->clear();
+    TRegistroFaixaHorario registro(ambiente);
+    EXPECT_FALSE(registro.excluirFaixa(tolerancia));
+    EXPECT_TRUE(textos().join(QLatin1Char('|')).contains(qv::adm::kMsgExcluirTolerancia));
+    EXPECT_TRUE(registro.ehTolerancia());
+    EXPECT_EQ(faixasAtivas(tabela).size(), 2u);
+
+    // Ending it at 00:00 does without tolerance; the band after it now leaves a gap to confirm.
+    ASSERT_TRUE(registro.alterar());
+    registro.definirValor(QStringLiteral("HR_FIM"), QTime(0, 0));
+    presenter->queueAnswer(qv::ui::mrYes);
+    EXPECT_TRUE(registro.Gravar());
+    EXPECT_EQ(faixasAtivas(tabela)[0][2].asTime(), QTime(0, 0));
+
+    TRegistroFaixaHorario outraFaixa(ambiente);
+    presenter->queueAnswer(qv::ui::mrYes);
+    EXPECT_TRUE(outraFaixa.excluirFaixa(outra));
+    EXPECT_EQ(faixasAtivas(tabela).size(), 1u);
+
+    presenter->clear();
+    TRegistroFaixaHorario semTabela(ambiente);
+    EXPECT_FALSE(semTabela.novaFaixa());
+    EXPECT_TRUE(textos().join(QLatin1Char('|')).contains(qv::adm::kMsgFaixaSemTabela));
+}
+
+}  // namespace
