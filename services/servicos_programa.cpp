@@ -3,7 +3,7 @@
 #include "core/program_context.h"
 #include "core/un_QVFSegSistema.h"
 
-TServicosPrograma::TServicosPrograma(TProgramContext& context, TCaixaPrompts* prompts)
+TServicosPrograma::TServicosPrograma(TProgramContext& context, TCaixaPrompts* prompts) : FPrompts(prompts)
 {
     TDBFuncoesFIB& db = context.dbFuncoesFIB();
     const TFuncoes& funcoes = context.funcoes();

@@ -29,6 +29,8 @@ public:
     TFuncoesFaturamento* FuncoesFaturamento() { return FFuncoesFaturamento.get(); }
     TFuncoesFinanceiro* FuncoesFinanceiro() { return FFuncoesFinanceiro.get(); }
     TFuncoesCaixa* FuncoesCaixa() { return FFuncoesCaixa.get(); }
+    // The operator's answers to the cash functions; absent in the equipment service.
+    TCaixaPrompts* Prompts() { return FPrompts; }
 
 private:
     std::unique_ptr<TParametros> FParametros;
@@ -37,4 +39,5 @@ private:
     std::unique_ptr<TFuncoesFaturamento> FFuncoesFaturamento;
     std::unique_ptr<TFuncoesFinanceiro> FFuncoesFinanceiro;
     std::unique_ptr<TFuncoesCaixa> FFuncoesCaixa;
+    TCaixaPrompts* FPrompts;
 };

@@ -1,6 +1,9 @@
 #include "terminal/fm_main_programa.h"
 
+#include "backoffice/cadastro_ambiente.h"
+#include "backoffice/fm_FechamentoCaixa.h"
 #include "core/program_context.h"
+#include "services/cash_prompts.h"
 #include "platform/escpos/impressora.h"
 #include "services/servicos_programa.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -15,13 +18,27 @@ struct TPartesTerminal {
     qv::escpos::Impressora impressora;
 };
 
+// The screens the terminal's menu opens.
+TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora)
+{
+    TLancadoresMain lancadores;
+    lancadores.fechamentoCaixa = [&context, &servicos, &impressora](const QString& codCaixaOperador) {
+        TTelasFechamentoCaixa telas;
+        if (TCaixaPrompts* prompts = servicos.Prompts())
+            telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
+        fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
+    };
+    return lancadores;
+}
+
 class TJanelaTerminal : private TPartesTerminal, public Tfrm_main {
 public:
     TJanelaTerminal(TProgramContext& context, TServicosPrograma& servicos)
         : Tfrm_main(TDependenciasMain{context.app().SegSistema(), context.app().NomeSistema(), context.dbFuncoesFIB(),
                                       context.funcoes(), servicos.Parametros(), servicos.FuncoesAcesso(), *servicos.FuncoesFinanceiro(),
                                       impressora, [&context] { return efetuarLoginDoPrograma(context); },
-                                      [&context] { return context.app().oConn().connected(); }, {}, {}, {}, {}})
+                                      [&context] { return context.app().oConn().connected(); }, {}, {},
+                                      lancadoresTerminal(context, servicos, impressora), {}})
     {
         setSaida(std::make_unique<TSaidaPagina>(
             *this, TDependenciasSaida{context.app().SegSistema(), context.app().NomeSistema(), context.dbFuncoesFIB(),
