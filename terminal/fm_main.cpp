@@ -14,6 +14,7 @@
 #include "services/un_ComandoTerminal.h"
 #include "services/un_ConfigImpressora.h"
 #include "services/un_ContadoresPatio.h"
+#include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_ImpressaoRecibos.h"
@@ -527,21 +528,7 @@ void Tfrm_main::ativarImpressora()
 
 void Tfrm_main::carregarEmpresa()
 {
-    const auto ds = m_dep.db.getNovoDataSetSelect(
-        QStringLiteral("select e.*, uf.NM_SIGLA_UF from EMPRESA e left join UF uf on uf.HANDLE25 = e.FK_UF "
-                       "where e.HANDLE25 = :HANDLE25"));
-    ds->setParam(QStringLiteral("HANDLE25"), m_estado.FCodEmpresa);
-    ds->open();
-    TEmpresaRecibo e;
-    if (!ds->isEmpty()) {
-        const auto campo = [&ds](const char* nome) {
-            const QString n = QLatin1String(nome);
-            return ds->hasField(n) ? textoDe(ds->fieldByName(n)) : QString();
-        };
-        e = {campo("NM_EMPRESA"), campo("NU_CNPJ"), campo("DE_LOGRADOURO"), campo("DE_BAIRRO"), campo("DE_CIDADE"),
-             campo("NM_SIGLA_UF")};
-    }
-    ds->transaction().commit();
+    const TEmpresaRecibo e = lerEmpresaRecibo(m_dep.db, m_estado.FCodEmpresa);
     m_empresa->recibo = e;
     cxlblDisplayEmpresa->setText(e.nmEmpresa);
     cxLblDisplayCNPJ->setText(e.nuCnpj);

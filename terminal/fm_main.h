@@ -149,6 +149,7 @@ public:
     // For the hosted pages ------------------------------------------------------------------
     TEstadoMain& estado() { return m_estado; }
     QWidget* paginaSaida() const { return cxTabSaida; }
+    QWidget* paginaPatio() const { return cxTabPatio; }
     void exibirPaginaSaida();
     void exibirMensagem(const QString& texto);
     void limparTela();

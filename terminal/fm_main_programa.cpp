@@ -8,6 +8,9 @@
 #include "services/servicos_programa.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "terminal/fm_main.h"
+#include "terminal/fm_CMD.h"
+#include "terminal/fm_MonitoramentoPatio.h"
+#include "terminal/fm_main_patio.h"
 #include "terminal/fm_main_saida.h"
 #include "terminal/programa_janelas.h"
 
@@ -38,14 +41,31 @@ public:
                                       context.funcoes(), servicos.Parametros(), servicos.FuncoesAcesso(), *servicos.FuncoesFinanceiro(),
                                       impressora, [&context] { return efetuarLoginDoPrograma(context); },
                                       [&context] { return context.app().oConn().connected(); }, {}, {},
-                                      lancadoresTerminal(context, servicos, impressora), {}})
+                                      lancadoresJanela(this, context, lancadoresTerminal(context, servicos, impressora)), {}})
     {
+        m_patio = new TPatioPagina(*this, TDependenciasPatio{context.dbFuncoesFIB(), servicos.Parametros()});
         setSaida(std::make_unique<TSaidaPagina>(
             *this, TDependenciasSaida{context.app().SegSistema(), context.app().NomeSistema(), context.dbFuncoesFIB(),
                                       context.funcoes(), servicos.Parametros(), *servicos.FuncoesFinanceiro(),
                                       *servicos.FuncoesFaturamento(), *servicos.FuncoesCaixa(),
                                       servicos.FuncoesAcesso(), servicos.FuncoesVORAN(), {}, {}}));
     }
+
+private:
+    // The launchers that open the window's own pages and dialogs; run only once it is built.
+    static TLancadoresMain lancadoresJanela(TJanelaTerminal* janela, TProgramContext& context, TLancadoresMain l)
+    {
+        l.patio = [janela] { janela->m_patio->atualizarPatio(); };
+        l.monitoramentoPatio = [janela, &context] {
+            fm_MonitoramentoPatio::execute(context.dbFuncoesFIB(), janela->impressao(), janela);
+        };
+        l.listaComandos = [janela, &context] {
+            return fm_CMD::getCMD(context.app().SegSistema(), context.app().NomeSistema(), janela);
+        };
+        return l;
+    }
+
+    TPatioPagina* m_patio = nullptr;  // owned by the window
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "terminal/caixa_prompts_janela.h"
 #include "terminal/fm_main.h"
+#include "terminal/fm_main_patio.h"
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/receptor_tcp.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -672,6 +675,96 @@ TEST_F(FrmMainTest, MonthlyCustomerCommand)
         }
         EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
     }
+}
+
+// The patio page: settled vehicles leave from it with the gate, once; the reprint and the
+// list go to the printer.
+TEST_F(FrmMainTest, PatioPageReleasesASettledVehicleOnceAndPrints)
+{
+    abrirCaixa();
+    qv::test::ReceptorTcp gate;
+    setIni("SVRACESSO", "ACESSA", "TRUE");
+    setIni("SVRACESSO", "HOST", "127.0.0.1");
+    setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", false);
+    setParametroFlag("FL_USA_MARCAMODELO", false);
+    setParametroFlag("FL_USA_COR_VEICULO", true);
+    const auto novoMovto = [](const QString& placa, const char* situacao) {
+        const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FK_EMPRESA, FK_CATEGORIA, TX_OBSERVACAO) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), :P, "
+                                "current_timestamp, :SIT, 0, 'i000000000000000000000001', 'i000000000000000000000001', "
+                                "'RISCO NA PORTA')"),
+                 {{QStringLiteral("H"), handle}, {QStringLiteral("P"), placa}, {QStringLiteral("SIT"), QString::fromLatin1(situacao)}});
+        return handle;
+    };
+    const QString baixada = novaPlaca();
+    const QString aberta = novaPlaca();
+    const QString outraTerminal = novaPlaca();
+    const QString hBaixada = novoMovto(baixada, "i000000000000000000000004");
+    novoMovto(aberta, "i000000000000000000000001");
+    const QString hOutra = novoMovto(outraTerminal, "i000000000000000000000004");
+
+    TPatioPagina* patio = nullptr;
+    lancadores.patio = [&patio] { patio->atualizarPatio(); };
+    Tfrm_main& j = abrir();
+    patio = new TPatioPagina(j, TDependenciasPatio{db(), *parametros});
+    auto* btnPatio = filho<QPushButton>("btnPatio");
+    ASSERT_TRUE(btnPatio->isEnabled());
+    QTest::mouseClick(btnPatio, Qt::LeftButton);
+    EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabPatio"));
+
+    auto* grade = filho<QTableView>("cxGrdPatio");
+    auto* liberar = filho<QPushButton>("btnRegistraSaidaLiberada");
+    const auto selecionar = [grade](const QString& placa) {
+        for (int i = 0; i < grade->model()->rowCount(); ++i)
+            if (grade->model()->index(i, 0).data().toString() == placa) {
+                grade->setCurrentIndex(grade->model()->index(i, 0));
+                return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(grade->isColumnHidden(3));   // make
+    EXPECT_TRUE(grade->isColumnHidden(4));   // model
+    EXPECT_FALSE(grade->isColumnHidden(5));  // colour
+    EXPECT_TRUE(grade->isColumnHidden(7));   // category
+    ASSERT_TRUE(selecionar(aberta));
+    EXPECT_FALSE(liberar->isEnabled());
+    ASSERT_TRUE(selecionar(baixada));
+    EXPECT_TRUE(liberar->isEnabled());
+    grab(QStringLiteral("fm_main_patio"));
+
+    QTest::mouseClick(filho<QPushButton>("btnReimpressaoTicket"), Qt::LeftButton);
+    QTest::mouseClick(filho<QPushButton>("btnRelPatio"), Qt::LeftButton);
+    const auto trabalhos = impressora.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 2u);
+    EXPECT_TRUE(trabalhos[0].contains("Placa: " + baixada.toLatin1())) << trabalhos[0].toStdString();
+    EXPECT_TRUE(trabalhos[0].contains("Obs: RISCO NA PORTA"));
+    EXPECT_FALSE(trabalhos[0].contains(aberta.toLatin1()));
+    for (const QString& p : {baixada, aberta, outraTerminal}) EXPECT_TRUE(trabalhos[1].contains(p.toLatin1())) << p.toStdString();
+
+    // Settlements that register the exit themselves leave nothing to release here.
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    patio->atualizarPatio();
+    EXPECT_FALSE(liberar->isEnabled());
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", false);
+    patio->atualizarPatio();
+
+    ASSERT_TRUE(selecionar(baixada));
+    QTest::mouseClick(liberar, Qt::LeftButton);
+    EXPECT_FALSE(valor(QStringLiteral("select DH_SAIDA from VORAN_MOVTO where HANDLE25 = :H"), {{QStringLiteral("H"), hBaixada}})
+                     .isNull());
+    EXPECT_EQ(gate.recebido(0), QByteArray("ACS-LIBERAR"));
+    EXPECT_FALSE(selecionar(baixada));  // reloaded without it
+
+    // Another terminal released this one while the grid still shows it: no second gate.
+    ASSERT_TRUE(selecionar(outraTerminal));
+    executar(QStringLiteral("update VORAN_MOVTO set DH_SAIDA = current_timestamp where HANDLE25 = :H"),
+             {{QStringLiteral("H"), hOutra}});
+    QTest::mouseClick(liberar, Qt::LeftButton);
+    EXPECT_TRUE(gate.recebido(1, std::chrono::milliseconds(500)).isEmpty());
+    EXPECT_FALSE(selecionar(outraTerminal));
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
 }
 
 }  // namespace

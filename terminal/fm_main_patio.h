@@ -1,0 +1,48 @@
+#pragma once
+// The patio page of the terminal's main window: the grid of every vehicle still inside,
+// the release of a settled vehicle (exit time, then the gate), the ticket reprint of the
+// current row and the patio list.
+
+#include "services/un_PatioTerminal.h"
+#include "terminal/fm_main.h"
+
+#include <QObject>
+
+class QPushButton;
+class QTableView;
+class TDataSetTableModel;
+
+struct TDependenciasPatio {
+    TDBFuncoesFIB& db;
+    TParametros& parametros;
+};
+
+class TPatioPagina final : public QObject {
+public:
+    static inline const QString kMsgErroLiberacao = QStringLiteral("Ocorreu algum erro durante a liberação. Tente novamente\r");
+
+    // Builds the page's controls into the window's patio page.
+    TPatioPagina(Tfrm_main& janela, TDependenciasPatio dependencias);
+
+    // Reloads the grid, keeping the current row where it still exists.
+    void atualizarPatio();
+    void registrarSaidaLiberada();
+    void reimprimirTicket();
+    void imprimirRelatorioPatio();
+
+private:
+    void montarTela(QWidget& pagina);
+    void aoMudarLinha();
+    int linhaAtual() const;
+    QString campoAtual(const char* campo) const;
+
+    Tfrm_main& m_janela;
+    TDependenciasPatio m_dep;
+    qv::terminal::TConsultaPatio m_patio;
+
+    QTableView* cxGrdPatio = nullptr;
+    TDataSetTableModel* m_modelo = nullptr;
+    QPushButton* btnRegistraSaidaLiberada = nullptr;
+    QPushButton* btnReimpressaoTicket = nullptr;
+    QPushButton* btnRelPatio = nullptr;
+};
