@@ -2,6 +2,7 @@
 
 #include "core/un_funcoes.h"
 #include "manager/fm_cad_generico.h"
+#include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "manager/fm_cad_perfilusuario.h"
 #include "terminal/fm_sobre.h"
 
@@ -38,7 +39,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo"},
     TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso"},
     TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},
-    TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço", executarCadastroTabelaPreco},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso"},
     TItemMenuAdm{"Relatório > Estacionamento > Credenciado/Mensalista"},

@@ -212,3 +212,63 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 }
 
 }  // namespace
+
+#include "manager/fm_cad_VORAN_TABELAPRECO.h"
+#include "tests/support/widget_app.h"
+
+#include <QDir>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void salvarTela(QWidget& janela, const char* nome)
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
+    QDir().mkpath(pasta);
+    janela.grab().save(pasta + QLatin1Char('/') + QLatin1String(nome) + QStringLiteral(".png"));
+}
+
+TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnlyTheEnd)
+{
+    qv::test::widgetApp();
+    const QString tabela = novaTabela(QStringLiteral("MOTOS"));
+    ASSERT_FALSE(tabela.isEmpty());
+    ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0), 500));
+
+    qv::adm::Tfrm_cad_VORAN_TABELAPRECO janela(ambiente, tfEdicaoNormal);
+    janela.resize(760, 520);
+    janela.show();
+    QTest::qWait(20);
+    ASSERT_TRUE(janela.GetSQL(tabela));
+    auto* paginas = janela.findChild<QTabWidget*>(QStringLiteral("pgcTabela"));
+    auto* grade = janela.findChild<QTableView*>(QStringLiteral("grdFaixas"));
+    ASSERT_TRUE(paginas && grade);
+    QStringList titulos;
+    for (int i = 0; i < paginas->count(); ++i) titulos << paginas->tabText(i);
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Geral"), QStringLiteral("Faixa de horário geral"),
+                                    QStringLiteral("Ticket")}));
+    EXPECT_FALSE(janela.findChild<QWidget*>(QStringLiteral("edtNumConvenio"))->isVisible());
+    paginas->setCurrentIndex(1);
+    QTest::qWait(20);
+    ASSERT_EQ(grade->model()->rowCount(), 2);
+    EXPECT_EQ(grade->model()->index(0, 0).data().toString(), QStringLiteral("Tolerancia"));
+    salvarTela(janela, "adm_cad_tabelapreco");
+
+    qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO faixa(ambiente, tfEdicaoSimples);
+    faixa.resize(480, 300);
+    faixa.show();
+    ASSERT_TRUE(faixa.GetSQL(faixasAtivas(tabela)[0][7].asString()));
+    ASSERT_TRUE(faixa.alterar());
+    QTest::qWait(20);
+    for (const char* objeto : {"edtDescricao", "edtInicio", "edtValor", "lkpFormaRecebimento", "lkpPlanoConta"}) {
+        SCOPED_TRACE(objeto);
+        EXPECT_FALSE(faixa.findChild<QWidget*>(QLatin1String(objeto))->isEnabled());
+    }
+    EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("edtFim"))->isEnabled());
+    salvarTela(faixa, "adm_cad_faixahorario_tolerancia");
+    faixa.Cancelar();
+}
+
+}  // namespace
