@@ -2,11 +2,15 @@
 
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/fm_cad_voran_movto.h"
 #include "core/program_context.h"
 #include "services/cash_prompts.h"
 #include "platform/escpos/impressora.h"
 #include "services/servicos_programa.h"
+#include "services/un_BaixaSaida.h"
 #include "services/un_FuncoesFinanceiro.h"
+#include "services/un_MovtoManual.h"
+#include "services/un_SaidaTerminal.h"
 #include "terminal/fm_main.h"
 #include "terminal/fm_CMD.h"
 #include "terminal/fm_MonitoramentoPatio.h"
@@ -30,6 +34,20 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
         if (TCaixaPrompts* prompts = servicos.Prompts())
             telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
         fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
+    };
+    lancadores.movimento = [&context, &servicos] {
+        TDBFuncoesFIB& db = context.dbFuncoesFIB();
+        TQVFSecSistema& seg = context.app().SegSistema();
+        qv::terminal::TBaixaSaida baixa(db, servicos.Parametros(), *servicos.FuncoesFinanceiro(),
+                                        *servicos.FuncoesFaturamento(), *servicos.FuncoesCaixa(),
+                                        servicos.FuncoesAcesso(), servicos.FuncoesVORAN());
+        qv::voran::TMovtoManual manual(
+            db, *servicos.FuncoesFinanceiro(), servicos.FuncoesAcesso(), servicos.FuncoesVORAN(), baixa,
+            [&seg](const QString& tela, const QString& funcao) { return seg.permiteFuncao(tela, funcao); },
+            seg.UsuarioID());
+        qv::terminal::TConsultaSaida consulta(db);
+        TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos);
+        fm_cad_voran_movto::execute(ambiente, {manual, [&consulta] { return consulta.formasPagamento(); }, {}});
     };
     return lancadores;
 }
