@@ -43,12 +43,7 @@ const QString kRespostaLiberado = QStringLiteral("L I B E R A D O");
 const QString kRespostaSemAcao = QStringLiteral("DEFINA ACAO DO EQUIPAMENTO");
 const QString kRespostaSaida = QStringLiteral("NAO IMPLEMENTADO");
 
-// The Gertec set with the terminal's address, which a set carried over from a Henry 8X row
-// or written by hand may hold.
-class TParamsGertecServico final : public qv::TQVPEquipParams_GertecBuscaPrecoG2 {
-public:
-    QString IPEquipamento() { return getParam(QStringLiteral("NU_IPEQUIPAMENTO"), QString()).trimmed(); }
-};
+using TParamsGertecServico = qv::TQVPEquipParams_GertecBuscaPrecoG2;
 
 }  // namespace
 

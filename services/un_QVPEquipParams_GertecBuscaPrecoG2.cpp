@@ -5,6 +5,7 @@ namespace qv {
 namespace {
 
 const QString kNuAcao = QStringLiteral("NU_ACAO");
+const QString kNuIpEquipamento = QStringLiteral("NU_IPEQUIPAMENTO");
 const QString kTxLayoutCartaoCarro = QStringLiteral("TX_LAYOUTCARTAOCARRO");
 const QString kTxLayoutCartaoMoto = QStringLiteral("TX_LAYOUTCARTAOMOTO");
 const QString kTxLayoutCartaoCaminhonete = QStringLiteral("TX_LAYOUTCARTAOCAMINHONETE");
@@ -26,6 +27,16 @@ int TQVPEquipParams_GertecBuscaPrecoG2::Acao()
 void TQVPEquipParams_GertecBuscaPrecoG2::setAcao(int value)
 {
     setParamInt(kNuAcao, value);
+}
+
+QString TQVPEquipParams_GertecBuscaPrecoG2::IPEquipamento()
+{
+    return getParam(kNuIpEquipamento, QString()).trimmed();
+}
+
+void TQVPEquipParams_GertecBuscaPrecoG2::setIPEquipamento(const QString& value)
+{
+    setParam(kNuIpEquipamento, value);
 }
 
 QString TQVPEquipParams_GertecBuscaPrecoG2::LayoutCartaoCarro()

@@ -9,6 +9,10 @@ class TQVPEquipParams_GertecBuscaPrecoG2 : public TQVPEquipParams {
 public:
     void inicializar() override;
 
+    // The terminal's address, which tells the lanes apart (NU_IPEQUIPAMENTO, trimmed; empty
+    // when unset). Henry 8X rows carried over hold it under the same name.
+    QString IPEquipamento();
+    void setIPEquipamento(const QString& value);
     // 1 exit, 2 entry, anything else none.
     int Acao();
     void setAcao(int value);

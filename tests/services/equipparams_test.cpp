@@ -333,3 +333,23 @@ TEST(ParametrosHenry8X, TempoValidadeIgnoraOValorGuardado)
 }
 
 }  // namespace
+
+namespace {
+
+// Lanes are told apart by address: the Gertec set carries it under the Henry 8X name.
+TEST(ParametrosGertecG2, EnderecoViajaNoMesmoNomeDoHenry8X)
+{
+    qv::TQVPEquipParams_Henry8X henry;
+    henry.setIPEquipamento(QStringLiteral("10.0.0.7"));
+    qv::TQVPEquipParams_GertecBuscaPrecoG2 herdado;
+    herdado.setParams(henry.Params());
+    EXPECT_EQ(herdado.IPEquipamento(), QStringLiteral("10.0.0.7"));
+
+    qv::TQVPEquipParams_GertecBuscaPrecoG2 novo;
+    EXPECT_EQ(novo.IPEquipamento(), QString());
+    novo.setIPEquipamento(QStringLiteral("10.0.0.9"));
+    EXPECT_TRUE(novo.Params().contains(QStringLiteral("\r\nNU_IPEQUIPAMENTO\t10.0.0.9\r\n")));
+    EXPECT_THROW(novo.setIPEquipamento(QStringLiteral("10.0.0.9\n")), qv::EquipParamsError);
+}
+
+}  // namespace
