@@ -1,0 +1,131 @@
+#include "platform/fb/transaction.h"
+#include "services/un_FaturamentoContrato.h"
+#include "services/un_FuncoesFaturamento.h"
+#include "tests/services/billing_fixture.h"
+
+namespace {
+
+using qv::contrato::TResultadoGeracao;
+using qv::Currency;
+
+class FaturamentoContratoTest : public qv::test::BillingTest {
+protected:
+    FaturamentoContratoTest()
+    {
+        produto = valor(QStringLiteral("select gen_id(GEN_FAT_PRODUTO_ID, 1) from RDB$DATABASE")).asInt64();
+        executar(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
+                                "values (:ID, 'MENSALIDADE', 1, 2)"),
+                 {{QStringLiteral("ID"), produto}});
+    }
+
+    // A contract with its active credentialed person of that form of control.
+    std::int64_t novoContrato(int forma, const QDate& inicio, int diaVenc, std::int64_t centavos)
+    {
+        const std::int64_t entidade = valor(QStringLiteral("select gen_id(GEN_PES_PESSOA_ID, 1) from RDB$DATABASE")).asInt64();
+        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
+                                "values (:H, :ID, 'MENSALISTA', 0, 'I000000000000000000000001')"),
+                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("ENTIDADE"))}, {QStringLiteral("ID"), entidade}});
+        const std::int64_t contrato = valor(QStringLiteral("select gen_id(GEN_FAT_CONTRATO_ID, 1) from RDB$DATABASE")).asInt64();
+        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
+                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
+                                "values (:ID, :P, :INICIO, current_timestamp, :DIA, :VL, :PROD, 1)"),
+                 {{QStringLiteral("ID"), contrato},
+                  {QStringLiteral("P"), entidade},
+                  {QStringLiteral("INICIO"), inicio},
+                  {QStringLiteral("DIA"), diaVenc},
+                  {QStringLiteral("VL"), Currency::fromCents(centavos)},
+                  {QStringLiteral("PROD"), produto}});
+        executar(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, "
+                                "VL_SALDOACESSOS, DT_INICIO, NU_ACESSOSSIMULTANEOS, DH_CRIADO, GEN_SITUACAO_ID) "
+                                "values (gen_id(GEN_ACS_CREDENCIADO_ID, 1), :P, :C, :F, 0, :INICIO, 1, current_timestamp, 1)"),
+                 {{QStringLiteral("P"), entidade},
+                  {QStringLiteral("C"), contrato},
+                  {QStringLiteral("F"), forma},
+                  {QStringLiteral("INICIO"), inicio}});
+        return contrato;
+    }
+
+    qv::contrato::TFaturamentoContrato servico(bool direito = true)
+    {
+        return qv::contrato::TFaturamentoContrato(helper, faturamento,
+                                                  [direito](const QString&, const QString&) { return direito; });
+    }
+
+    // Billings of the contract as "date|item value|situation".
+    QStringList faturas(std::int64_t contrato)
+    {
+        QStringList r;
+        for (const auto& l : linhas(QStringLiteral("select m.DH_MOVTO, i.VL_ITEM, m.GEN_SIT_FAT, m.PES_PESSOA_ID, "
+                                                   "i.FAT_PRODUTO_ID, i.QT_ITEM from FAT_MOVTO m "
+                                                   "join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = m.ID "
+                                                   "where m.FAT_CONTRATO_ID = :C order by m.ID"),
+                                    {{QStringLiteral("C"), contrato}}))
+            r << l[0].asDateTime().date().toString(Qt::ISODate) + QLatin1Char('|')
+                     + QString::fromStdString(l[1].asCurrency().toString(2, ',')) + QLatin1Char('|') + l[2].asString()
+                     + QLatin1Char('|') + QString::number(l[4].asInt64() == produto) + QLatin1Char('|')
+                     + QString::fromStdString(l[5].asCurrency().toString(0, ','));
+        return r;
+    }
+
+    TFuncoesFaturamento faturamento{helper};
+    std::int64_t produto = 0;
+};
+
+TEST_F(FaturamentoContratoTest, FirstBillingIsProRataAndOnlyOnce)
+{
+    const std::int64_t contrato = novoContrato(3, QDate(2026, 3, 10), 5, 30000);
+    auto s = servico();
+    EXPECT_EQ(s.gerarPeriodo(nullptr, contrato), TResultadoGeracao::Gerado);
+    EXPECT_EQ(faturas(contrato), QStringList{QStringLiteral("2026-03-10|250,00|101|1|1")});
+    EXPECT_EQ(s.gerarPeriodo(nullptr, contrato), TResultadoGeracao::PendenteExistente);
+    EXPECT_EQ(faturas(contrato).size(), 1);
+}
+
+TEST_F(FaturamentoContratoTest, RefusalsWriteNoBilling)
+{
+    struct Caso {
+        const char* nome;
+        int forma;
+        QDate inicio;
+        int dia;
+        std::int64_t centavos;
+        bool direito;
+        TResultadoGeracao esperado;
+    };
+    const Caso casos[] = {
+        {"no right", 3, QDate(2026, 3, 10), 5, 30000, false, TResultadoGeracao::SemDireito},
+        {"credit form", 2, QDate(2026, 3, 10), 5, 30000, true, TResultadoGeracao::NaoPeriodo},
+        {"zero value", 3, QDate(2026, 3, 10), 5, 0, true, TResultadoGeracao::ValorZerado},
+        {"no day left", 3, QDate(2026, 3, 31), 1, 30000, true, TResultadoGeracao::SemDias},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::int64_t contrato = novoContrato(c.forma, c.inicio, c.dia, c.centavos);
+        EXPECT_EQ(servico(c.direito).gerarPeriodo(nullptr, contrato), c.esperado);
+        EXPECT_TRUE(faturas(contrato).isEmpty());
+    }
+    EXPECT_EQ(qv::contrato::mensagem(TResultadoGeracao::ValorZerado),
+              QStringLiteral("Para gerar o faturamento o valor do contrato deve ser maior que zero."));
+    const std::int64_t diaInvalido = novoContrato(3, QDate(2026, 3, 10), 0, 30000);
+    EXPECT_THROW(servico().gerarPeriodo(nullptr, diaInvalido), std::invalid_argument);
+    EXPECT_TRUE(faturas(diaInvalido).isEmpty());
+}
+
+TEST_F(FaturamentoContratoTest, InTheCallersTransactionItGoesWithItsRollback)
+{
+    const std::int64_t contrato = novoContrato(3, QDate(2026, 3, 10), 5, 10000);
+    {
+        qv::fb::Transaction trans(*helper.getDatabase());
+        trans.start();
+        EXPECT_EQ(servico().gerarPeriodo(&trans, contrato), TResultadoGeracao::Gerado);
+        trans.rollback();
+    }
+    EXPECT_TRUE(faturas(contrato).isEmpty());
+    qv::fb::Transaction trans(*helper.getDatabase());
+    trans.start();
+    EXPECT_EQ(servico().gerarPeriodo(&trans, contrato), TResultadoGeracao::Gerado);
+    trans.commit();
+    EXPECT_EQ(faturas(contrato), QStringList{QStringLiteral("2026-03-10|83,33|101|1|1")});
+}
+
+}  // namespace
