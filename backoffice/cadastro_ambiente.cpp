@@ -18,7 +18,8 @@ TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma
                              [&funcoes] { return funcoes.getIDUsuarioLogado(); },
                              &servicos.Parametros(),
                              &servicos.FuncoesAcesso(),
-                             leitor};
+                             leitor,
+                             servicos.FuncoesFinanceiro()};
 }
 
 bool validarFuncaoTela(TQVFSecSistema& seguranca, const QString& tela, const QString& funcao)

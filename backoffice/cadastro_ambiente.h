@@ -14,6 +14,10 @@ class TFuncoesAcesso;
 class TACSSMARTCARD;
 class TProgramContext;
 class TServicosPrograma;
+class TFuncoesFinanceiro;
+namespace qv::escpos {
+class Impressora;
+}
 
 struct TAmbienteCadastro {
     TDBFuncoesFIB& db;
@@ -25,6 +29,8 @@ struct TAmbienteCadastro {
     TParametros* parametros = nullptr;
     TFuncoesAcesso* acesso = nullptr;
     TACSSMARTCARD* leitor = nullptr;  // absent when the station has no card reader
+    TFuncoesFinanceiro* financeiro = nullptr;
+    qv::escpos::Impressora* impressora = nullptr;  // the station's receipt printer
 };
 
 // The environment of a window program, after its login.

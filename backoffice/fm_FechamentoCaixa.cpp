@@ -1,5 +1,6 @@
 #include "backoffice/fm_FechamentoCaixa.h"
 
+#include "backoffice/grades_fechamento.h"
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -23,52 +24,16 @@
 
 namespace {
 
+using qv::fechamento::grade;
+using qv::fechamento::preencher;
+
 const QString kFormatoDataHora = QStringLiteral("dd/MM/yyyy hh:mm:ss");
 const QString kMsgAutomaticaExcluir = QStringLiteral("Está é uma mensagem gerada pelo sistema e não pode ser excluido.");
 const QString kMsgAutomaticaAlterar = QStringLiteral("Está é uma mensagem gerada pelo sistema e não pode ser alterada.");
 
-QTableWidget* grade(QWidget* pai, const QString& nome, const QStringList& colunas)
-{
-    auto* g = new QTableWidget(0, static_cast<int>(colunas.size()), pai);
-    g->setObjectName(nome);
-    g->setHorizontalHeaderLabels(colunas);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int i = 1; i < colunas.size(); ++i) g->horizontalHeader()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
-    return g;
-}
-
-QTableWidgetItem* celula(const QString& texto, bool numero = false)
-{
-    auto* item = new QTableWidgetItem(texto);
-    if (numero) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-void preencher(QTableWidget* g, const std::vector<std::vector<std::pair<QString, bool>>>& linhas)
-{
-    g->setRowCount(static_cast<int>(linhas.size()));
-    for (int r = 0; r < static_cast<int>(linhas.size()); ++r) {
-        for (int c = 0; c < static_cast<int>(linhas[r].size()); ++c) g->setItem(r, c, celula(linhas[r][c].first, linhas[r][c].second));
-    }
-}
-
 bool confirmar(const QString& pergunta)
 {
     return qv::ui::showMessage(qv::ui::MsgKind::Confirmation, qv::ui::MsgButtons::YesNo, pergunta) == qv::ui::mrYes;
-}
-
-QLabel* valor(QWidget* pai, const QString& nome)
-{
-    auto* l = new QLabel(pai);
-    l->setObjectName(nome);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(90);
-    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    return l;
 }
 
 }  // namespace
@@ -135,10 +100,10 @@ void Tfrm_FechamentoCaixa::montarTela()
     grdContas = grade(tabCaixa, QStringLiteral("grdContas"), {QStringLiteral("Conta"), QStringLiteral("Valor")});
     grdFormasPgto = grade(tabCaixa, QStringLiteral("grdFormasPgto"), {QStringLiteral("Forma pagamento"), QStringLiteral("Valor")});
     auto* totais = new QFormLayout();
-    lblSaldoInicial = valor(tabCaixa, QStringLiteral("lblSaldoInicial"));
-    lblReceitas = valor(tabCaixa, QStringLiteral("lblReceitas"));
-    lblDespesas = valor(tabCaixa, QStringLiteral("lblDespesas"));
-    lblTotal = valor(tabCaixa, QStringLiteral("lblTotal"));
+    lblSaldoInicial = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblSaldoInicial"));
+    lblReceitas = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblReceitas"));
+    lblDespesas = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblDespesas"));
+    lblTotal = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblTotal"));
     totais->addRow(QStringLiteral("Fundo de caixa: R$"), lblSaldoInicial);
     totais->addRow(QStringLiteral("Receitas: R$"), lblReceitas);
     totais->addRow(QStringLiteral("Despesas: R$"), lblDespesas);
@@ -159,9 +124,9 @@ void Tfrm_FechamentoCaixa::montarTela()
     grdPagantes = grade(tabFaturamento, QStringLiteral("grdPagantes"),
                         {QStringLiteral("Pagante"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
     auto* totaisFat = new QFormLayout();
-    lblTotalPos = valor(tabFaturamento, QStringLiteral("lblTotalPos"));
-    lblTotalAvulso = valor(tabFaturamento, QStringLiteral("lblTotalAvulso"));
-    lblTotalFaturamento = valor(tabFaturamento, QStringLiteral("lblTotalFaturamento"));
+    lblTotalPos = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalPos"));
+    lblTotalAvulso = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalAvulso"));
+    lblTotalFaturamento = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalFaturamento"));
     totaisFat->addRow(QStringLiteral("Total PÓS: R$"), lblTotalPos);
     totaisFat->addRow(QStringLiteral("Total avulso: R$"), lblTotalAvulso);
     totaisFat->addRow(QStringLiteral("Total: R$"), lblTotalFaturamento);
@@ -243,7 +208,7 @@ void Tfrm_FechamentoCaixa::mostrarFiguras()
     lblTotalAvulso->setText(formatarValor(FFiguras.totalAvulso));
     lblTotalFaturamento->setText(formatarValor(FFiguras.totalFaturamento()));
 
-    std::vector<std::vector<std::pair<QString, bool>>> linhas;
+    std::vector<qv::fechamento::LinhaGrade> linhas;
     for (const auto& c : FFiguras.contas.contas) linhas.push_back({{c.descPlConta, false}, {formatarValor(c.valorPlConta), true}});
     preencher(grdContas, linhas);
     linhas.clear();

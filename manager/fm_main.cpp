@@ -36,6 +36,7 @@ Tfrm_main::Tfrm_main(TDependenciasAdm dependencias, std::span<const TItemMenuAdm
     configurarImpressoraRecibo();
     m_leitora = iniciarLeitoraEstacao(dependencias.parametros, funcoes(), dependencias.criarLeitora);
     ambiente().leitor = m_leitora.get();
+    ambiente().impressora = &m_impressora;
 }
 
 Tfrm_main::~Tfrm_main()

@@ -1,5 +1,6 @@
 #include "manager/menu_adm.h"
 
+#include "backoffice/fm_CaixaGeral.h"
 #include "core/un_funcoes.h"
 #include "manager/fm_cad_generico.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
@@ -21,6 +22,7 @@ using M = TMembroGenerico;
 void sair(TContextoMenuAdm& c) { c.janela.close(); }
 void suporte(TContextoMenuAdm& c) { QDesktopServices::openUrl(QUrl(getURLSuporte(c.funcoes))); }
 void sobre(TContextoMenuAdm& c) { fm_sobre::execute(&c.janela); }
+void caixaGeral(TContextoMenuAdm& c) { fm_CaixaGeral::execute(c.ambiente, c.funcoes, &c.janela); }
 
 // One row per entry; a screen's launcher goes in its row.
 constexpr std::array kMenu{
@@ -35,7 +37,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Pessoa > Outros > Tipo de telefone", lancarGenerico<M::TipoTelefone>, true},
     TItemMenuAdm{"Faturamento > Cadastro > Produto", lancarGenerico<M::Produto>},
     TItemMenuAdm{"Financeiro > Cadastro > Plano de conta"},
-    TItemMenuAdm{"Financeiro > Caixa geral"},
+    TItemMenuAdm{"Financeiro > Caixa geral", caixaGeral},
     TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo"},
     TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso"},
     TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},

@@ -1,6 +1,7 @@
 #include "terminal/fm_main_programa.h"
 
 #include "backoffice/cadastro_ambiente.h"
+#include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
 #include "backoffice/fm_cad_voran_movto.h"
 #include "core/program_context.h"
@@ -22,7 +23,12 @@ namespace {
 
 // Built before the window and freed after it, which keeps references to them.
 struct TPartesTerminal {
+    TPartesTerminal(TProgramContext& context, TServicosPrograma& servicos) : ambiente(ambienteDoPrograma(context, servicos))
+    {
+        ambiente.impressora = &impressora;
+    }
     qv::escpos::Impressora impressora;
+    TAmbienteCadastro ambiente;
 };
 
 // The screens the terminal's menu opens.
@@ -55,7 +61,8 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
 class TJanelaTerminal : private TPartesTerminal, public Tfrm_main {
 public:
     TJanelaTerminal(TProgramContext& context, TServicosPrograma& servicos)
-        : Tfrm_main(TDependenciasMain{context.app().SegSistema(), context.app().NomeSistema(), context.dbFuncoesFIB(),
+        : TPartesTerminal(context, servicos),
+          Tfrm_main(TDependenciasMain{context.app().SegSistema(), context.app().NomeSistema(), context.dbFuncoesFIB(),
                                       context.funcoes(), servicos.Parametros(), servicos.FuncoesAcesso(), *servicos.FuncoesFinanceiro(),
                                       impressora, [&context] { return efetuarLoginDoPrograma(context); },
                                       [&context] { return context.app().oConn().connected(); }, {}, {},
@@ -74,6 +81,7 @@ private:
     static TLancadoresMain lancadoresJanela(TJanelaTerminal* janela, TProgramContext& context, TLancadoresMain l)
     {
         l.patio = [janela] { janela->m_patio->atualizarPatio(); };
+        l.caixaGeral = [janela, &context] { fm_CaixaGeral::execute(janela->ambiente, context.funcoes(), janela); };
         l.monitoramentoPatio = [janela, &context] {
             fm_MonitoramentoPatio::execute(context.dbFuncoesFIB(), janela->impressao(), janela);
         };
