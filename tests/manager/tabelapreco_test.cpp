@@ -1,3 +1,4 @@
+#include "backoffice/cadastro_pesquisa.h"
 #include "core/un_QVFSegSistema.h"
 #include "manager/cadastro_tabelapreco.h"
 #include "platform/ui/msgbox.h"
@@ -151,6 +152,26 @@ TEST_F(TabelaPrecoTest, AgreementNeedsANumberOfItsOwn)
     ASSERT_TRUE(registro.GetSQL(primeiro));
     ASSERT_TRUE(registro.alterar());
     EXPECT_TRUE(registro.Gravar());
+}
+
+TEST_F(TabelaPrecoTest, SearchMatchesTheTextAnywhereAsAParameterAndOnlyActiveTables)
+{
+    ASSERT_FALSE(novaTabela(QStringLiteral("DIARIA MOTOS")).isEmpty());
+    const QString inativa = novaTabela(QStringLiteral("MOTOS ANTIGA"));
+    banco().exec(QStringLiteral("update VORAN_TABELAPRECO set FL_STATUS = 1 where HANDLE25 = '%1'").arg(inativa));
+    ASSERT_FALSE(novaTabela(QStringLiteral("O'HARA")).isEmpty());
+    const auto listadas = [this](const QString& texto) {
+        TExecutorPesquisa pesquisa(banco().db());
+        pesquisa.executar(montarConsulta(qv::adm::descricaoPesquisaTabelaPreco(), {texto}));
+        QStringList nomes;
+        for (pesquisa.dataSet().first(); !pesquisa.dataSet().eof(); pesquisa.dataSet().next())
+            nomes.append(pesquisa.dataSet().fieldByName(QStringLiteral("DE_TABELAPRECO")).asString().trimmed());
+        return nomes;
+    };
+    EXPECT_EQ(listadas(QStringLiteral("MOTOS")), QStringList{QStringLiteral("DIARIA MOTOS")});
+    EXPECT_EQ(listadas(QStringLiteral("'HAR")), QStringList{QStringLiteral("O'HARA")});
+    EXPECT_TRUE(listadas(QString()).contains(QStringLiteral("DIARIA MOTOS")));
+    EXPECT_FALSE(listadas(QString()).contains(QStringLiteral("MOTOS ANTIGA")));
 }
 
 TEST_F(TabelaPrecoTest, BandsAreCheckedAgainstTheTablesOtherActiveBands)
