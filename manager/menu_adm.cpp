@@ -1,6 +1,13 @@
 #include "manager/menu_adm.h"
 
 #include "backoffice/fm_CaixaGeral.h"
+#include "backoffice/fm_cad_ACSSMARTCARD.h"
+#include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_empresa.h"
+#include "backoffice/fm_cad_entidade.h"
+#include "backoffice/fm_cad_usuario.h"
+#include "backoffice/fm_pesq_entidade.h"
+#include "core/App.h"
 #include "core/un_funcoes.h"
 #include "manager/fm_cad_generico.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
@@ -23,11 +30,17 @@ void sair(TContextoMenuAdm& c) { c.janela.close(); }
 void suporte(TContextoMenuAdm& c) { QDesktopServices::openUrl(QUrl(getURLSuporte(c.funcoes))); }
 void sobre(TContextoMenuAdm& c) { fm_sobre::execute(&c.janela); }
 void caixaGeral(TContextoMenuAdm& c) { fm_CaixaGeral::execute(c.ambiente, c.funcoes, &c.janela); }
+void pessoa(TContextoMenuAdm& c) { fm_cad_entidade::execute(c.ambiente); }
+void pesquisaPessoa(TContextoMenuAdm& c) { fm_pesq_entidade::pesquisar(c.ambiente); }
+void bloqueio(TContextoMenuAdm& c) { fm_cad_VORAN_BLOQUEIO::execute(c.ambiente); }
+void cartao(TContextoMenuAdm& c) { fm_cad_ACSSMARTCARD::execute(c.ambiente); }
+void usuario(TContextoMenuAdm& c) { fm_cad_usuario::execute(c.ambiente); }
+void empresa(TContextoMenuAdm& c) { fm_cad_empresa::Alterar(c.ambiente, TApp::EmpresaID()); }
 
 // One row per entry; a screen's launcher goes in its row.
 constexpr std::array kMenu{
-    TItemMenuAdm{"Pessoa > Cadastro"},
-    TItemMenuAdm{"Pessoa > Pesquisa"},
+    TItemMenuAdm{"Pessoa > Cadastro", pessoa},
+    TItemMenuAdm{"Pessoa > Pesquisa", pesquisaPessoa},
     TItemMenuAdm{"Pessoa > Outros > Tipo Estado civil", lancarGenerico<M::EstadoCivil>, true},
     TItemMenuAdm{"Pessoa > Outros > Tipo de CNH", lancarGenerico<M::TipoCNH>, true},
     TItemMenuAdm{"Pessoa > Outros > Tipo de contato", lancarGenerico<M::TipoContatoEntidade>, true},
@@ -38,8 +51,8 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Faturamento > Cadastro > Produto", lancarGenerico<M::Produto>},
     TItemMenuAdm{"Financeiro > Cadastro > Plano de conta"},
     TItemMenuAdm{"Financeiro > Caixa geral", caixaGeral},
-    TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo"},
-    TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo", bloqueio},
+    TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso", cartao},
     TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},
     TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço", executarCadastroTabelaPreco},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
@@ -52,9 +65,9 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Relatório > Financeiro > Lançamentos"},
     TItemMenuAdm{"Utilitários > Sair", sair},
     TItemMenuAdm{"Utilitários > Equipamento"},
-    TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário"},
+    TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário", usuario},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil", executarCadastroPerfil},
-    TItemMenuAdm{"Utilitários > Outros > Empresa"},
+    TItemMenuAdm{"Utilitários > Outros > Empresa", empresa},
     TItemMenuAdm{"Utilitários > Outros > Genéricos > Cor de veículo", lancarGenerico<M::Cor>},
     TItemMenuAdm{"Utilitários > Outros > Genéricos > Marca de veículo", lancarGenerico<M::Marca>},
     TItemMenuAdm{"Ajuda > Suporte", suporte},

@@ -3,6 +3,9 @@
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/fm_cad_ACSSMARTCARD.h"
+#include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_voran_movto.h"
 #include "core/program_context.h"
 #include "services/cash_prompts.h"
@@ -31,10 +34,20 @@ struct TPartesTerminal {
     TAmbienteCadastro ambiente;
 };
 
-// The screens the terminal's menu opens.
-TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora)
+// The screens the terminal's menu opens; `leitora` is the window's card reader, when it has one.
+TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora,
+                                   std::function<TACSSMARTCARD*()> leitora)
 {
     TLancadoresMain lancadores;
+    const auto cadastro = [&context, &servicos, leitora](bool (*lancar)(TAmbienteCadastro&)) {
+        return [&context, &servicos, leitora, lancar] {
+            TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos, leitora());
+            lancar(ambiente);
+        };
+    };
+    lancadores.pessoa = cadastro(fm_cad_entidade::execute);
+    lancadores.bloqueio = cadastro(fm_cad_VORAN_BLOQUEIO::execute);
+    lancadores.cartao = cadastro(fm_cad_ACSSMARTCARD::execute);
     lancadores.fechamentoCaixa = [&context, &servicos, &impressora](const QString& codCaixaOperador) {
         TTelasFechamentoCaixa telas;
         if (TCaixaPrompts* prompts = servicos.Prompts())
@@ -66,7 +79,7 @@ public:
                                       context.funcoes(), servicos.Parametros(), servicos.FuncoesAcesso(), *servicos.FuncoesFinanceiro(),
                                       impressora, [&context] { return efetuarLoginDoPrograma(context); },
                                       [&context] { return context.app().oConn().connected(); }, {}, {},
-                                      lancadoresJanela(this, context, lancadoresTerminal(context, servicos, impressora)), {}})
+                                      lancadoresJanela(this, context, lancadoresTerminal(context, servicos, impressora, [this] { return leitora(); })), {}})
     {
         m_patio = new TPatioPagina(*this, TDependenciasPatio{context.dbFuncoesFIB(), servicos.Parametros()});
         setSaida(std::make_unique<TSaidaPagina>(
