@@ -2,6 +2,7 @@
 
 #include "backoffice/fm_FechamentoCaixa.h"
 #include "backoffice/grades_fechamento.h"
+#include "core/App.h"
 #include "core/un_parametro.h"
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
@@ -11,6 +12,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/msgbox.h"
+#include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LoteRpsCaixaGeral.h"
 
@@ -67,12 +69,7 @@ Tfrm_CaixaGeral::Tfrm_CaixaGeral(const TAmbienteCadastro& ambiente, TDependencia
     FSegListaFuncoes = {FSegNomeFuncaoVisualizar, QStringLiteral("FN_CAIXA_GERAL_FECHAR")};
     montarTela();
 
-    const auto trans = FAmbiente.db.getNovaTransaction();
-    if (const auto empresa = qv::fb::firstRow(*trans, QStringLiteral("select NM_EMPRESA, NU_CNPJ from EMPRESA "
-                                                                     "where HANDLE25 = 'i000000000000000000000001'"))) {
-        FEmpresa.nmEmpresa = (*empresa)[0].asString();
-        FEmpresa.nuCnpj = (*empresa)[1].asString();
-    }
+    FEmpresa = lerEmpresaRecibo(FAmbiente.db, TApp::EmpresaID());
 }
 
 void Tfrm_CaixaGeral::montarTela()

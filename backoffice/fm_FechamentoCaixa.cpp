@@ -1,6 +1,7 @@
 #include "backoffice/fm_FechamentoCaixa.h"
 
 #include "backoffice/grades_fechamento.h"
+#include "core/App.h"
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -9,6 +10,7 @@
 #include "platform/fb/statement.h"
 #include "platform/ui/msgbox.h"
 #include "services/un_CaixaOperador.h"
+#include "services/un_EmpresaRecibo.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -53,13 +55,7 @@ Tfrm_FechamentoCaixa::Tfrm_FechamentoCaixa(const TAmbienteCadastro& ambiente, qv
     FSegListaFuncoes = {FSegNomeFuncaoVisualizar, QStringLiteral("FN_CAIXA_OPERADOR_FECHAR")};
     montarTela();
 
-    // The company of the documents, read once.
-    const auto trans = FAmbiente.db.getNovaTransaction();
-    if (const auto empresa = qv::fb::firstRow(*trans, QStringLiteral("select NM_EMPRESA, NU_CNPJ from EMPRESA "
-                                                                     "where HANDLE25 = 'i000000000000000000000001'"))) {
-        FEmpresa.nmEmpresa = (*empresa)[0].asString();
-        FEmpresa.nuCnpj = (*empresa)[1].asString();
-    }
+    FEmpresa = lerEmpresaRecibo(FAmbiente.db, TApp::EmpresaID());
 }
 
 void Tfrm_FechamentoCaixa::montarTela()
