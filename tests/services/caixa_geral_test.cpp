@@ -18,6 +18,7 @@
 #include <iostream>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -76,10 +77,12 @@ protected:
         pasta = instalacao.path() + QStringLiteral("/DADOS");
     }
 
+    // Plain members: a vector of rows holding database values trips a false uninitialised
+    // warning of g++ 12 at -O3.
     struct Movimento {
-        qv::fb::Value rps;
-        qv::fb::Value pago;
-        qv::fb::Value lote;
+        std::optional<std::int64_t> rps;
+        Currency pago;
+        std::optional<std::int64_t> lote;
         std::int64_t caixaOperador = 0;
         bool comTomador = false;
     };
@@ -98,8 +101,8 @@ protected:
         for (const Movimento& m : lista) {
             st.setParam(QStringLiteral("CAIXA"), m.caixaOperador ? m.caixaOperador : caixa);
             st.setParam(QStringLiteral("PAGO"), m.pago);
-            st.setParam(QStringLiteral("RPS"), m.rps);
-            st.setParam(QStringLiteral("LOTE"), m.lote);
+            st.setParam(QStringLiteral("RPS"), m.rps ? qv::fb::Value(*m.rps) : qv::fb::Value());
+            st.setParam(QStringLiteral("LOTE"), m.lote ? qv::fb::Value(*m.lote) : qv::fb::Value());
             const auto tomador = [&](const char* v) { return m.comTomador ? qv::fb::Value(QString::fromUtf8(v)) : qv::fb::Value(); };
             st.setParam(QStringLiteral("CPF"), tomador("12345678901"));
             st.setParam(QStringLiteral("NOME"), tomador("Maria da Silva"));
