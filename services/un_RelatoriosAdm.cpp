@@ -1,0 +1,389 @@
+#include "services/un_RelatoriosAdm.h"
+
+#include "core/App.h"
+#include "core/un_dbfuncoesFIB.h"
+#include "core/un_funcoes.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "services/un_XLSExport.h"
+
+#include <QLocale>
+
+namespace qv::relatorios {
+
+namespace {
+
+using qv::Currency;
+using qv::fb::Params;
+using qv::fb::Row;
+using qv::fb::Value;
+
+std::vector<Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params = {})
+{
+    qv::fb::TransactionOptions opcoes;
+    opcoes.readOnly = true;
+    qv::fb::Transaction trans(*db.getDatabase(), opcoes);
+    qv::fb::Statement st(trans, sql);
+    st.setParams(params);
+    st.open();
+    std::vector<Row> linhas = st.fetchAll();
+    st.close();
+    trans.commit();
+    return linhas;
+}
+
+std::vector<TOpcaoFiltro> opcoes(TDBFuncoesFIB& db, const QString& sql)
+{
+    std::vector<TOpcaoFiltro> out;
+    for (const Row& r : consultar(db, sql)) out.push_back({r[0], r[1].asString().trimmed()});
+    return out;
+}
+
+QString texto(const Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
+Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
+QDateTime dataHora(const Value& v) { return v.isNull() ? QDateTime() : v.asDateTime(); }
+QDate data(const Value& v) { return v.isNull() ? QDate() : v.asDate(); }
+
+// The period's bounds as parameters: from the first day's start to the day after the last.
+void periodo(Params& params, const TPeriodo& p)
+{
+    params.emplace_back(QStringLiteral("INICIO"), p.inicio.startOfDay());
+    params.emplace_back(QStringLiteral("FIM"), p.fim.addDays(1).startOfDay());
+}
+
+// Billing items of movements with a financial entry at a cash register (of the operator,
+// when chosen); the entries are only looked up, so each item counts once.
+QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
+{
+    const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
+    const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    // A parking movement's agreement part goes once, with the first item of its billing.
+    const QString cp = comEstacionamento
+        ? QStringLiteral("sum(case when i.ID = (select min(i2.ID) from FAT_MOVTO_ITEM i2 where i2.FAT_MOVTO_ID = fm.ID")
+              + produtoPrimeiro
+              + QStringLiteral(") then (select coalesce(sum(v.VL_CP), 0) from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
+                               "else 0 end)")
+        : QStringLiteral("0");
+    return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, p.NM_PRODUTO, "
+                          "cast(sum(i.QT_ITEM) as numeric(18,4)) as QT, cast(%1 as numeric(18,4)) as CP, "
+                          "cast(sum(i.QT_ITEM * i.VL_ITEM) as numeric(18,4)) as AV "
+                          "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
+                          "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
+                          "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM%2 "
+                          "and exists (select 1 from FAT_MOVTO_FIN mf join FIN_MOVTO m on m.ID = mf.FIN_MOVTO_ID "
+                          "join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID where mf.FAT_MOVTO_ID = fm.ID%3) "
+                          "and %4 exists (select 1 from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
+                          "group by 1, 2")
+        .arg(cp, produto, operador, comEstacionamento ? QString() : QStringLiteral("not"));
+}
+
+// Post-paid stays without billing, by the day their agreement receivable was booked.
+QString estadiasPos(const TFiltroFaturamentoDia& f, bool deContrato)
+{
+    const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
+    const QString produto = f.produto ? QStringLiteral(" and p.ID = :PRODUTO") : QString();
+    const QString caixa = deContrato
+        ? QStringLiteral("left join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID ")
+        : QStringLiteral("join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID ");
+    const QString contrato = deContrato
+        ? QStringLiteral("v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null")
+        : QStringLiteral("v.FAT_CONTRATO_ID is null");
+    return QStringLiteral("select cast(r.DH_LANC as date) as DT_FATURAMENTO, p.NM_PRODUTO, "
+                          "cast(count(*) as numeric(18,4)) as QT, cast(sum(v.VL_CP) as numeric(18,4)) as CP, "
+                          "cast(0 as numeric(18,4)) as AV "
+                          "from VORAN_MOVTO v ")
+        + caixa
+        + QStringLiteral("join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
+                         "join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
+                         "join (select FK_MOVTO, min(DH_LANC) as DH_LANC from VORAN_CONVENIORECEBER group by FK_MOVTO) r "
+                         "on r.FK_MOVTO = v.HANDLE25 "
+                         "where ")
+        + contrato
+        + QStringLiteral(" and v.FAT_MOVTO_ID is null and v.VL_CP > 0 and r.DH_LANC >= :INICIO and r.DH_LANC < :FIM")
+        + operador + produto + QStringLiteral(" group by 1, 2");
+}
+
+constexpr std::array<const char*, kFaixasPermanencia> kRotulos = {
+    "Até 30 minutos", "Até 1 hora", "Até 2 horas", "Até 3 horas",
+    "Até 4 horas",    "Até 5 horas", "Até 6 horas ", "Mais de 6 horas",
+};
+
+}  // namespace
+
+// Filter lists ----------------------------------------------------------------------------
+
+std::vector<TOpcaoFiltro> listaOperadores(TDBFuncoesFIB& db)
+{
+    return opcoes(db, QStringLiteral("select ID, NM_LOGIN from SEG_USUARIO order by NM_LOGIN"));
+}
+
+std::vector<TOpcaoFiltro> listaProdutos(TDBFuncoesFIB& db)
+{
+    return opcoes(db, QStringLiteral("select ID, NM_PRODUTO from FAT_PRODUTO order by NM_PRODUTO"));
+}
+
+std::vector<TOpcaoFiltro> listaPessoas(TDBFuncoesFIB& db)
+{
+    return opcoes(db, QStringLiteral("select HANDLE25, NM_ENTIDADE from ENTIDADE order by NM_ENTIDADE"));
+}
+
+std::vector<TOpcaoFiltro> listaPlanoContas(TDBFuncoesFIB& db)
+{
+    return opcoes(db, QStringLiteral("select ID, (nu_plconta || ' - ' || de_plconta) as de_plconta, FIN_PLCONTA_ID "
+                                     "from FIN_PLCONTA order by 2"));
+}
+
+std::vector<TOpcaoFiltro> listaCredenciados(TDBFuncoesFIB& db)
+{
+    return opcoes(db, QStringLiteral("select e.HANDLE25, e.NM_ENTIDADE from ENTIDADE e "
+                                     "join FAT_CONTRATO c on c.PES_PESSOA_ID = e.ID "
+                                     "group by e.HANDLE25, e.NM_ENTIDADE order by e.NM_ENTIDADE"));
+}
+
+QString nomeSistemaRelatorio(const QString& siglaProjeto)
+{
+    return siglaProjeto + QStringLiteral("(V-") + TFuncoes::getVersaoApplication() + u')';
+}
+
+QString empresaRelatorio(TDBFuncoesFIB& db)
+{
+    const auto linhas = consultar(db, QStringLiteral("select NM_EMPRESA from EMPRESA where HANDLE25 = :HANDLE25"),
+                                  {{QStringLiteral("HANDLE25"), TApp::EmpresaID()}});
+    return linhas.empty() ? QString() : texto(linhas.front()[0]);
+}
+
+// Billing by day --------------------------------------------------------------------------
+
+std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFiltroFaturamentoDia& filtro)
+{
+    const QString sql =
+        QStringLiteral("select x.DT_FATURAMENTO, x.NM_PRODUTO, sum(x.QT) as VL_QTDE, sum(x.CP) as VL_CP, "
+                       "sum(x.AV) as VL_AVULSO, sum(x.CP) + sum(x.AV) as VL_TOTAL from (")
+        + itensFaturados(filtro, false) + QStringLiteral(" union all ") + itensFaturados(filtro, true)
+        + QStringLiteral(" union all ") + estadiasPos(filtro, false) + QStringLiteral(" union all ")
+        + estadiasPos(filtro, true)
+        + QStringLiteral(") x group by x.DT_FATURAMENTO, x.NM_PRODUTO order by 1, 2");
+    Params params;
+    periodo(params, filtro.periodo);
+    if (filtro.operador) params.emplace_back(QStringLiteral("OPERADOR"), *filtro.operador);
+    if (filtro.produto) params.emplace_back(QStringLiteral("PRODUTO"), *filtro.produto);
+
+    std::vector<TLinhaFaturamentoDia> out;
+    for (const Row& r : consultar(db, sql, params))
+        out.push_back({data(r[0]), texto(r[1]), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4]), dinheiro(r[5])});
+    return out;
+}
+
+int linhasPlanilhaFaturamentoDia(const std::vector<TLinhaFaturamentoDia>& linhas)
+{
+    // The first row stays empty; per day: its title, the header, the products, the total
+    // and an empty row.
+    int n = 1;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (i == 0 || linhas[i].dtFaturamento != linhas[i - 1].dtFaturamento) n += 4;
+        ++n;
+    }
+    return n;
+}
+
+QString mensagemLinhasDemais(int linhasPlanilha)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("A planilha teria %1 linhas e o formato XLS comporta no máximo %2. "
+                          "Reduza o período e exporte novamente.")
+        .arg(br.toString(linhasPlanilha), br.toString(int(qv::TXLSWriter::maxRows)));
+}
+
+TExportacaoXLS exportarFaturamentoDiaXLS(const std::vector<TLinhaFaturamentoDia>& linhas, const QString& arquivo)
+{
+    if (linhas.empty()) return TExportacaoXLS::SemLinhas;
+    if (linhasPlanilhaFaturamentoDia(linhas) > qv::TXLSWriter::maxRows) return TExportacaoXLS::LinhasDemais;
+
+    qv::TXLSWriter xls(arquivo);
+    xls.WriteBOF();
+    xls.WriteCodePage();
+    xls.WriteDimension();
+    quint16 linha = 1;
+    Currency qtde, cp, avulso, total;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const TLinhaFaturamentoDia& l = linhas[i];
+        if (i == 0 || l.dtFaturamento != linhas[i - 1].dtFaturamento) {
+            xls.CellStr(linha, 0, QStringLiteral("Dia"));
+            xls.WriteField(linha, 1, l.dtFaturamento);
+            ++linha;
+            const char* cabecalho[] = {"Descrição", "Qtde", "PÓS", "Avulso", "Total"};
+            for (quint16 c = 0; c < 5; ++c) xls.CellStr(linha, c, QString::fromUtf8(cabecalho[c]));
+            ++linha;
+            qtde = cp = avulso = total = Currency();
+        }
+        xls.CellStr(linha, 0, l.nmProduto);
+        xls.CellCurrency(linha, 1, l.vlQtde);
+        xls.CellCurrency(linha, 2, l.vlCp);
+        xls.CellCurrency(linha, 3, l.vlAvulso);
+        xls.CellCurrency(linha, 4, l.vlTotal);
+        ++linha;
+        qtde += l.vlQtde;
+        cp += l.vlCp;
+        avulso += l.vlAvulso;
+        total += l.vlTotal;
+        if (i + 1 == linhas.size() || linhas[i + 1].dtFaturamento != l.dtFaturamento) {
+            xls.CellStr(linha, 0, QStringLiteral("Total"));
+            xls.CellStr(linha, 1, Value(qtde).asString());
+            xls.CellCurrency(linha, 2, cp);
+            xls.CellCurrency(linha, 3, avulso);
+            xls.CellCurrency(linha, 4, total);
+            linha += 2;  // and one empty row
+        }
+    }
+    xls.WriteEOF();
+    xls.close();
+    return TExportacaoXLS::Gravada;
+}
+
+// Access statistics -----------------------------------------------------------------------
+
+std::int64_t minutosPermanencia(std::int64_t segundos)
+{
+    std::int64_t q = segundos / 60;
+    std::int64_t r = segundos % 60;
+    if (r < 0) {  // floor division for a stay that ends before it starts
+        r += 60;
+        --q;
+    }
+    if (r > 30 || (r == 30 && q % 2 != 0)) ++q;
+    return q;
+}
+
+int faixaPermanencia(std::int64_t segundos)
+{
+    const std::int64_t minutos = minutosPermanencia(segundos);
+    if (minutos <= 30) return 0;
+    if (minutos <= 60) return 1;
+    if (minutos > 360) return 7;
+    return static_cast<int>((minutos - 1) / 60) + 1;  // 61-120 → 2 … 301-360 → 6
+}
+
+QString rotuloFaixa(int faixa) { return QString::fromUtf8(kRotulos.at(static_cast<std::size_t>(faixa))); }
+
+std::array<TFaixaEstatistica, kFaixasPermanencia> classificarPermanencias(const std::vector<TPermanencia>& estadias)
+{
+    std::array<TFaixaEstatistica, kFaixasPermanencia> faixas;
+    for (int i = 0; i < kFaixasPermanencia; ++i) faixas[static_cast<std::size_t>(i)].deFaixa = rotuloFaixa(i);
+    for (const TPermanencia& e : estadias) {
+        TFaixaEstatistica& f = faixas[static_cast<std::size_t>(faixaPermanencia(e.segundos))];
+        ++f.nuVezes;
+        f.vlTotal += e.vlTotal;
+    }
+    return faixas;
+}
+
+std::vector<TPermanencia> permanenciasDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& p)
+{
+    Params params;
+    periodo(params, p);
+    std::vector<TPermanencia> out;
+    for (const Row& r : consultar(db,
+                                  QStringLiteral("select datediff(second from a.DH_ENTRADA to a.DH_SAIDA) as PERMANENCIA, "
+                                                 "a.VL_TOTAL from VORAN_MOVTO a "
+                                                 "where a.DH_SAIDA >= :INICIO and a.DH_SAIDA < :FIM "
+                                                 "and a.FK_CONTRATO_VEICULO is null order by 1"),
+                                  params))
+        out.push_back({r[0].asInt64(), dinheiro(r[1])});
+    return out;
+}
+
+std::array<TFaixaEstatistica, kFaixasPermanencia> estatisticaAcesso(TDBFuncoesFIB& db, const TPeriodo& periodo)
+{
+    return classificarPermanencias(permanenciasDoPeriodo(db, periodo));
+}
+
+// Financial entries -----------------------------------------------------------------------
+
+std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TFiltroLancamentos& filtro)
+{
+    QString sql = QStringLiteral("select m.DH_MOVTO, m.DE_HISTORICO, r.VL_RATEIO, pc.DE_PLCONTA, u.NM_LOGIN, e.NM_ENTIDADE "
+                                 "from FIN_MOVTO m join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
+                                 "join FIN_PLCONTA pc on pc.ID = r.FIN_PLCONTA_ID "
+                                 "join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID "
+                                 "join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
+                                 "left join ENTIDADE e on e.HANDLE25 = m.FK_ENTIDADE "
+                                 "where m.DH_MOVTO >= :INICIO and m.DH_MOVTO < :FIM");
+    Params params;
+    periodo(params, filtro.periodo);
+    if (filtro.operador) {
+        sql += QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR");
+        params.emplace_back(QStringLiteral("OPERADOR"), *filtro.operador);
+    }
+    if (filtro.pessoa) {
+        sql += QStringLiteral(" and m.FK_ENTIDADE = :PESSOA");
+        params.emplace_back(QStringLiteral("PESSOA"), *filtro.pessoa);
+    }
+    if (filtro.conta) {
+        sql += QStringLiteral(" and r.FIN_PLCONTA_ID = :CONTA");
+        params.emplace_back(QStringLiteral("CONTA"), *filtro.conta);
+    }
+    sql += QStringLiteral(" order by m.DH_MOVTO, m.ID, r.ID");
+
+    std::vector<TLinhaLancamento> out;
+    for (const Row& r : consultar(db, sql, params))
+        out.push_back({dataHora(r[0]), texto(r[1]), dinheiro(r[2]), texto(r[3]), texto(r[4]), texto(r[5])});
+    return out;
+}
+
+// Credentialed persons --------------------------------------------------------------------
+
+std::vector<TLinhaCredenciado> credenciados(TDBFuncoesFIB& db, const TFiltroCredenciados& filtro)
+{
+    QString sql = QStringLiteral("select e.NM_ENTIDADE, c.VL_CONTRATO, c.DH_EMISSAO, a.DT_INICIO, a.DT_VALIDADE, "
+                                 "a.NU_ACESSOSSIMULTANEOS, a.DH_ULT_ACESSO "
+                                 "from FAT_CONTRATO c join ENTIDADE e on e.ID = c.PES_PESSOA_ID "
+                                 "join VORAN_CONTRATO vc on vc.FAT_CONTRATO_ID = c.ID "
+                                 "join ACS_CREDENCIADO a on a.ID = vc.ACS_CREDENCIADO_ID where 1 = 1");
+    Params params;
+    if (filtro.pessoa) {
+        sql += QStringLiteral(" and e.HANDLE25 = :PESSOA");
+        params.emplace_back(QStringLiteral("PESSOA"), *filtro.pessoa);
+    }
+    if (filtro.ultimoAcessoDe) {
+        sql += QStringLiteral(" and a.DH_ULT_ACESSO >= :DE");
+        params.emplace_back(QStringLiteral("DE"), filtro.ultimoAcessoDe->startOfDay());
+    }
+    if (filtro.ultimoAcessoAte) {
+        sql += QStringLiteral(" and a.DH_ULT_ACESSO < :ATE");
+        params.emplace_back(QStringLiteral("ATE"), filtro.ultimoAcessoAte->addDays(1).startOfDay());
+    }
+    sql += QStringLiteral(" order by e.NM_ENTIDADE, c.ID");
+
+    std::vector<TLinhaCredenciado> out;
+    for (const Row& r : consultar(db, sql, params))
+        out.push_back({texto(r[0]), dinheiro(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
+    return out;
+}
+
+// Paying customers ------------------------------------------------------------------------
+
+std::vector<TLinhaPagante> pagantesDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& p)
+{
+    // Summed per billing movement first: joining items and entries in one row set would
+    // count each entry once per item.
+    const QString sql = QStringLiteral(
+        "select e.NM_ENTIDADE as NM_PESSOA, sum(x.QT) as QT_TOTAL, sum(x.VL) as VL_TOTAL from ("
+        "select c.PES_PESSOA_ID as PESSOA, "
+        "(select sum(i.QT_ITEM) from FAT_MOVTO_ITEM i where i.FAT_MOVTO_ID = fm.ID) as QT, "
+        "(select sum(m.VL_MOVTO) from FAT_MOVTO_FIN mf join FIN_MOVTO m on m.ID = mf.FIN_MOVTO_ID "
+        "where mf.FAT_MOVTO_ID = fm.ID) as VL "
+        "from FAT_MOVTO fm join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID "
+        "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM) x "
+        "join ENTIDADE e on e.ID = x.PESSOA "
+        "where x.QT is not null and x.VL is not null "
+        "group by e.ID, e.NM_ENTIDADE order by e.NM_ENTIDADE, e.ID");
+    Params params;
+    periodo(params, p);
+    std::vector<TLinhaPagante> out;
+    for (const Row& r : consultar(db, sql, params)) out.push_back({texto(r[0]), dinheiro(r[1]), dinheiro(r[2])});
+    return out;
+}
+
+}  // namespace qv::relatorios
