@@ -509,6 +509,7 @@ bool TRegistroCadastro::Gravar()
         FDados->post();
         const bool resultado = depoisGravar();
         gravarDataSetsAcao();
+        depoisGravarDependentes();
         FTransacao->commit();
         apontarParametros();
         FEstado = fesVisualizacao;

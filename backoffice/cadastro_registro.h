@@ -101,6 +101,9 @@ protected:
     virtual void antesGravar() {}
     // Writes of the screen after the main row was posted, in the same transaction.
     virtual bool depoisGravar() { return true; }
+    // Writes of the screen that read the dependent rows, after those were posted, in the
+    // same transaction.
+    virtual void depoisGravarDependentes() {}
     virtual void antesAbrirDataSet() {}
     virtual void depoisAbrirDataSet() {}
     // Whether Gravar marks the row active.

@@ -449,8 +449,14 @@ void TFuncoesAcesso::setSaidaSnartCard(const QString& prCodMovto)
 
 std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(std::int64_t prIDCredenciado, std::int64_t prIDSmartCard)
 {
+    return addCredenciadoSmartCard(nullptr, prIDCredenciado, prIDSmartCard);
+}
+
+std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(qv::fb::Transaction* oTrans, std::int64_t prIDCredenciado,
+                                                     std::int64_t prIDSmartCard)
+{
     try {
-        TTransacaoOperacao trans(m_db, nullptr);
+        TTransacaoOperacao trans(m_db, oTrans);
         // DH_CRIADO lets the card-list push to the equipment find the new link.
         const std::int64_t id = trans.inserir(
             QStringLiteral("insert into ACS_CRED_SMARTCARD (ID, ACS_CREDENCIADO_ID, ACS_SMARTCARD_ID, GEN_SITUACAO_ID, "
@@ -465,12 +471,13 @@ std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(std::int64_t prIDCredenciad
     }
 }
 
-bool TFuncoesAcesso::mudarSituacaoLink(const QString& prCodLink, const QString& prSituacaoContrato, int prSituacaoLink)
+bool TFuncoesAcesso::mudarSituacaoLink(qv::fb::Transaction* oTrans, const QString& prCodLink,
+                                       const QString& prSituacaoContrato, int prSituacaoLink)
 {
     const auto link = qv::textToKey(prCodLink);
     if (!link) return false;
     try {
-        TTransacaoOperacao trans(m_db, nullptr);
+        TTransacaoOperacao trans(m_db, oTrans);
         if (!prSituacaoContrato.isEmpty()) {
             trans.executar(QStringLiteral("update VORAN_CONTRATO_SMARTCARD set FK_SITUACAO = :SIT "
                                           "where ACS_CRED_SMARTCARD_ID = :LINK"),
@@ -490,32 +497,42 @@ bool TFuncoesAcesso::mudarSituacaoLink(const QString& prCodLink, const QString& 
 
 bool TFuncoesAcesso::bloquearSmartcard(const QString& prCodSmartCard)
 {
-    return mudarSituacaoLink(prCodSmartCard, qv::acs::kSituacaoCartaoBloqueado, 5);
+    return mudarSituacaoLink(nullptr, prCodSmartCard, qv::acs::kSituacaoCartaoBloqueado, 5);
 }
 
 bool TFuncoesAcesso::desbloquearSmartcard(const QString& prCodSmartCard)
 {
-    return mudarSituacaoLink(prCodSmartCard, qv::acs::kSituacaoCartaoAtivo, 1);
+    return mudarSituacaoLink(nullptr, prCodSmartCard, qv::acs::kSituacaoCartaoAtivo, 1);
 }
 
 bool TFuncoesAcesso::inativarCredSmartCard(const QString& prCodCredSmartCard)
 {
-    return mudarSituacaoLink(prCodCredSmartCard, QString(), 2);
+    return inativarCredSmartCard(nullptr, prCodCredSmartCard);
 }
 
-void TFuncoesAcesso::addStatusSmartCard(const QString&, std::int64_t prCodSmartCard)
+bool TFuncoesAcesso::inativarCredSmartCard(qv::fb::Transaction* oTrans, const QString& prCodCredSmartCard)
+{
+    return mudarSituacaoLink(oTrans, prCodCredSmartCard, QString(), 2);
+}
+
+void TFuncoesAcesso::addStatusSmartCard(const QString& prCodSituacao, std::int64_t prCodSmartCard)
 {
     try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
-                       {{QStringLiteral("ID"), prCodSmartCard}});
-        trans.executar(QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
-                                      "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
-                       {{QStringLiteral("ID"), prCodSmartCard}});
-        trans.concluir();
+        addStatusSmartCard(nullptr, prCodSituacao, prCodSmartCard);
     } catch (const std::exception& e) {
         logErro(e);
     }
+}
+
+void TFuncoesAcesso::addStatusSmartCard(qv::fb::Transaction* oTrans, const QString&, std::int64_t prCodSmartCard)
+{
+    TTransacaoOperacao trans(m_db, oTrans);
+    trans.executar(QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
+                   {{QStringLiteral("ID"), prCodSmartCard}});
+    trans.executar(QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
+                                  "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
+                   {{QStringLiteral("ID"), prCodSmartCard}});
+    trans.concluir();
 }
 
 // Logs ---------------------------------------------------------------------------------------

@@ -147,15 +147,21 @@ public:
     // --- Card links (ACS_CRED_SMARTCARD) ---------------------------------------------------
     // The new active link's ID, committed; 0 when nothing was written.
     std::int64_t addCredenciadoSmartCard(std::int64_t prIDCredenciado, std::int64_t prIDSmartCard);
+    // The same in the caller's transaction (with oTrans nothing is committed).
+    std::int64_t addCredenciadoSmartCard(qv::fb::Transaction* oTrans, std::int64_t prIDCredenciado,
+                                         std::int64_t prIDSmartCard);
     // A link ID: the link and its contract card are blocked / made active again together, in
     // one transaction. False when there is no such link or on error.
     bool bloquearSmartcard(const QString& prCodSmartCard);
     bool desbloquearSmartcard(const QString& prCodSmartCard);
     // The link's situation becomes 2. False when there is no such link or on error.
     bool inativarCredSmartCard(const QString& prCodCredSmartCard);
+    bool inativarCredSmartCard(qv::fb::Transaction* oTrans, const QString& prCodCredSmartCard);
     // A new status row of the card, all its status rows with situation 1; prCodSituacao is
     // not stored (the table keeps situation 1 only).
     void addStatusSmartCard(const QString& prCodSituacao, std::int64_t prCodSmartCard);
+    // The same in the caller's transaction; there errors reach the caller.
+    void addStatusSmartCard(qv::fb::Transaction* oTrans, const QString& prCodSituacao, std::int64_t prCodSmartCard);
 
     // --- Logs ------------------------------------------------------------------------------
     // Every log row is written and committed in a transaction of its own: it survives a later
@@ -196,7 +202,8 @@ private:
     QString textoOuVazio(const QString& prSql, const qv::fb::Params& prParams) const;
     void logErro(const QString& prTexto) const noexcept;
     void logErro(const std::exception& prErro) const noexcept;
-    bool mudarSituacaoLink(const QString& prCodLink, const QString& prSituacaoContrato, int prSituacaoLink);
+    bool mudarSituacaoLink(qv::fb::Transaction* oTrans, const QString& prCodLink, const QString& prSituacaoContrato,
+                           int prSituacaoLink);
 
     TDBFuncoesFIB& m_db;
     const TFuncoes& m_funcoes;
