@@ -24,31 +24,36 @@ const QString kVeiculoPatio = QStringLiteral(
     "left join GEN_MARCA m on m.ID = mm.GEN_MARCA_ID "
     "left join GEN_COR c on c.ID = sm.GEN_COR_ID ");
 
+// Casual movements have no contract, so they never meet the other two parts and need no
+// de-duplication; only the card holders and the contract vehicles are merged by `union`,
+// a small sort. A contract's credentialed people are tested with EXISTS, so a car is not
+// repeated once per person.
 QString sqlPatio()
 {
     const QString inicio = QStringLiteral("select cast('%1' as varchar(20)) as NM_CATEROGIA, ") + kColunasPatio;
-    return inicio.arg(QStringLiteral("Rotativo")) +
+    const QString credenciados =
+        inicio.arg(QStringLiteral("Credenciado")) +
+        QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
+                       "inner join FAT_CONTRATO fc on fc.ID = sm.FAT_CONTRATO_ID "
+                       "inner join ACS_CRED_SMARTCARD accs on accs.ID = sm.ACS_CRED_SMARTCARD_ID "
+                       "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
+        kVeiculoPatio +
+        QStringLiteral("where sm.DH_SAIDA is null and fc.GEN_SITUACAO_ID = 1 and accs.GEN_SITUACAO_ID = 1 "
+                       "and sm.FL_STATUS = 0 "
+                       "and exists (select 1 from ACS_CREDENCIADO aac where aac.FAT_CONTRATO_ID = sm.FAT_CONTRATO_ID) "
+                       "union ") +
+        inicio.arg(QStringLiteral("Credenciado")) +
+        QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
+                       "inner join VORAN_CONTRATO_VEICULO scv on scv.HANDLE25 = sm.FK_CONTRATO_VEICULO "
+                       "inner join FAT_CONTRATO fc on fc.ID = scv.FAT_CONTRATO_ID "
+                       "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
+        kVeiculoPatio +
+        QStringLiteral("where sm.DH_SAIDA is null and sm.FK_CONTRATO_VEICULO is not null and sm.NU_SMARTCARD is null "
+                       "and sm.FL_STATUS = 0");
+    return QStringLiteral("select * from (") + credenciados + QStringLiteral(") credenciados union all ") +
+           inicio.arg(QStringLiteral("Rotativo")) +
            QStringLiteral(", cast('' as varchar(150)) as NM_ENTIDADE from VORAN_MOVTO sm ") + kVeiculoPatio +
            QStringLiteral("where sm.DH_SAIDA is null and sm.FAT_CONTRATO_ID is null and sm.FK_CONTRATO_VEICULO is null "
-                          "and sm.FL_STATUS = 0 "
-                          "union ") +
-           inicio.arg(QStringLiteral("Credenciado")) +
-           QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
-                          "inner join FAT_CONTRATO fc on fc.ID = sm.FAT_CONTRATO_ID "
-                          "inner join ACS_CRED_SMARTCARD accs on accs.ID = sm.ACS_CRED_SMARTCARD_ID "
-                          "inner join ACS_CREDENCIADO aac on aac.FAT_CONTRATO_ID = sm.FAT_CONTRATO_ID "
-                          "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
-           kVeiculoPatio +
-           QStringLiteral("where sm.DH_SAIDA is null and fc.GEN_SITUACAO_ID = 1 and accs.GEN_SITUACAO_ID = 1 "
-                          "and sm.FL_STATUS = 0 "
-                          "union ") +
-           inicio.arg(QStringLiteral("Credenciado")) +
-           QStringLiteral(", e.NM_ENTIDADE from VORAN_MOVTO sm "
-                          "inner join VORAN_CONTRATO_VEICULO scv on scv.HANDLE25 = sm.FK_CONTRATO_VEICULO "
-                          "inner join FAT_CONTRATO fc on fc.ID = scv.FAT_CONTRATO_ID "
-                          "inner join ENTIDADE e on e.ID = fc.PES_PESSOA_ID ") +
-           kVeiculoPatio +
-           QStringLiteral("where sm.DH_SAIDA is null and sm.FK_CONTRATO_VEICULO is not null and sm.NU_SMARTCARD is null "
                           "and sm.FL_STATUS = 0");
 }
 

@@ -691,6 +691,13 @@ void Tfrm_main::executarOperacao(const std::function<void()>& acao)
     }
 }
 
+bool Tfrm_main::alterarMovimento(const QString& handle25)
+{
+    if (operacaoEmCurso() || !m_dep.lancadores.alterarMovimento || handle25.isEmpty()) return false;
+    executarOperacao([this, &handle25] { m_dep.lancadores.alterarMovimento(handle25); });
+    return true;
+}
+
 void Tfrm_main::reiniciarTela()
 {
     // A failure can come before the operation left the idle state, with the command box

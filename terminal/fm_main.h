@@ -96,6 +96,8 @@ struct TLancadoresMain {
     std::function<void(QWidget* painel, std::int64_t contrato)> contratoEmPainel;
     std::function<void()> bloqueio;
     std::function<void()> movimento;
+    // The movement window editing the movement of that HANDLE25.
+    std::function<void(const QString& handle25)> alterarMovimento;
     std::function<void(const QString& codCaixaOperador)> fechamentoCaixa;
     std::function<void()> caixaGeral;
     std::function<void()> lancamento;
@@ -184,6 +186,8 @@ public:
     void exibirListaComandos();
     void exibirMenu();
     void atualizarEstatistica();
+    // Opens the movement window on a movement; whether the window was opened.
+    bool alterarMovimento(const QString& handle25);
 
     // Timer intervals; tests shorten them.
     void setIntervalos(std::chrono::milliseconds limparTela, std::chrono::milliseconds estatistica);

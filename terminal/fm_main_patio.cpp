@@ -54,6 +54,7 @@ void TPatioPagina::montarTela(QWidget& pagina)
     cxGrdPatio->setColumnWidth(Cartao, 130);
     cxGrdPatio->setColumnWidth(Entrada, 140);
     connect(cxGrdPatio->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TPatioPagina::aoMudarLinha);
+    connect(cxGrdPatio, &QTableView::doubleClicked, this, &TPatioPagina::alterarMovimento);
 
     const auto botao = [&pagina](const char* nome, const QString& texto) {
         auto* b = new QPushButton(texto, &pagina);
@@ -142,6 +143,11 @@ void TPatioPagina::registrarSaidaLiberada()
         TFuncoes::msgErroOK(kMsgErroLiberacao + TFuncoes::getMsgContateSuporte());
     }
     atualizarPatio();
+}
+
+void TPatioPagina::alterarMovimento()
+{
+    if (m_janela.alterarMovimento(campoAtual("HANDLE25"))) atualizarPatio();
 }
 
 void TPatioPagina::reimprimirTicket()

@@ -29,6 +29,8 @@ public:
     void registrarSaidaLiberada();
     void reimprimirTicket();
     void imprimirRelatorioPatio();
+    // Double click: the movement window on the row's movement, then the patio again.
+    void alterarMovimento();
 
 private:
     void montarTela(QWidget& pagina);

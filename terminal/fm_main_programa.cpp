@@ -54,7 +54,8 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
             telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
         fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
     };
-    lancadores.movimento = [&context, &servicos] {
+    // The movement window over the settlement and manual-movement services, for one call.
+    const auto comMovimento = [&context, &servicos](const std::function<void(TAmbienteCadastro&, TDependenciasMovto)>& abrir) {
         TDBFuncoesFIB& db = context.dbFuncoesFIB();
         TQVFSecSistema& seg = context.app().SegSistema();
         qv::terminal::TBaixaSaida baixa(db, servicos.Parametros(), *servicos.FuncoesFinanceiro(),
@@ -66,7 +67,17 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
             seg.UsuarioID());
         qv::terminal::TConsultaSaida consulta(db);
         TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos);
-        fm_cad_voran_movto::execute(ambiente, {manual, [&consulta] { return consulta.formasPagamento(); }, {}});
+        abrir(ambiente, {manual, [&consulta] { return consulta.formasPagamento(); }, {}});
+    };
+    lancadores.movimento = [comMovimento] {
+        comMovimento([](TAmbienteCadastro& ambiente, TDependenciasMovto dep) {
+            fm_cad_voran_movto::execute(ambiente, std::move(dep));
+        });
+    };
+    lancadores.alterarMovimento = [comMovimento](const QString& handle25) {
+        comMovimento([&handle25](TAmbienteCadastro& ambiente, TDependenciasMovto dep) {
+            fm_cad_voran_movto::Alterar(ambiente, std::move(dep), handle25);
+        });
     };
     return lancadores;
 }

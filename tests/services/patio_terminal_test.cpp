@@ -164,6 +164,37 @@ TEST_F(PatioTerminalTest, PatioListsTheThreeKindsStillInside)
     EXPECT_EQ(patio.dataSet().recordCount(), 4);
 }
 
+// A car is one row of the patio whatever the number of people credentialed on its contract,
+// and a card holder's car also known by its contract vehicle's plate is listed once.
+TEST_F(PatioTerminalTest, PatioListsEachVehicleOnce)
+{
+    const qv::test::CartaoSemeado ativo = novoCartaoCredenciado({qv::test::Pessoa{}});
+    for (int i = 0; i < 2; ++i)
+        executar(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, DT_INICIO, "
+                                "NU_ACESSOSSIMULTANEOS, DH_CRIADO, GEN_SITUACAO_ID) values (gen_id(GEN_ACS_CREDENCIADO_ID, 1), "
+                                ":PESSOA, :CONTRATO, 1, current_date, 1, current_timestamp, 1)"),
+                 {{QStringLiteral("PESSOA"), novaEntidade(QStringLiteral("OUTRA PESSOA %1").arg(i))},
+                  {QStringLiteral("CONTRATO"), ativo.contratos[0]}});
+    const QString cv = veiculoDoContrato(ativo.contratos[0], QStringLiteral("CTR0009"));
+
+    Movto cartao{QStringLiteral("CRD0009")};
+    cartao.cartao = ativo.numero;
+    cartao.contrato = ativo.contratos[0];
+    cartao.link = ativo.links[0];
+    Movto cartaoEPlaca{QStringLiteral("CTR0009")};
+    cartaoEPlaca.contrato = ativo.contratos[0];
+    cartaoEPlaca.link = ativo.links[0];
+    cartaoEPlaca.contratoVeiculo = cv;
+    for (const Movto& m : {cartao, cartaoEPlaca, Movto{QStringLiteral("ROT0009")}}) inserir(m);
+
+    TConsultaPatio patio(db());
+    patio.atualizar();
+    const qv::fb::DataSet& d = patio.dataSet();
+    std::multiset<QString> placas;
+    for (int i = 0; i < d.recordCount(); ++i) placas.insert(d.displayText(i, d.fieldIndex(QStringLiteral("DE_PLACA"))));
+    EXPECT_EQ(placas, (std::multiset<QString>{QStringLiteral("CRD0009"), QStringLiteral("CTR0009"), QStringLiteral("ROT0009")}));
+}
+
 // The release button: a settled movement without exit, and only when settlements leave the
 // exit time to the patio.
 TEST_F(PatioTerminalTest, ReleaseAllowedOnlyForASettledVehicleInside)

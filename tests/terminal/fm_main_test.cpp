@@ -767,4 +767,44 @@ TEST_F(FrmMainTest, PatioPageReleasesASettledVehicleOnceAndPrints)
     EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
 }
 
+// A double click on a patio row opens the movement window on that movement, and the patio
+// shows what the window changed once it closes.
+TEST_F(FrmMainTest, PatioDoubleClickEditsTheRowsMovement)
+{
+    const QString placa = novaPlaca();
+    const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
+    executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                            "FK_EMPRESA, FK_CATEGORIA) values (:H, gen_id(GEN_VORAN_MOVTO_ID, 1), :P, current_timestamp, "
+                            "'i000000000000000000000001', 0, 'i000000000000000000000001', 'i000000000000000000000001')"),
+             {{QStringLiteral("H"), handle}, {QStringLiteral("P"), placa}});
+    const QString corrigida = novaPlaca();
+    QStringList editados;
+    TPatioPagina* patio = nullptr;
+    lancadores.patio = [&patio] { patio->atualizarPatio(); };
+    lancadores.alterarMovimento = [&](const QString& h) {
+        editados << h;
+        executar(QStringLiteral("update VORAN_MOVTO set DE_PLACA = :P where HANDLE25 = :H"),
+                 {{QStringLiteral("P"), corrigida}, {QStringLiteral("H"), h}});
+    };
+    Tfrm_main& j = abrir();
+    patio = new TPatioPagina(j, TDependenciasPatio{db(), *parametros});
+    QTest::mouseClick(filho<QPushButton>("btnPatio"), Qt::LeftButton);
+    auto* grade = filho<QTableView>("cxGrdPatio");
+    const auto linhaDa = [grade](const QString& p) {
+        for (int i = 0; i < grade->model()->rowCount(); ++i)
+            if (grade->model()->index(i, 0).data().toString() == p) return i;
+        return -1;
+    };
+    const int linha = linhaDa(placa);
+    ASSERT_GE(linha, 0);
+    const QModelIndex celula = grade->model()->index(linha, 0);
+    grade->scrollTo(celula);
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+    QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+    EXPECT_EQ(editados, QStringList{handle});
+    EXPECT_EQ(linhaDa(placa), -1);
+    EXPECT_GE(linhaDa(corrigida), 0);
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+}
+
 }  // namespace
