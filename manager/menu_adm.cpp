@@ -12,6 +12,7 @@
 #include "manager/fm_cad_generico.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "manager/fm_cad_perfilusuario.h"
+#include "manager/fm_qvp_cad_equipamento.h"
 #include "terminal/fm_sobre.h"
 
 #include <QDesktopServices>
@@ -64,7 +65,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Relatório > Financeiro > Demostrativo de Movimentação"},
     TItemMenuAdm{"Relatório > Financeiro > Lançamentos"},
     TItemMenuAdm{"Utilitários > Sair", sair},
-    TItemMenuAdm{"Utilitários > Equipamento"},
+    TItemMenuAdm{"Utilitários > Equipamento", fm_qvp_cad_equipamento::execute},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário", usuario},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar perfil", executarCadastroPerfil},
     TItemMenuAdm{"Utilitários > Outros > Empresa", empresa},

@@ -4,6 +4,7 @@
 #include "platform/fb/dataset.h"
 #include "service/un_Equip_Henry8X.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
+#include "services/equip_campos_frame.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,9 +25,10 @@ private:
 
 TTabelaDrivers tabelaDriversServico()
 {
-    // The Henry 8X (models 1 to 5 and 7) and Gertec G2 (model 6) drivers register here.
-    return {{1, fabricaHenry8X()}, {2, fabricaHenry8X()}, {3, fabricaHenry8X()}, {4, fabricaHenry8X()}, {5, fabricaHenry8X()}, {7, fabricaHenry8X()},
-            {6, [](const TAmbienteServico& a) { return std::make_unique<TQVPEquip_GertecBuscaPrecoG2>(a); }}};
+    // The Henry 8X and Gertec G2 (model 6) drivers register here.
+    TTabelaDrivers drivers{{6, [](const TAmbienteServico& a) { return std::make_unique<TQVPEquip_GertecBuscaPrecoG2>(a); }}};
+    for (const std::int64_t modelo : qv::modelosHenry8X()) drivers.emplace(modelo, fabricaHenry8X());
+    return drivers;
 }
 
 TAtualizaEquipamento::TAtualizaEquipamento(const TAmbienteServico& ambiente, TTabelaDrivers drivers)

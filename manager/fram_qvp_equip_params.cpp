@@ -1,0 +1,78 @@
+#include "manager/fram_qvp_equip_params.h"
+
+#include "manager/fram_QVPEquip_params_GertecBuscaPrecoG2.h"
+#include "manager/fram_QVPEquip_params_Henry8X.h"
+
+#include <QApplication>
+
+namespace qv::adm {
+
+Tframe_QVPEquip_Params::Tframe_QVPEquip_Params(QWidget* parent) : QWidget(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        const auto dentro = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (dentro(agora) && !dentro(antes) && onModificado) onModificado();
+    });
+}
+
+Tframe_QVPEquip_Params::~Tframe_QVPEquip_Params() = default;
+
+std::unique_ptr<qv::TQVPEquipParams> Tframe_QVPEquip_Params::criarParams() const
+{
+    return std::make_unique<qv::TQVPEquipParams>();
+}
+
+qv::TQVPEquipParams& Tframe_QVPEquip_Params::params()
+{
+    if (!FParams) FParams = criarParams();
+    return *FParams;
+}
+
+void Tframe_QVPEquip_Params::SetParams(const QString& texto)
+{
+    params().setParams(texto);
+}
+
+QString Tframe_QVPEquip_Params::GetParams()
+{
+    return params().Params();
+}
+
+std::optional<qv::TRecusaParametro> Tframe_QVPEquip_Params::validar(std::span<const int>) const
+{
+    return std::nullopt;
+}
+
+QString Tframe_QVPEquip_Params::textoAtual()
+{
+    if (!validar({})) return GetParams();
+    return params().Params();
+}
+
+void TRegistroFrames::registrar(const QString& nome, TFabricaFrame fabrica)
+{
+    FFabricas.emplace_back(nome, fabrica);
+}
+
+TFabricaFrame TRegistroFrames::procurar(const QString& nome) const
+{
+    for (const auto& [registrado, fabrica] : FFabricas)
+        if (registrado.compare(nome, Qt::CaseInsensitive) == 0) return fabrica;
+    return nullptr;
+}
+
+const TRegistroFrames& registroFramesEquipamento()
+{
+    static const TRegistroFrames registro = [] {
+        TRegistroFrames r;
+        r.registrar(QStringLiteral("Tframe_QVPEquip_params_Henry8X"),
+                    [](QWidget* pai) -> Tframe_QVPEquip_Params* { return new Tframe_QVPEquip_params_Henry8X(pai); });
+        r.registrar(QStringLiteral("Tframe_QVPEquip_params_GertecBuscaPrecoG2"), [](QWidget* pai) -> Tframe_QVPEquip_Params* {
+            return new Tframe_QVPEquip_params_GertecBuscaPrecoG2(pai);
+        });
+        return r;
+    }();
+    return registro;
+}
+
+}  // namespace qv::adm
