@@ -11,8 +11,8 @@ bool inCents(Currency value) { return value.rounded(2) == value; }
 
 }  // namespace
 
-PaymentGrid::PaymentGrid(Currency due)
-    : m_due(due), m_pending(due)
+PaymentGrid::PaymentGrid(Currency due, NoChangeRule rule)
+    : m_due(due), m_pending(due), m_rule(rule)
 {
     if (due.isNegative() || !inCents(due))
         throw std::invalid_argument("amount due must be whole cents and not negative");
@@ -32,8 +32,10 @@ PaymentGrid::Outcome PaymentGrid::enter(const PaymentMethod& method, Currency va
         return Outcome::NotCents;
     if (m_pending.isZero())
         return Outcome::NothingPending;
-    if (!method.permiteTroco && value != m_pending)
-        return Outcome::NoChangeAllowed;
+    if (!method.permiteTroco) {
+        const bool aceito = m_rule == NoChangeRule::ExactOnly ? value == m_pending : value <= m_pending;
+        if (!aceito) return Outcome::NoChangeAllowed;
+    }
 
     const Currency kept = std::min(value, m_pending);
     const Currency troco = value - kept;

@@ -5,6 +5,9 @@
 //
 // Invariant: the kept amounts add up to due - pending, pending never falls below 0, every row
 // keeps more than 0, and every amount is in whole cents.
+//
+// A method without change takes, at the exit, only the exact pending amount; the settlement of
+// a cash entry lets it take part of it (never more).
 
 #include "platform/currency/currency.h"
 
@@ -33,13 +36,19 @@ struct PaymentRow {
 
 class PaymentGrid {
 public:
+    // What a method without change may take.
+    enum class NoChangeRule {
+        ExactOnly,   // the whole pending amount and nothing else (exit page)
+        UpToPending, // any amount up to the pending one (cash entry settlement)
+    };
+
     enum class Outcome {
         Added,            // a new row
         ToppedUp,         // more on a method already in the grid
         Removed,          // a value of 0 or less took the method's row out
         NotInGrid,        // a value of 0 or less for a method without a row: nothing changed
         NothingPending,   // refused: a payment when nothing is owed
-        NoChangeAllowed,  // refused: a method without change takes only the exact pending amount
+        NoChangeAllowed,  // refused: more than (or, exact only, other than) the pending amount on a method without change
         NotCents,         // refused: more than two decimals
     };
 
@@ -47,12 +56,13 @@ public:
     PaymentGrid() = default;
     // `due` is what the driver owes; throws std::invalid_argument when it is negative or not
     // in whole cents.
-    explicit PaymentGrid(Currency due);
+    explicit PaymentGrid(Currency due, NoChangeRule rule = NoChangeRule::ExactOnly);
 
     // One entry of `value` on `method`. Refusals change nothing.
     Outcome enter(const PaymentMethod& method, Currency value);
 
     Currency due() const { return m_due; }
+    NoChangeRule noChangeRule() const { return m_rule; }
     Currency pending() const { return m_pending; }
     Currency kept() const;    // sum of VL_FORMA_PGTO
     Currency change() const;  // sum of VL_TROCO
@@ -67,6 +77,7 @@ private:
 
     Currency m_due;
     Currency m_pending;
+    NoChangeRule m_rule = NoChangeRule::ExactOnly;
     std::vector<PaymentRow> m_rows;
 };
 

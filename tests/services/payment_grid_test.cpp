@@ -12,6 +12,7 @@ using qv::Currency;
 using qv::PaymentGrid;
 using qv::PaymentMethod;
 using Outcome = PaymentGrid::Outcome;
+using Rule = PaymentGrid::NoChangeRule;
 
 Currency cents(std::int64_t value) { return Currency::fromCents(value); }
 
@@ -37,6 +38,7 @@ struct Sequence {
     std::vector<Entrada> entries;
     std::vector<Linha> rows;  // in grid order
     Currency pending;
+    Rule rule = Rule::ExactOnly;
 };
 
 TEST(PaymentGrid, Sequences)
@@ -85,15 +87,35 @@ TEST(PaymentGrid, Sequences)
          {{&kDinheiro, Currency::fromRaw(50'050), Outcome::NotCents},
           {&kDinheiro, Currency::fromRaw(50'100), Outcome::Added}},
          {{1, cents(501), cents(0)}}, cents(699)},
+        // The settlement of a cash entry: a method without change may take part of what is pending.
+        {"card 40, cash 80, card 0, cash 50 against 100 keeps 100 with 30 of change", cents(10000),
+         {{&kDebito, cents(4000), Outcome::Added},
+          {&kDinheiro, cents(8000), Outcome::Added},
+          {&kDebito, cents(0), Outcome::Removed},
+          {&kDinheiro, cents(5000), Outcome::ToppedUp}},
+         {{1, cents(10000), cents(3000)}}, cents(0), Rule::UpToPending},
+        {"a method without change takes part of the pending amount, never more", cents(5000),
+         {{&kDebito, cents(6000), Outcome::NoChangeAllowed},
+          {&kDebito, cents(2000), Outcome::Added},
+          {&kDebito, cents(3001), Outcome::NoChangeAllowed},
+          {&kCheque, cents(3000), Outcome::Added}},
+         {{2, cents(2000), cents(0)}, {3, cents(3000), cents(0)}}, cents(0), Rule::UpToPending},
+        {"cash 100 against 50 gives 50 of change", cents(5000),
+         {{&kDinheiro, cents(10000), Outcome::Added}},
+         {{1, cents(5000), cents(5000)}}, cents(0), Rule::UpToPending},
+        {"a method without change tops up its own row", cents(5000),
+         {{&kDebito, cents(1000), Outcome::Added}, {&kDebito, cents(1500), Outcome::ToppedUp}},
+         {{2, cents(2500), cents(0)}}, cents(2500), Rule::UpToPending},
     };
     for (const Sequence& s : sequences) {
         SCOPED_TRACE(s.name);
-        PaymentGrid grid(s.due);
+        PaymentGrid grid(s.due, s.rule);
         for (std::size_t i = 0; i < s.entries.size(); ++i) {
             SCOPED_TRACE(i);
             const PaymentGrid before = grid;
             const Outcome outcome = grid.enter(*s.entries[i].method, s.entries[i].value);
             EXPECT_EQ(outcome, s.entries[i].expected);
+            EXPECT_EQ(grid.kept() + grid.pending(), s.due);
             if (PaymentGrid::refused(outcome)) {
                 EXPECT_FALSE(PaymentGrid::refusalText(outcome).isEmpty());
                 EXPECT_EQ(grid.pending(), before.pending());
@@ -137,9 +159,10 @@ TEST(PaymentGrid, RandomSequencesKeepTheInvariant)
     std::uniform_int_distribution<int> length(1, 12);
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<std::int64_t> valueRaw(-5'000, 600'000);
-    for (int n = 0; n < 10'000; ++n) {
+    for (int n = 0; n < 20'000; ++n) {
         const Currency due = cents(dueCents(random));
-        PaymentGrid grid(due);
+        const Rule rule = n % 2 == 0 ? Rule::ExactOnly : Rule::UpToPending;
+        PaymentGrid grid(due, rule);
         const int steps = length(random);
         for (int i = 0; i < steps; ++i) {
             const PaymentMethod& method = methods[pick(random)];
@@ -149,7 +172,12 @@ TEST(PaymentGrid, RandomSequencesKeepTheInvariant)
                                    : k < 3 ? Currency::fromRaw(valueRaw(random))
                                            : cents(valueRaw(random) / 100);
             const Currency paid = grid.kept() + grid.change();
+            const Currency pendingBefore = grid.pending();
             const Outcome outcome = grid.enter(method, value);
+            if (!method.permiteTroco && value > Currency() && value.rounded(2) == value && !pendingBefore.isZero()) {
+                const bool accepted = rule == Rule::ExactOnly ? value == pendingBefore : value <= pendingBefore;
+                ASSERT_EQ(outcome == Outcome::NoChangeAllowed, !accepted) << "seed step " << n << "/" << i;
+            }
             if (outcome == Outcome::Added || outcome == Outcome::ToppedUp) {
                 ASSERT_EQ(grid.kept() + grid.change(), paid + value) << "seed step " << n << "/" << i;
             }
