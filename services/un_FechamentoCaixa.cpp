@@ -15,6 +15,10 @@ namespace {
 using qv::Currency;
 using Params = std::vector<std::pair<QString, qv::fb::Value>>;
 
+// Status columns are compared as "column + 0" (texts as "column || ''"): their foreign-key
+// indexes hold a handful of values, and when the optimizer takes one for selective it walks
+// every entry of every register instead of the register's own (seconds for a few thousand).
+
 // Closed parking movement (FK_SITUACAO).
 const QString kMovtoFechado = QStringLiteral("i000000000000000000000004");
 
@@ -56,8 +60,8 @@ std::map<std::int64_t, Currency> somasPorConta(qv::fb::Transaction& trans, const
                                 QStringLiteral("select r.FIN_PLCONTA_ID, sum(r.VL_RATEIO) from FIN_CAIXAOPERADOR co "
                                                "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
                                                "join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
-                                               "where %1 and m.GEN_SITUACAO_ID = 1 and m.GEN_SIT_LANC = 102 "
-                                               "and r.GEN_SITUACAO_ID = 1 group by r.FIN_PLCONTA_ID"))) {
+                                               "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
+                                               "and r.GEN_SITUACAO_ID + 0 = 1 group by r.FIN_PLCONTA_ID"))) {
         somas[r[0].asInt64()] = dinheiro(r[1]);
     }
     return somas;
@@ -92,8 +96,8 @@ std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const T
                                                "when 2 then -b.VL_BAIXA else 0 end) from FIN_CAIXAOPERADOR co "
                                                "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
                                                "join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
-                                               "where %1 and m.GEN_SITUACAO_ID = 1 and m.GEN_SIT_LANC = 102 "
-                                               "and b.GEN_SITUACAO_ID = 1 group by b.FIN_FORMA_PGTO_ID"))) {
+                                               "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
+                                               "and b.GEN_SITUACAO_ID + 0 = 1 group by b.FIN_FORMA_PGTO_ID"))) {
         porForma[r[0].asInt64()] = dinheiro(r[1]);
     }
     qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM from FIN_FORMA_PGTO order by NU_ORDEM, ID"));
@@ -110,9 +114,9 @@ std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const T
 const QString kMovtosFaturamento = QStringLiteral(
     "(select distinct mf.FAT_MOVTO_ID as ID from FIN_CAIXAOPERADOR co "
     "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-    "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID = 1 "
-    "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID = 1 "
-    "where %1 and m.GEN_SITUACAO_ID = 1)");
+    "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID + 0 = 1 "
+    "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID + 0 = 1 "
+    "where %1 and m.GEN_SITUACAO_ID + 0 = 1)");
 
 void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigurasFechamento& f)
 {
@@ -124,12 +128,12 @@ void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigura
                      QStringLiteral("select p.NM_PRODUTO, sum(coalesce(i.QT_ITEM, 0)), "
                                     "sum(coalesce(i.QT_ITEM, 0) * coalesce(i.VL_ITEM, 0)) from ")
                          + kMovtosFaturamento
-                         + QStringLiteral(" fx join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID and i.GEN_SITUACAO_ID = 1 "
+                         + QStringLiteral(" fx join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID and i.GEN_SITUACAO_ID + 0 = 1 "
                                           "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID group by p.NM_PRODUTO order by 1")));
     const QString movtosPatio = QStringLiteral(
         "from FIN_CAIXAOPERADOR co join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
         "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
-        "where %1 and v.FK_SITUACAO = '") + kMovtoFechado + QStringLiteral("' and v.FK_CONTRATO_VEICULO is null ");
+        "where %1 and v.FK_SITUACAO || '' = '") + kMovtoFechado + QStringLiteral("' and v.FK_CONTRATO_VEICULO is null ");
     adicionar(QStringLiteral("POS"),
               linhas(trans, escopo,
                      QStringLiteral("select t.DE_TABELAPRECO, count(*), sum(v.VL_CP) ") + movtosPatio
@@ -150,10 +154,10 @@ std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEsco
     // Pairs of (person, entry) and (person, item), each counted once.
     const QString juncoes = QStringLiteral(
         "from FIN_CAIXAOPERADOR co join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-        "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID = 1 "
-        "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID = 1 "
+        "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID + 0 = 1 "
+        "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID + 0 = 1 "
         "join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID ");
-    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID = 1");
+    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID + 0 = 1");
     const auto rows = linhas(
         trans, escopo,
         QStringLiteral("select e.NM_ENTIDADE, q.QT, v.VL from ENTIDADE e "
@@ -163,7 +167,7 @@ std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEsco
             + QStringLiteral(") x group by x.PESSOA) v on v.PESSOA = e.ID "
                              "join (select y.PESSOA, sum(y.QT) as QT from (select distinct c.PES_PESSOA_ID as PESSOA, i.ID, "
                              "coalesce(i.QT_ITEM, 0) as QT ")
-            + juncoes + QStringLiteral("join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID and i.GEN_SITUACAO_ID = 1") + filtro
+            + juncoes + QStringLiteral("join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID and i.GEN_SITUACAO_ID + 0 = 1") + filtro
             + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = e.ID order by e.NM_ENTIDADE"));
     std::vector<TPaganteFechamento> out;
     for (const auto& r : rows) out.push_back({r[0].asString(), dinheiro(r[1]), dinheiro(r[2])});
@@ -177,7 +181,7 @@ std::vector<TAnotacaoFechamento> anotacoes(qv::fb::Transaction& trans, const TEs
                                 QStringLiteral("select o.ID, o.TX_OBSERVACAO, o.DH_OBSERVACAO, o.FL_AUTOMATICO, u.NM_LOGIN "
                                                "from FIN_CAIXAOPERADOR co join FIN_CAIXA_OBS o on o.FIN_CAIXAOPERADOR_ID = co.ID "
                                                "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
-                                               "where %1 and o.GEN_SITUACAO_ID = 1 "
+                                               "where %1 and o.GEN_SITUACAO_ID + 0 = 1 "
                                                "order by o.DH_OBSERVACAO desc, o.ID desc"))) {
         out.push_back({r[0].asInt64(), r[1].asString(), r[2].asDateTime(), !r[3].isNull() && r[3].asInt64() == 1,
                        r[4].asString()});
