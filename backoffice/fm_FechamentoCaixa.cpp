@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -269,12 +270,15 @@ QString Tfrm_FechamentoCaixa::textoImpressao()
 
 void Tfrm_FechamentoCaixa::imprimir()
 {
-    if (!FImpressora) return;
+    if (!FImpressora || !btnImprimir->isEnabled()) return;
     try {
         FImpressora->imprimir(textoImpressao());
     } catch (const qv::escpos::ErroImpressora& e) {
         TFuncoes::msgErroOK(e.texto());
+        return;
     }
+    btnImprimir->setEnabled(false);
+    QTimer::singleShot(FEsperaImpressaoMs, btnImprimir, [b = btnImprimir] { b->setEnabled(true); });
 }
 
 void Tfrm_FechamentoCaixa::novaAnotacao()

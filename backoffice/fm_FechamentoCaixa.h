@@ -48,6 +48,9 @@ public:
     void lancarAcesso();
 
     bool caixaAberto() const { return FCaixaAberto; }
+    // After a print "Imprimir" rests this long (3000 ms) while the printer works through the
+    // text; the screen keeps answering meanwhile.
+    void setEsperaImpressao(int ms) { FEsperaImpressaoMs = ms; }
     // The text "Imprimir" sends, as the screen shows its figures now.
     QString textoImpressao();
 
@@ -65,6 +68,7 @@ private:
 
     QString FCodCaixa;
     bool FCaixaAberto = false;
+    int FEsperaImpressaoMs = 3000;
     std::optional<TCaixaOperadorResumo> FCaixa;
     TFigurasFechamento FFiguras;
 

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +34,8 @@ void salvarTela(QWidget& w, const QString& nome)
 
 class FechamentoCaixaTelaTest : public qv::test::CadastroTest {
 protected:
+    static constexpr int kEsperaImpressao = 200;
+
     FechamentoCaixaTelaTest()
     {
         qv::test::widgetApp();
@@ -62,6 +65,7 @@ protected:
     std::unique_ptr<Tfrm_FechamentoCaixa> tela(const QString& caixa)
     {
         auto t = std::make_unique<Tfrm_FechamentoCaixa>(ambiente, &impressora.impressora(), telas);
+        t->setEsperaImpressao(kEsperaImpressao);
         t->abrirCaixa(caixa);
         return t;
     }
@@ -108,10 +112,20 @@ TEST_F(FechamentoCaixaTelaTest, ShowsTheFiguresAndClosesOnYes)
     t->findChild<QAction*>(QStringLiteral("actLancarAcesso"))->trigger();
     EXPECT_EQ(lancamentos, 1);
 
-    // The preview text while open.
-    t->imprimir();
+    // The preview text while open; then "Imprimir" rests while the printer works, without
+    // holding the screen.
+    auto* btnImprimir = filho<QPushButton>(*t, "btnImprimir");
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::mouseClick(btnImprimir, Qt::LeftButton);
+    EXPECT_LT(relogio.elapsed(), kEsperaImpressao);
     ASSERT_EQ(impressora.trabalhos().size(), 1u);
     EXPECT_TRUE(impressora.trabalhos()[0].contains("FECHAMENTO DE CAIXA (PREVIA)"));
+    EXPECT_FALSE(btnImprimir->isEnabled());
+    t->imprimir();
+    EXPECT_EQ(impressora.trabalhos().size(), 1u) << "a second print during the wait";
+    QTRY_VERIFY_WITH_TIMEOUT(btnImprimir->isEnabled(), 5000);
+    EXPECT_GE(relogio.elapsed(), kEsperaImpressao - 20);
 
     // An entry settled after the screen loaded still counts in the stored figure.
     banco().exec(QStringLiteral("insert into FIN_MOVTO (ID, FIN_CAIXAOPERADOR_ID, VL_MOVTO, DH_MOVTO, DE_HISTORICO, "
