@@ -32,7 +32,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     TProgramContext context(inicio.programa);
     TServicosPrograma* servicosCriados = nullptr;
     TCaixaPromptsJanela prompts(telasCaixa(
-        context.dbFuncoesFIB(), [&servicosCriados] { return servicosCriados->FuncoesFinanceiro()->getCodCaixaGeral(); },
+        context.dbFuncoesFIB(), context.app().SegSistema(), [&servicosCriados] { return servicosCriados->FuncoesFinanceiro()->getCodCaixaGeral(); },
         [&context](std::int64_t) { return context.app().SegSistema().UsuarioNome(); },
         [&context] { return context.dbFuncoesFIB().getDataHoraServidor(); }));
     TServicosPrograma servicos(context, &prompts);

@@ -1,5 +1,6 @@
 #include "terminal/telas_caixa.h"
 
+#include "backoffice/cadastro_ambiente.h"
 #include "core/un_funcoes.h"
 
 #include <QApplication>
@@ -100,12 +101,15 @@ void Tfrm_AnotacaoCaixa::confirmar()
     accept();
 }
 
-TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TCaixaOperador::CaixaGeralFn caixaGeral,
+TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TQVFSecSistema& seguranca, TCaixaOperador::CaixaGeralFn caixaGeral,
                                       NomeUsuarioFn nomeUsuario, AgoraFn agora)
 {
     const auto caixa = std::make_shared<TCaixaOperador>(db, std::move(caixaGeral));
     TCaixaPromptsJanela::Telas telas;
-    telas.abertura = [caixa, nomeUsuario = std::move(nomeUsuario), agora = std::move(agora)](std::int64_t codOperador) {
+    telas.abertura = [caixa, &seguranca, nomeUsuario = std::move(nomeUsuario), agora = std::move(agora)](std::int64_t codOperador) {
+        // The opening form's new and view rights are one function.
+        if (!validarFuncaoTela(seguranca, QStringLiteral("FRM_CAIXA_OPERADOR"), QStringLiteral("FN_CAIXA_OPERADOR_ABRIR")))
+            return QString();
         Tfrm_AberturaCaixa dialogo(nomeUsuario(codOperador), agora(), QApplication::activeWindow());
         if (dialogo.exec() != QDialog::Accepted) return QString();
         try {

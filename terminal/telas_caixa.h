@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TQVFSecSistema;
 
 // Opening of an operator register: the opening amount ("Saldo inicial:").
 class Tfrm_AberturaCaixa : public QDialog {
@@ -48,7 +49,8 @@ private:
 using NomeUsuarioFn = std::function<QString(std::int64_t codOperador)>;
 using AgoraFn = std::function<QDateTime()>;
 
-// The opening screen writes the new register into the general register `caixaGeral` answers;
-// the note screen and the silent note write through the same register functions.
-TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TCaixaOperador::CaixaGeralFn caixaGeral,
+// The opening screen writes the new register into the general register `caixaGeral` answers,
+// once the logged profile holds its right; the note screen and the silent note write through
+// the same register functions.
+TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TQVFSecSistema& seguranca, TCaixaOperador::CaixaGeralFn caixaGeral,
                                       NomeUsuarioFn nomeUsuario, AgoraFn agora);

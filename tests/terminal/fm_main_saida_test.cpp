@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QDialog>
 #include <QTimer>
 
 namespace {
@@ -560,7 +561,7 @@ TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
                             "values (:ID, 1, current_timestamp, 1)"),
              {{QStringLiteral("ID"), geral}});
     const auto telas = telasCaixa(
-        db(), [geral] { return QString::number(geral); }, [](std::int64_t) { return QStringLiteral("ADMIN"); },
+        db(), seg, [geral] { return QString::number(geral); }, [](std::int64_t) { return QStringLiteral("ADMIN"); },
         [] { return QDateTime::currentDateTime(); });
 
     noProximoDialogo([](QWidget& d) { QTest::mouseClick(filhoDe<QPushButton>(d, "btnCancelar"), Qt::LeftButton); });
@@ -598,6 +599,32 @@ TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
     EXPECT_EQ(notas[0][0].asString(), QStringLiteral("Cliente saiu na tolerância"));
     EXPECT_EQ(notas[0][1].asInt64(), 0);
     EXPECT_EQ(notas[1][1].asInt64(), 1);
+}
+
+TEST_F(DadosClienteTest, OpeningScreenNeedsItsRight)
+{
+    const std::int64_t tela = seg.getIDTelaSistema(1, QStringLiteral("FRM_CAIXA_OPERADOR"));
+    const std::int64_t abrir = seg.getIDFuncaoTela(tela, QStringLiteral("FN_CAIXA_OPERADOR_ABRIR"));
+    ASSERT_GT(abrir, 0);
+    seg.addFuncaoPerfil(TQVFSecSistema::kPerfilAdministrador, abrir, TQVFSecSistema::kSituacaoLiberado);
+    seg.atualizarSituacaoFuncaoPerfil(TQVFSecSistema::kPerfilAdministrador, abrir, 5);
+    const auto telas = telasCaixa(
+        db(), seg, [] { return QStringLiteral("1"); }, [](std::int64_t) { return QStringLiteral("ADMIN"); },
+        [] { return QDateTime::currentDateTime(); });
+    const std::size_t registros = linhas(QStringLiteral("select ID from FIN_CAIXAOPERADOR")).size();
+    bool mostrou = false;
+    QObject guarda;
+    QTimer::singleShot(0, &guarda, [&mostrou] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            mostrou = true;
+            d->reject();
+        }
+    });
+    EXPECT_TRUE(telas.abertura(seg.UsuarioID()).isEmpty());
+    EXPECT_FALSE(mostrou) << "the opening form shows only with its right";
+    ASSERT_EQ(presenter->shown().size(), 1u);
+    EXPECT_TRUE(presenter->shown()[0].text.startsWith(QStringLiteral("Sem permissão para essa função.")));
+    EXPECT_EQ(linhas(QStringLiteral("select ID from FIN_CAIXAOPERADOR")).size(), registros);
 }
 
 }  // namespace
