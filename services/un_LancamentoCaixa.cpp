@@ -26,8 +26,10 @@ QString verbo(TLancamentoCaixa::Acao acao)
     return acao == TLancamentoCaixa::Acao::Alterar ? QStringLiteral("alterado") : QStringLiteral("excluido");
 }
 
+}  // namespace
+
 // The entry's own refusal: linked, closed register, gone.
-QString bloqueioEm(qv::fb::Transaction& trans, std::int64_t codMovto, TLancamentoCaixa::Acao acao)
+QString TLancamentoCaixa::bloqueio(qv::fb::Transaction& trans, std::int64_t codMovto, Acao acao)
 {
     const auto row = qv::fb::firstRow(trans,
                                       QStringLiteral("select m.FL_VINCULADO, m.DE_MSG_VINCULADO, co.DH_FECHAMENTO "
@@ -46,10 +48,15 @@ QString bloqueioEm(qv::fb::Transaction& trans, std::int64_t codMovto, TLancament
     return {};
 }
 
-QString validarRateio(qv::fb::Transaction& trans, std::int64_t codConta, Currency valor)
+QString TLancamentoCaixa::validarValorRateio(Currency valor)
 {
     if (valor <= Currency()) return QStringLiteral("O valor do rateio deve ser maior que zero.");
     if (valor.rounded(2) != valor) return QStringLiteral("Informe o valor com no máximo duas casas decimais.");
+    return {};
+}
+
+QString TLancamentoCaixa::validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta)
+{
     const auto conta = qv::fb::firstRow(trans,
                                         QStringLiteral("select FIN_PLCONTA_ID, NU_PLCONTA || ' - ' || DE_PLCONTA "
                                                        "from FIN_PLCONTA where ID = :ID and GEN_SITUACAO_ID = 1"),
@@ -62,7 +69,13 @@ QString validarRateio(qv::fb::Transaction& trans, std::int64_t codConta, Currenc
     return {};
 }
 
-void recalcularTotal(qv::fb::Transaction& trans, std::int64_t codMovto)
+QString TLancamentoCaixa::validarRateio(qv::fb::Transaction& trans, std::int64_t codConta, Currency valor)
+{
+    if (QString erro = validarValorRateio(valor); !erro.isEmpty()) return erro;
+    return validarContaRateio(trans, codConta);
+}
+
+void TLancamentoCaixa::recalcularTotal(qv::fb::Transaction& trans, std::int64_t codMovto)
 {
     qv::fb::Statement st(trans, QStringLiteral("update FIN_MOVTO set VL_MOVTO = (select coalesce(sum(r.VL_RATEIO), 0) "
                                                "from FIN_MOVTO_RATEIO r where r.FIN_MOVTO_ID = :ID and r.GEN_SITUACAO_ID = 1) "
@@ -70,6 +83,8 @@ void recalcularTotal(qv::fb::Transaction& trans, std::int64_t codMovto)
     st.setParam(QStringLiteral("ID"), codMovto);
     st.execute();
 }
+
+namespace {
 
 std::optional<std::int64_t> movtoDoRateio(qv::fb::Transaction& trans, std::int64_t codRateio)
 {
@@ -116,7 +131,7 @@ TLancamentoCaixa::TLancamentoCaixa(TDBFuncoesFIB& db) : m_db(db) {}
 QString TLancamentoCaixa::bloqueio(std::int64_t codMovto, Acao acao)
 {
     const auto trans = m_db.getNovaTransaction();
-    return bloqueioEm(*trans, codMovto, acao);
+    return bloqueio(*trans, codMovto, acao);
 }
 
 TLancamentoCaixa::TRateioIncluido TLancamentoCaixa::incluirRateio(std::int64_t codMovto, std::int64_t codConta, Currency valor)
@@ -124,7 +139,7 @@ TLancamentoCaixa::TRateioIncluido TLancamentoCaixa::incluirRateio(std::int64_t c
     TRateioIncluido out;
     out.erro = emConflito([&]() -> QString {
         const auto trans = novaTransacao(m_db);
-        if (QString erro = bloqueioEm(*trans, codMovto, Acao::Alterar); !erro.isEmpty()) return erro;
+        if (QString erro = bloqueio(*trans, codMovto, Acao::Alterar); !erro.isEmpty()) return erro;
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_MOVTO_RATEIO (ID, FIN_MOVTO_ID, FIN_PLCONTA_ID, VL_RATEIO, "
                                                     "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_MOVTO_RATEIO_ID, 1), :MOVTO, "
@@ -146,7 +161,7 @@ QString TLancamentoCaixa::alterarRateio(std::int64_t codRateio, std::int64_t cod
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
-        if (QString erro = bloqueioEm(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
+        if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set FIN_PLCONTA_ID = :CONTA, VL_RATEIO = :VALOR "
                                                     "where ID = :ID"));
@@ -164,7 +179,7 @@ QString TLancamentoCaixa::excluirRateio(std::int64_t codRateio)
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
-        if (QString erro = bloqueioEm(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
+        if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set GEN_SITUACAO_ID = 2 where ID = :ID"));
         st.setParam(QStringLiteral("ID"), codRateio);
         st.execute();

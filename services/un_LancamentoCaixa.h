@@ -43,6 +43,14 @@ public:
     // change and one FIN_MOVTO_BAIXA row per payment, together.
     QString baixar(std::int64_t codMovto, const qv::PaymentGrid& pagamentos);
 
+    // The same rules inside a caller's transaction (the registration screens' engines).
+    static QString bloqueio(qv::fb::Transaction& trans, std::int64_t codMovto, Acao acao);
+    static QString validarRateio(qv::fb::Transaction& trans, std::int64_t codConta, qv::Currency valor);
+    static QString validarValorRateio(qv::Currency valor);
+    static QString validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta);
+    // VL_MOVTO := the sum of the entry's active apportionments.
+    static void recalcularTotal(qv::fb::Transaction& trans, std::int64_t codMovto);
+
 private:
     TDBFuncoesFIB& m_db;
 };
