@@ -151,11 +151,17 @@ bool TRegistroCadastro::podeVisualizar()
     return validarFuncao(FDescricao.funcoes.visualizar);
 }
 
-std::unique_ptr<DataSet> TRegistroCadastro::abrirLista(const QString& sql)
+std::unique_ptr<DataSet> TRegistroCadastro::abrirLista(const QString& sql, const qv::fb::Params& parametros)
 {
     auto lista = std::make_unique<DataSet>(*FLeitura);
     lista->setSelectSql(sql);
-    lista->open();
+    lista->setParams(parametros);
+    try {
+        lista->open();
+    } catch (...) {
+        if (FLeitura->isActive()) FLeitura->rollback();
+        throw;
+    }
     FLeitura->commit();
     return lista;
 }

@@ -89,7 +89,7 @@ public:
     bool validarFuncao(const QString& funcao);
 
     // Read-only SELECT over the program's attachment, opened (lookups of the screen).
-    std::unique_ptr<qv::fb::DataSet> abrirLista(const QString& sql);
+    std::unique_ptr<qv::fb::DataSet> abrirLista(const QString& sql, const qv::fb::Params& parametros = {});
 
 protected:
     // Defaults of a new row (after the stamps and the dependents' rows).

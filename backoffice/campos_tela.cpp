@@ -99,16 +99,8 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
         break;
     case TTipoEditor::Lista: {
         auto* combo = new QComboBox(pai);
-        combo->addItem(QString());
-        try {
-            ligacao->lista = FRegistro.abrirLista(campo.sqlLista);
-            const int exibicao = ligacao->lista->fieldIndex(campo.exibicaoLista);
-            for (int i = 0; i < ligacao->lista->recordCount(); ++i)
-                combo->addItem(exibicao >= 0 ? ligacao->lista->displayText(i, exibicao) : QString());
-        } catch (const qv::fb::Error&) {
-            // A lookup that cannot be read leaves the choice empty.
-            ligacao->lista.reset();
-        }
+        ligacao->editor = combo;
+        preencherLista(*ligacao, {});
         editor = combo;
         break;
     }
@@ -134,6 +126,33 @@ void TCamposTela::montar(const std::vector<TCampoTela>& campos, const QString& t
             layout->addRow(rotulo, editor);
         else
             layout->addRow(QString(), editor);
+    }
+}
+
+void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
+{
+    auto* combo = qobject_cast<QComboBox*>(l.editor);
+    if (!combo) return;
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    combo->addItem(QString());
+    try {
+        l.lista = FRegistro.abrirLista(l.campo.sqlLista, parametros);
+        const int exibicao = l.lista->fieldIndex(l.campo.exibicaoLista);
+        for (int i = 0; i < l.lista->recordCount(); ++i)
+            combo->addItem(exibicao >= 0 ? l.lista->displayText(i, exibicao) : QString());
+    } catch (const qv::fb::Error&) {
+        // A lookup that cannot be read leaves the choice empty.
+        l.lista.reset();
+    }
+}
+
+void TCamposTela::reabrirLista(const QString& objeto, const qv::fb::Params& parametros)
+{
+    for (const auto& l : FLigacoes) {
+        if (l->campo.objeto != objeto) continue;
+        preencherLista(*l, parametros);
+        return;
     }
 }
 

@@ -37,6 +37,10 @@ public:
     // fields, inserted).
     void habilitar();
 
+    // Reads a list's choices again with these values for the parameters of its SELECT (a
+    // list that follows another field); the choice is set again by carregar.
+    void reabrirLista(const QString& objeto, const qv::fb::Params& parametros);
+
     QWidget* editor(const QString& objeto) const;
     // The value an editor holds as it would be stored.
     qv::fb::Value valorDoEditor(const QString& objeto) const;
@@ -48,6 +52,7 @@ public:
 private:
     struct Ligacao;
     const Ligacao* ligacao(const QString& objeto) const;
+    void preencherLista(Ligacao& ligacao, const qv::fb::Params& parametros);
 
     TRegistroCadastro& FRegistro;
     std::vector<std::unique_ptr<Ligacao>> FLigacoes;

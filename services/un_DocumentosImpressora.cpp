@@ -34,6 +34,13 @@ QString valor(qv::Currency v)
     return QString::fromStdString(v.toString(2, ',')).rightJustified(10, u' ');
 }
 
+// A payment: the method right-aligned in 11, then its value.
+QString linhaPagamento(const TPagamentoRecibo& p)
+{
+    return QStringLiteral("</ae>") + escaparDado(semControles(p.deFormaPgto).trimmed().rightJustified(11, u' '))
+           + QStringLiteral(": R$ ") + valor(p.vlFormaPgto) + QStringLiteral("</lf>");
+}
+
 QString rodapeTicket(int colunas)
 {
     return linhaSeparadora(colunas) + QStringLiteral("</ce>Sistema Quadrivo</lf></ce>Seja bem vindo</lf>") + kBrancos4
@@ -47,14 +54,36 @@ QString rodapeRecibo(int colunas)
            + kBrancos4 + QStringLiteral("</corte_parcial>");
 }
 
+// The options and the bar code of `digitos` in the settings' kind.
+QString barras(const TOpcoesCodBarras& opcoes, const QString& digitos, const QString& fim)
+{
+    QString out = kOpcoesBarras;
+    if (opcoes.tipo == u"EAN13") out += QStringLiteral("</ce><ean13>") + escaparDado(digitos) + QStringLiteral("</ean13>") + fim;
+    else if (opcoes.tipo == u"CODE25") out += QStringLiteral("</ce><inter>") + escaparDado(digitos) + QStringLiteral("</inter>") + fim;
+    return out;
+}
+
 // Separator, options and the bar code of the ticket code, as the settings ask.
 QString codigoBarras(const TOpcoesCodBarras& opcoes, const QString& digitos, int colunas, const QString& fim = {})
 {
     if (!opcoes.imprimir) return {};
-    QString out = linhaSeparadora(colunas) + kOpcoesBarras;
-    if (opcoes.tipo == u"EAN13") out += QStringLiteral("</ce><ean13>") + escaparDado(digitos) + QStringLiteral("</ean13>") + fim;
-    else if (opcoes.tipo == u"CODE25") out += QStringLiteral("</ce><inter>") + escaparDado(digitos) + QStringLiteral("</inter>") + fim;
-    return out;
+    return linhaSeparadora(colunas) + barras(opcoes, digitos, fim);
+}
+
+// A card number as 10 digits; a code that is no number as it is.
+QString cartaoDezDigitos(const QString& cartao)
+{
+    bool ok = false;
+    const qlonglong codigo = cartao.trimmed().toLongLong(&ok);
+    return ok ? QString::number(codigo).rightJustified(10, u'0') : cartao;
+}
+
+// The receipt number: characters 18 to 25 of the key without leading zeros.
+QString numeroCupom(const QString& handle25)
+{
+    bool ok = false;
+    const qlonglong recibo = handle25.mid(17, 8).trimmed().toLongLong(&ok);
+    return ok ? QString::number(recibo) : handle25.mid(17, 8);
 }
 
 }  // namespace
@@ -117,10 +146,7 @@ QString reciboSaida(const TEmpresaRecibo& empresa, const TReciboSaida& r, const 
     if (!r.nmMarca.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>     Modelo: "), r.nmMarca);
     if (!r.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>        Cor: "), r.nmCor);
     out += QStringLiteral("</ae>      Total: R$ ") + valor(r.vlRecebido) + QStringLiteral("</lf>");
-    for (const auto& p : c.pagamentos) {
-        out += QStringLiteral("</ae>") + escaparDado(semControles(p.deFormaPgto).trimmed().rightJustified(11, u' '))
-               + QStringLiteral(": R$ ") + valor(p.vlFormaPgto) + QStringLiteral("</lf>");
-    }
+    for (const auto& p : c.pagamentos) out += linhaPagamento(p);
     out += QStringLiteral("</ae>      Troco: R$ ") + valor(c.valorTotalTroco) + QStringLiteral("</lf>");
     out += linha(QStringLiteral("</ae>       Obs: "), r.txObservacao);
     out += codigoBarras(c.codBarras, QString::number(r.nuSmartcard), colunas);
@@ -144,9 +170,7 @@ QString reimpressaoTicket(const TEmpresaRecibo& empresa, const TTicketPatio& t, 
                           int colunas)
 {
     QString out = cabecalhoEmpresa(empresa, colunas);
-    bool ok = false;
-    const qlonglong recibo = t.handle25.mid(17, 8).trimmed().toLongLong(&ok);
-    out += linha(QStringLiteral("</ae>  Cupom Nr: "), ok ? QString::number(recibo) : t.handle25.mid(17, 8));
+    out += linha(QStringLiteral("</ae>  Cupom Nr: "), numeroCupom(t.handle25));
     out += linha(QStringLiteral("</ae>     Placa: "), t.dePlaca);
     if (!t.nuSmartcard.isEmpty()) out += linha(QStringLiteral("</ae>    Ticket: "), t.nuSmartcard);
     out += linha(QStringLiteral("</ae>   Entrada: "), dataHora(t.dhEntrada));
@@ -156,10 +180,31 @@ QString reimpressaoTicket(const TEmpresaRecibo& empresa, const TTicketPatio& t, 
     }
     if (t.usaCorVeiculo && !t.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>       Cor: "), t.nmCor);
     out += linha(QStringLiteral("</ae>       Obs: "), t.txObservacao);
-    const qlonglong codigo = t.nuSmartcard.trimmed().toLongLong(&ok);
-    const QString digitos = ok ? QString::number(codigo).rightJustified(10, u'0') : t.nuSmartcard;
-    out += codigoBarras(codBarras, digitos, colunas, QStringLiteral("</lf>"));
+    out += codigoBarras(codBarras, cartaoDezDigitos(t.nuSmartcard), colunas, QStringLiteral("</lf>"));
     return out + rodapeTicket(colunas);
+}
+
+QString reciboMovto(const TEmpresaRecibo& empresa, const TReciboMovto& r, const TOpcoesCodBarras& codBarras,
+                    int colunas)
+{
+    QString out = cabecalhoEmpresa(empresa, colunas);
+    out += linha(QStringLiteral("</ae>  Cupom Nr: "), numeroCupom(r.handle25));
+    out += linha(QStringLiteral("</ae>      Placa: "), r.dePlaca);
+    if (!r.nuSmartcard.isEmpty()) out += linha(QStringLiteral("</ae>    Ticket: "), r.nuSmartcard);
+    out += linha(QStringLiteral("</ae>    Entrada: "), dataHora(r.dhEntrada));
+    if (r.registraSaidaBaixa) out += linha(QStringLiteral("</ae>      Saida: "), r.dhSaida.isValid() ? dataHora(r.dhSaida) : QString());
+    out += linha(QStringLiteral("</ae>Permanencia: "), r.dePermanencia);
+    out += linha(QStringLiteral("</ae>  Saida ate: "),
+                 r.dhLiberado.isValid() ? r.dhLiberado.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString());
+    out += linha(QStringLiteral("</ae>  Categoria: "), r.deTabelaPreco);
+    if (r.usaMarcaModelo && !r.nmMarca.trimmed().isEmpty() && !r.nmModelo.trimmed().isEmpty())
+        out += linha(QStringLiteral("</ae>    Modelo: "), r.nmMarca + QStringLiteral(" - ") + r.nmModelo);
+    if (r.usaCorVeiculo && !r.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>       Cor: "), r.nmCor);
+    out += QStringLiteral("</ae>      Total: R$ ") + valor(r.vlTotal) + QStringLiteral("</lf>");
+    for (const auto& p : r.pagamentos) out += linhaPagamento(p);
+    out += linhaSeparadora(colunas);
+    if (codBarras.imprimir) out += barras(codBarras, cartaoDezDigitos(r.nuSmartcard), QStringLiteral("</lf>"));
+    return out + rodapeRecibo(colunas);
 }
 
 QString relacaoPatio(const TEmpresaRecibo& empresa, const std::vector<TVeiculoPatio>& veiculos, int colunas)

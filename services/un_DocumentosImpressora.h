@@ -96,6 +96,26 @@ struct TTicketPatio {
     bool usaCorVeiculo = false;   // FL_USA_COR_VEICULO
 };
 
+// A movement's exit receipt as read back for a reprint from the movement window.
+struct TReciboMovto {
+    QString handle25;
+    QString dePlaca;
+    QString nuSmartcard;
+    QDateTime dhEntrada;
+    QDateTime dhSaida;       // invalid when the movement has none
+    QString dePermanencia;
+    QDateTime dhLiberado;    // invalid when the movement has none
+    QString deTabelaPreco;
+    QString nmMarca;
+    QString nmModelo;
+    QString nmCor;
+    qv::Currency vlTotal;
+    std::vector<TPagamentoRecibo> pagamentos;  // by the payment method's order
+    bool registraSaidaBaixa = false;  // FL_REGISTRA_SAIDA_BAIXA
+    bool usaMarcaModelo = false;      // FL_USA_MARCAMODELO
+    bool usaCorVeiculo = false;       // FL_USA_COR_VEICULO
+};
+
 // A vehicle without exit, for the patio list.
 struct TVeiculoPatio {
     QString dePlaca;
@@ -124,6 +144,10 @@ QString reciboSaidaMensalista(const TEmpresaRecibo& empresa, const TReciboSaida&
                               bool registraSaidaBaixa, int colunas);
 QString reimpressaoTicket(const TEmpresaRecibo& empresa, const TTicketPatio& ticket,
                           const TOpcoesCodBarras& codBarras, int colunas);
+// The receipt the movement window reprints; the bar code (CODBARRASSAIDA) is the card number
+// padded to 10 digits.
+QString reciboMovto(const TEmpresaRecibo& empresa, const TReciboMovto& recibo, const TOpcoesCodBarras& codBarras,
+                    int colunas);
 QString relacaoPatio(const TEmpresaRecibo& empresa, const std::vector<TVeiculoPatio>& veiculos, int colunas);
 QString monitoramentoPatio(const TEmpresaRecibo& empresa, const QDateTime& agoraServidor,
                            const std::vector<TMovimentoMonitor>& movimentos, int colunas);

@@ -95,6 +95,14 @@ void TImpressaoRecibos::reimprimirTicket(const TEmpresaRecibo& empresa, const TT
     m_impressora.imprimir(reimpressaoTicket(empresa, ticket, codBarras, colunas()));
 }
 
+void TImpressaoRecibos::reimprimirReciboMovto(const TEmpresaRecibo& empresa, const std::optional<TReciboMovto>& recibo,
+                                              const TOpcoesCodBarras& codBarras)
+{
+    PausaAoSair pausa(m_pausa);
+    if (!impressoraAtiva() || !recibo) return;
+    m_impressora.imprimir(reciboMovto(empresa, *recibo, codBarras, colunas()));
+}
+
 void TImpressaoRecibos::imprimirRelatorioPatio(const TEmpresaRecibo& empresa, const std::vector<TVeiculoPatio>& veiculos)
 {
     if (!impressoraAtiva()) return;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace qv::escpos {
 class Impressora;
@@ -40,6 +41,10 @@ public:
                                        bool registraSaidaBaixa, int copias);
     // Reprint of a patio vehicle's entry ticket, one copy, no pause.
     void reimprimirTicket(const TEmpresaRecibo& empresa, const TTicketPatio& ticket, const TOpcoesCodBarras& codBarras);
+    // Reprint of a movement's receipt, one copy; nothing when it could not be read. Ends
+    // with the pause in every case.
+    void reimprimirReciboMovto(const TEmpresaRecibo& empresa, const std::optional<TReciboMovto>& recibo,
+                               const TOpcoesCodBarras& codBarras);
     // List of the vehicles without exit, one copy, no pause.
     void imprimirRelatorioPatio(const TEmpresaRecibo& empresa, const std::vector<TVeiculoPatio>& veiculos);
     // The patio monitor's text, one copy.

@@ -34,6 +34,41 @@ struct TPartesTerminal {
     TAmbienteCadastro ambiente;
 };
 
+// What the movement window works with (the settlement by hand, the station's printer), built
+// for one opening.
+class TMovtoTerminal {
+public:
+    TMovtoTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora)
+        : ambiente(ambienteDoPrograma(context, servicos)),
+          m_baixa(context.dbFuncoesFIB(), servicos.Parametros(), *servicos.FuncoesFinanceiro(),
+                  *servicos.FuncoesFaturamento(), *servicos.FuncoesCaixa(), servicos.FuncoesAcesso(),
+                  servicos.FuncoesVORAN()),
+          m_manual(context.dbFuncoesFIB(), *servicos.FuncoesFinanceiro(), servicos.FuncoesAcesso(),
+                   servicos.FuncoesVORAN(), m_baixa,
+                   [&seg = context.app().SegSistema()](const QString& tela, const QString& funcao) {
+                       return seg.permiteFuncao(tela, funcao);
+                   },
+                   context.app().SegSistema().UsuarioID()),
+          m_consulta(context.dbFuncoesFIB())
+    {
+        ambiente.impressora = &impressora;
+    }
+    TMovtoTerminal(const TMovtoTerminal&) = delete;
+    TMovtoTerminal& operator=(const TMovtoTerminal&) = delete;
+
+    TDependenciasMovto dependencias()
+    {
+        return {m_manual, [this] { return m_consulta.formasPagamento(); }, {}, {}, {}};
+    }
+
+    TAmbienteCadastro ambiente;
+
+private:
+    qv::terminal::TBaixaSaida m_baixa;
+    qv::voran::TMovtoManual m_manual;
+    qv::terminal::TConsultaSaida m_consulta;
+};
+
 // The screens the terminal's menu opens; `leitora` is the window's card reader, when it has one.
 TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora,
                                    std::function<TACSSMARTCARD*()> leitora)
@@ -52,32 +87,20 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
         TTelasFechamentoCaixa telas;
         if (TCaixaPrompts* prompts = servicos.Prompts())
             telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
+        telas.lancarAcesso = [&context, &servicos, &impressora](const QString& codCaixa) {
+            TMovtoTerminal movto(context, servicos, impressora);
+            fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
+            return true;
+        };
         fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
     };
-    // The movement window over the settlement and manual-movement services, for one call.
-    const auto comMovimento = [&context, &servicos](const std::function<void(TAmbienteCadastro&, TDependenciasMovto)>& abrir) {
-        TDBFuncoesFIB& db = context.dbFuncoesFIB();
-        TQVFSecSistema& seg = context.app().SegSistema();
-        qv::terminal::TBaixaSaida baixa(db, servicos.Parametros(), *servicos.FuncoesFinanceiro(),
-                                        *servicos.FuncoesFaturamento(), *servicos.FuncoesCaixa(),
-                                        servicos.FuncoesAcesso(), servicos.FuncoesVORAN());
-        qv::voran::TMovtoManual manual(
-            db, *servicos.FuncoesFinanceiro(), servicos.FuncoesAcesso(), servicos.FuncoesVORAN(), baixa,
-            [&seg](const QString& tela, const QString& funcao) { return seg.permiteFuncao(tela, funcao); },
-            seg.UsuarioID());
-        qv::terminal::TConsultaSaida consulta(db);
-        TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos);
-        abrir(ambiente, {manual, [&consulta] { return consulta.formasPagamento(); }, {}});
+    lancadores.movimento = [&context, &servicos, &impressora] {
+        TMovtoTerminal movto(context, servicos, impressora);
+        fm_cad_voran_movto::execute(movto.ambiente, movto.dependencias());
     };
-    lancadores.movimento = [comMovimento] {
-        comMovimento([](TAmbienteCadastro& ambiente, TDependenciasMovto dep) {
-            fm_cad_voran_movto::execute(ambiente, std::move(dep));
-        });
-    };
-    lancadores.alterarMovimento = [comMovimento](const QString& handle25) {
-        comMovimento([&handle25](TAmbienteCadastro& ambiente, TDependenciasMovto dep) {
-            fm_cad_voran_movto::Alterar(ambiente, std::move(dep), handle25);
-        });
+    lancadores.alterarMovimento = [&context, &servicos, &impressora](const QString& handle25) {
+        TMovtoTerminal movto(context, servicos, impressora);
+        fm_cad_voran_movto::Alterar(movto.ambiente, movto.dependencias(), handle25);
     };
     return lancadores;
 }

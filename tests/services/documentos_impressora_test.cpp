@@ -45,6 +45,11 @@ struct Fixture {
                                            {dh(17, 7, 30, 15), std::nullopt, u"XYZ9876"_s},
                                            {dh(16, 22, 10, 0), dh(17, 8, 0, 0), u"QWE1234"_s}};
     TOpcoesCodBarras ean13{true, u"EAN13"_s};
+    TReciboMovto movto{u"10000000000000000"_s + u"00000123"_s, u"ABC1D23"_s, u"123"_s, dh(17, 8, 5, 9), dh(17, 10, 30, 0),
+                       u"2 hr, 24 min e 51 segs"_s, dh(17, 10, 45, 0), u"ROTATIVO CARRO"_s, u"FIAT"_s, u"UNO"_s,
+                       u"PRATA"_s, Currency::fromInt(25),
+                       {{u"DINHEIRO"_s, Currency::fromInt(10)}, {u" CARTÃO DÉBITO "_s, Currency::fromInt(15)}},
+                       true, true, true};
 };
 
 // Pieces shared by the expectations, as text and as Epson bytes.
@@ -136,6 +141,22 @@ TEST(DocumentosImpressoraTest, EveryDocumentByteForByte)
                 "[1b]a[00]   Entrada: 17/12/2026 - 08:05:09\n[1b]a[00] Categoria: ROTATIVO CARRO\n"
                 "[1b]a[00]    Modelo: FIAT - UNO\n[1b]a[00]       Cor: PRATA\n[1b]a[00]       Obs: RISCO NA PORTA\n"
              + SEPb + OPCb + "[1b]a[01][1d]k[43][0c]990000000123\n" + ROD_TICKETb},
+        {"movement receipt reprint",
+         [](const Fixture& f) { return reciboMovto(f.empresa, f.movto, {true, u"CODE25"_s}, kColunas); },
+         CAB + u"</ae>  Cupom Nr: 123</lf></ae>      Placa: ABC1D23</lf></ae>    Ticket: 123</lf>"
+               "</ae>    Entrada: 17/12/2026 - 08:05:09</lf></ae>      Saida: 17/12/2026 - 10:30:00</lf>"
+               "</ae>Permanencia: 2 hr, 24 min e 51 segs</lf></ae>  Saida ate: 17/12/2026 10:45:00</lf>"
+               "</ae>  Categoria: ROTATIVO CARRO</lf></ae>    Modelo: FIAT - UNO</lf></ae>       Cor: PRATA</lf>"
+               "</ae>      Total: R$      25,00</lf></ae>   DINHEIRO: R$      10,00</lf>"
+               "</ae>CARTÃO DÉBITO: R$      15,00</lf>"_s
+             + SEP + OPC + u"</ce><inter>0000000123</inter></lf>"_s + ROD_RECIBO,
+         CABb + "[1b]a[00]  Cupom Nr: 123\n[1b]a[00]      Placa: ABC1D23\n[1b]a[00]    Ticket: 123\n"
+                "[1b]a[00]    Entrada: 17/12/2026 - 08:05:09\n[1b]a[00]      Saida: 17/12/2026 - 10:30:00\n"
+                "[1b]a[00]Permanencia: 2 hr, 24 min e 51 segs\n[1b]a[00]  Saida ate: 17/12/2026 10:45:00\n"
+                "[1b]a[00]  Categoria: ROTATIVO CARRO\n[1b]a[00]    Modelo: FIAT - UNO\n[1b]a[00]       Cor: PRATA\n"
+                "[1b]a[00]      Total: R$      25,00\n[1b]a[00]   DINHEIRO: R$      10,00\n"
+                "[1b]a[00]CART[c3]O D[c9]BITO: R$      15,00\n"
+             + SEPb + OPCb + "[1b]a[01][1d]k[46][0a]0000000123\n" + ROD_RECIBOb},
         {"patio list",
          [](const Fixture& f) { return relacaoPatio(f.empresa, f.patio, kColunas); },
          CAB + u"</ae>Placa     Entrada              Obs </lf>"_s + SEP
@@ -267,6 +288,33 @@ TEST(DocumentosImpressoraTest, VariantsOfTheSameDocuments)
              return reimpressaoTicket(f.empresa, f.ticket, f.ean13, kColunas);
          },
          u"<ean13>0000000042</ean13></lf>"_s, u"<inter>"_s},
+        {"movement receipt without card or exit setting",
+         [](Fixture& f) {
+             f.movto.nuSmartcard.clear();
+             f.movto.registraSaidaBaixa = false;
+             f.movto.usaMarcaModelo = false;
+             f.movto.usaCorVeiculo = false;
+             return reciboMovto(f.empresa, f.movto, {false, u"EAN13"_s}, kColunas);
+         },
+         u"Placa: ABC1D23</lf></ae>    Entrada: 17/12/2026 - 08:05:09</lf></ae>Permanencia: 2 hr, 24 min e 51 segs</lf>"
+         "</ae>  Saida ate: 17/12/2026 10:45:00</lf></ae>  Categoria: ROTATIVO CARRO</lf></ae>      Total"_s,
+         u"Ticket"_s},
+        {"movement receipt: no settings, none of their lines",
+         [](Fixture& f) {
+             f.movto.usaMarcaModelo = false;
+             f.movto.usaCorVeiculo = false;
+             return reciboMovto(f.empresa, f.movto, {false, u"EAN13"_s}, kColunas);
+         },
+         u"15,00</lf>"_s + SEP + ROD_RECIBO, u"Modelo"_s},
+        {"movement receipt: a model without its make prints no model",
+         [](Fixture& f) {
+             f.movto.nmMarca = u" "_s;
+             return reciboMovto(f.empresa, f.movto, {false, u"EAN13"_s}, kColunas);
+         },
+         u"Categoria: ROTATIVO CARRO</lf></ae>       Cor: PRATA"_s, u"UNO"_s},
+        {"movement receipt pads the card to 10 digits for EAN-13",
+         [](Fixture& f) { return reciboMovto(f.empresa, f.movto, f.ean13, kColunas); },
+         SEP + OPC + u"</ce><ean13>0000000123</ean13></lf>"_s + ROD_RECIBO, u"Linha_Simples"_s},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -97,6 +97,23 @@ TEST_F(ImpressaoRecibosTest, InactivePrinterPrintsNothingAndSaysSo)
     EXPECT_EQ(mensagens(), std::vector<QString>(6, u"Sem impressora ativa."_s));
 }
 
+TEST_F(ImpressaoRecibosTest, MovementReceiptReprintPausesWhetherPrintedOrNot)
+{
+    TReciboMovto recibo;
+    recibo.handle25 = u"i000000000000000000000007"_s;
+    recibo.dePlaca = u"ABC1D23"_s;
+    impressao.reimprimirReciboMovto(empresa, recibo, {});
+    ASSERT_EQ(trabalhos().size(), 1u);
+    EXPECT_TRUE(trabalhos()[0].contains("Placa: ABC1D23"));
+    impressao.reimprimirReciboMovto(empresa, std::nullopt, {});
+    EXPECT_EQ(trabalhos().size(), 1u) << "a movement that could not be read prints nothing";
+    buffer.impressora().desativar();
+    impressao.reimprimirReciboMovto(empresa, recibo, {});
+    EXPECT_EQ(trabalhos().size(), 1u);
+    EXPECT_EQ(mensagens(), std::vector<QString>{u"Sem impressora ativa."_s});
+    EXPECT_EQ(pausas, std::vector<std::chrono::milliseconds>(3, 1000ms));
+}
+
 TEST_F(ImpressaoRecibosTest, PatioListAndReprintPrintOnceWithoutPause)
 {
     impressao.imprimirRelatorioPatio(empresa, {});

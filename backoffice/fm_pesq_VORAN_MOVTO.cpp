@@ -1,0 +1,83 @@
+#include "backoffice/fm_pesq_VORAN_MOVTO.h"
+
+#include "backoffice/cadastro_lancadores.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QDate kSemData(1900, 1, 1);
+
+const TDescricaoPesquisa& pesquisaMovto()
+{
+    static const TDescricaoPesquisa p = [] {
+        TDescricaoPesquisa p;
+        p.titulo = QStringLiteral("Pesquisa de movimentação de acesso do estacionamento");
+        p.segNomeTela = QStringLiteral("FRM_CAD_VORAN_MOVTO");
+        p.funcaoPesquisar = QStringLiteral("FN_CAD_VORAN_MOVTO_PESQUISAR");
+        p.sqlBase = QStringLiteral("select HANDLE25, DE_PLACA, DH_ENTRADA, DH_SAIDA, VL_TOTAL from VORAN_MOVTO where 0 = 0");
+        p.ordem = QStringLiteral(" order by DH_ENTRADA");
+        p.campoChave = QStringLiteral("HANDLE25");
+        TFiltroPesquisa placa;
+        placa.rotulo = QStringLiteral("Placa");
+        placa.objeto = QStringLiteral("edtPlaca");
+        placa.fragmento = QStringLiteral(" and DE_PLACA = :DE_PLACA");
+        placa.parametro = QStringLiteral("DE_PLACA");
+        placa.maiusculo = true;
+        p.filtros = {placa};
+        p.colunas = {{QStringLiteral("DE_PLACA"), QStringLiteral("Placa"), {}},
+                     {QStringLiteral("DH_ENTRADA"), QStringLiteral("Entrada"), {}},
+                     {QStringLiteral("DH_SAIDA"), QStringLiteral("Saída"), {}},
+                     {QStringLiteral("VL_TOTAL"), QStringLiteral("Valor total"), {}}};
+        return p;
+    }();
+    return p;
+}
+
+}  // namespace
+
+TConsultaPesquisa consultaPesquisaMovto(const QString& placa, const std::optional<QDate>& dataAcesso)
+{
+    const TDescricaoPesquisa& d = pesquisaMovto();
+    const bool comData = dataAcesso && dataAcesso->isValid();
+    if (placa.trimmed().isEmpty() && !comData) return {d.sqlBase + QStringLiteral(" and 0 = 1"), {}};
+    TConsultaPesquisa consulta = montarConsulta(d, {placa});
+    if (comData) {
+        consulta.sql.insert(consulta.sql.size() - d.ordem.size(),
+                            QStringLiteral(" and DH_ENTRADA >= :DH_INICIO and DH_ENTRADA < :DH_FIM"));
+        consulta.parametros.emplace_back(QStringLiteral("DH_INICIO"), QDateTime(*dataAcesso, QTime(0, 0)));
+        consulta.parametros.emplace_back(QStringLiteral("DH_FIM"), QDateTime(dataAcesso->addDays(1), QTime(0, 0)));
+    }
+    return consulta;
+}
+
+Tfrm_pesq_VORAN_MOVTO::Tfrm_pesq_VORAN_MOVTO(TAmbienteCadastro& ambiente, QWidget* parent)
+    : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent), edtDataAcesso(new QDateEdit(pnlFiltros))
+{
+    setObjectName(QStringLiteral("frm_pesq_VORAN_MOVTO"));
+    edtDataAcesso->setObjectName(QStringLiteral("edtDataAcesso"));
+    edtDataAcesso->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataAcesso->setCalendarPopup(true);
+    edtDataAcesso->setMinimumDate(kSemData);
+    edtDataAcesso->setSpecialValueText(QStringLiteral(" "));
+    edtDataAcesso->setDate(kSemData);
+    const int posicao = layoutFiltros->indexOf(btnFiltrar);
+    layoutFiltros->insertWidget(posicao, edtDataAcesso);
+    layoutFiltros->insertWidget(posicao, new QLabel(QStringLiteral("Data do acesso"), pnlFiltros));
+}
+
+TConsultaPesquisa Tfrm_pesq_VORAN_MOVTO::getSQLPesquisa()
+{
+    const auto* placa = qobject_cast<QLineEdit*>(FFiltros.front());
+    const QDate data = edtDataAcesso->date();
+    return consultaPesquisaMovto(placa ? placa->text() : QString(),
+                                 data == kSemData ? std::nullopt : std::optional<QDate>(data));
+}
+
+namespace fm_pesq_VORAN_MOVTO {
+QString pesquisar(TAmbienteCadastro& a) { return lancarPesquisa<Tfrm_pesq_VORAN_MOVTO>(a); }
+}
