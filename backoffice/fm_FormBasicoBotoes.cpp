@@ -1,10 +1,16 @@
 #include "backoffice/fm_FormBasicoBotoes.h"
 
+#include "platform/ui/qt/form_helpers.h"
+
+#include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +22,31 @@ QPushButton* botao(QWidget* pai, const QString& nome, const QString& texto)
     b->setMinimumHeight(34);
     return b;
 }
+
+// Runs `aoMudar` after an item of the watched menu was added, changed or removed.
+class TObservadorMenu final : public QObject {
+public:
+    TObservadorMenu(QMenu& menu, std::function<void()> aoMudar) : QObject(&menu), m_aoMudar(std::move(aoMudar))
+    {
+        menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        const QEvent::Type tipo = evento->type();
+        if (tipo == QEvent::ActionAdded || tipo == QEvent::ActionChanged) {
+            m_aoMudar();
+        } else if (tipo == QEvent::ActionRemoved) {
+            // Sent while the item is still in the list.
+            QMetaObject::invokeMethod(this, m_aoMudar, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    std::function<void()> m_aoMudar;
+};
 
 }  // namespace
 
@@ -57,21 +88,30 @@ Tfrm_FormBasicoBotoes::Tfrm_FormBasicoBotoes(TQVFSecSistema& segSistema, QString
 
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
     connect(btnSairMini, &QPushButton::clicked, this, &QWidget::close);
-    const auto popup = [this](QPushButton* origem) {
-        FPopMenu->popup(origem->mapToGlobal(QPoint(0, origem->height())));
-    };
-    connect(btnMaisOpcoes, &QPushButton::clicked, this, [popup, this] { popup(btnMaisOpcoes); });
-    connect(btnMaisOpcoesMini, &QPushButton::clicked, this, [popup, this] { popup(btnMaisOpcoesMini); });
+    for (QPushButton* b : {btnMaisOpcoes, btnMaisOpcoesMini})
+        connect(b, &QPushButton::clicked, this, [this, b] { qv::ui::exibirPopupMenu(*b, *b, *FPopMenu); });
 
     pnlBotoesMiniTop->hide();
+    new TObservadorMenu(*FPopMenu, [this] { atualizarMaisOpcoes(); });
     atualizarMaisOpcoes();
 }
 
 void Tfrm_FormBasicoBotoes::atualizarMaisOpcoes()
 {
-    const bool temItens = !FPopMenu->actions().isEmpty();
+    const QList<QAction*> itens = FPopMenu->actions();
+    const bool temItens = std::any_of(itens.cbegin(), itens.cend(), [](const QAction* a) { return a->isVisible(); });
     btnMaisOpcoes->setVisible(temItens);
     btnMaisOpcoesMini->setVisible(temItens);
+}
+
+QAction* Tfrm_FormBasicoBotoes::adicionarMaisOpcao(const QString& nome, const QString& texto, std::function<void()> acao)
+{
+    QAction* item = FPopMenu->addAction(texto);
+    item->setObjectName(nome);
+    connect(item, &QAction::triggered, this, [acao = std::move(acao)] {
+        if (acao) acao();
+    });
+    return item;
 }
 
 QPushButton* Tfrm_FormBasicoBotoes::adicionarBotaoTop(const QString& nome, const QString& texto,

@@ -4,6 +4,9 @@
 
 #include "backoffice/fm_FormBasico.h"
 
+#include <functional>
+
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -32,11 +35,14 @@ public:
     void atualizarTitulo() override;
     virtual void atualizarBotoes() {}
 
-    // The window's popup menu; "Mais opções" shows only when it has items.
+    // The window's popup menu. Both "Mais opções" buttons follow it: shown while it has a
+    // visible item, hidden otherwise, whatever adds, hides or removes its items.
     QMenu& popMenu() { return *FPopMenu; }
     void atualizarMaisOpcoes();
 
 protected:
+    // An item of "Mais opções" that runs `acao`.
+    QAction* adicionarMaisOpcao(const QString& nome, const QString& texto, std::function<void()> acao);
     // A button of the top bar, placed before "Mais opções" and "Sair".
     QPushButton* adicionarBotaoTop(const QString& nome, const QString& texto, const QString& atalho = {});
     // Area under the bars for the screen's contents.

@@ -3,9 +3,13 @@
 #include "core/un_password_hash.h"
 #include "platform/ui/msgbox.h"
 #include "backoffice/fm_FormBase.h"
+#include "backoffice/fm_FormBasicoBotoes.h"
 #include "tests/core/seguranca_fixture.h"
 #include "tests/support/widget_app.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +133,57 @@ TEST_F(FormBaseTest, TitleIsTheSystemAndTheFormName)
     EXPECT_EQ(janela.windowTitle(), kSistema + QStringLiteral(" - Cadastro de Teste"));
     janela.setNomeFormulario(QStringLiteral("Outro"));
     EXPECT_EQ(janela.windowTitle(), kSistema + QStringLiteral(" - Outro"));
+}
+
+// A screen with the top bar that adds its own "Mais opções" items.
+class TelaComBotoes : public Tfrm_FormBasicoBotoes {
+public:
+    explicit TelaComBotoes(TQVFSecSistema& seg) : Tfrm_FormBasicoBotoes(seg, kSistema)
+    {
+        setNomeFormulario(QStringLiteral("Cadastro de Teste"));
+        FSegNomeTela = QStringLiteral("FRM_TESTE");
+        FSegNomeFuncaoVisualizar = QStringLiteral("FN_TESTE_VISUALIZAR");
+        FSegListaFuncoes.append(FSegNomeFuncaoVisualizar);
+    }
+    using Tfrm_FormBasicoBotoes::adicionarMaisOpcao;
+};
+
+// Both "Mais opções" buttons show only while the window's menu has a visible item, and the
+// button pops that menu up at itself.
+TEST_F(FormBaseTest, MoreOptionsFollowTheWindowsMenu)
+{
+    TelaComBotoes janela(seg);
+    janela.show();
+    QCoreApplication::processEvents();
+    auto* mais = janela.findChild<QPushButton*>(QStringLiteral("btnMaisOpcoes"));
+    auto* maisMini = janela.findChild<QPushButton*>(QStringLiteral("btnMaisOpcoesMini"));
+    ASSERT_TRUE(mais && maisMini);
+    // The compact bar stays hidden on every screen: its button is followed by its own flag.
+    const auto visiveis = [&] { return std::pair{mais->isVisible(), !maisMini->isHidden()}; };
+    EXPECT_EQ(visiveis(), (std::pair{false, false})) << "empty menu";
+
+    int executados = 0;
+    QAction* item = janela.adicionarMaisOpcao(QStringLiteral("mnuTeste"), QStringLiteral("Converter"), [&] { ++executados; });
+    EXPECT_EQ(visiveis(), (std::pair{true, true})) << "one item";
+    EXPECT_EQ(janela.popMenu().findChild<QAction*>(QStringLiteral("mnuTeste")), item);
+
+    QTest::mouseClick(mais, Qt::LeftButton);
+    EXPECT_TRUE(janela.popMenu().isVisible());
+    EXPECT_EQ(janela.popMenu().pos(), mais->mapToGlobal(QPoint(0, 0)));
+    item->trigger();
+    EXPECT_EQ(executados, 1);
+    janela.popMenu().close();
+
+    item->setVisible(false);
+    EXPECT_EQ(visiveis(), (std::pair{false, false})) << "only item hidden";
+    item->setVisible(true);
+    EXPECT_EQ(visiveis(), (std::pair{true, true}));
+    janela.popMenu().removeAction(item);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visiveis(), (std::pair{false, false})) << "item removed";
+    // Items added straight to the menu count too.
+    janela.popMenu().addMenu(QStringLiteral("NFS-e"));
+    EXPECT_EQ(visiveis(), (std::pair{true, true})) << "submenu";
 }
 
 }  // namespace
