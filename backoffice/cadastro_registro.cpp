@@ -602,6 +602,8 @@ bool TRegistroCadastro::trocarSituacao()
     if (!temRegistro() || emEdicao() || !FDados->hasField(colunaStatus())) return false;
     const QString cod = chave();
     const bool estavaAtivo = ativo();
+    // Inactivating is what Excluir does on these forms: the same right and refusals.
+    if (estavaAtivo && (!validarFuncao(FDescricao.funcoes.excluir) || !podeExcluir())) return false;
     try {
         editarPrincipal();
         FDados->setFieldValue(colunaStatus(), estavaAtivo ? statusInativo(colunaStatus()) : statusAtivo(colunaStatus()));

@@ -79,7 +79,8 @@ public:
     bool Excluir();
     // The row's status column reads active (a missing value counts as active).
     bool ativo() const;
-    // Toggles only the status column between active and inactive, in one transaction.
+    // Toggles only the status column between active and inactive, in one transaction;
+    // inactivating needs the delete right and passes podeExcluir.
     bool trocarSituacao();
     // The rights test of visualizar.
     bool podeVisualizar();
@@ -108,7 +109,8 @@ protected:
     virtual void depoisAbrirDataSet() {}
     // Whether Gravar marks the row active.
     virtual bool marcarAtivoAoGravar() const { return true; }
-    // Checked after the delete question; a refusal shows its own message.
+    // Checked after the delete question, and before inactivating; a refusal shows its own
+    // message.
     virtual bool podeExcluir() { return true; }
     // Writes of the screen after the row was deleted or inactivated, in the same transaction.
     virtual void depoisExcluir() {}

@@ -210,46 +210,68 @@ TEST_F(PerfilTest, FunctionsOfInterleavedGroupsOpenAGroupNodeEachTime)
     EXPECT_EQ(grupos[2].funcoes[0].id, 13);
 }
 
-TEST_F(PerfilTest, DeletingAProfileInUseOrOfAdministrationIsRefused)
+// Deleting a profile and inactivating it through the situation button meet the same
+// refusals; a refused operation leaves the profile active.
+TEST_F(PerfilTest, DeletingOrInactivatingAProfileInUseOrOfAdministrationIsRefused)
 {
     struct Caso {
         const char* nome;
-        std::function<std::int64_t()> perfil;
-        QString recusa;  // empty: deleted (marked excluded)
+        std::function<std::int64_t(const QString& sufixo)> perfil;  // logins end in sufixo
+        QString recusa;  // empty: marked excluded
     };
     const Caso casos[] = {
-        {"administrator profile", [] { return TQVFSecSistema::kPerfilAdministrador; },
+        {"administrator profile", [](const QString&) { return TQVFSecSistema::kPerfilAdministrador; },
          qv::adm::kMsgExcluirPerfilAdministrador},
         {"own profile",
-         [this] {
+         [this](const QString& sufixo) {
              const std::int64_t p = perfilCom(QStringLiteral("PROPRIO"), {visualizar, alterar, pesquisar});
              seg.addFuncaoPerfil(p, funcao("FN_CAD_SEGPERFIL_EXCLUIR"), kSituacaoLiberado);
-             logarComo(QStringLiteral("dono"), p);
+             logarComo(QStringLiteral("dono") + sufixo, p);
              return p;
          },
          qv::adm::kMsgExcluirPerfilProprio},
         {"profile of an active user",
-         [this] {
+         [this](const QString& sufixo) {
              const std::int64_t p = novoPerfil(QStringLiteral("EM USO"));
-             criarUsuario(QStringLiteral("usuario.ativo"), p);
+             criarUsuario(QStringLiteral("usuario.ativo") + sufixo, p);
              return p;
          },
          qv::adm::kMsgExcluirPerfilEmUso},
-        {"unused profile", [this] { return novoPerfil(QStringLiteral("LIVRE")); }, QString()},
+        {"no delete right",
+         [this](const QString& sufixo) {
+             logarComo(QStringLiteral("sem.excluir") + sufixo, perfilCom(QStringLiteral("SEM EXCLUIR"), {visualizar, alterar, pesquisar}));
+             return novoPerfil(QStringLiteral("ALVO"));
+         },
+         comSuporte(MsgCadastro::kSemPermissaoFuncao)},
+        {"unused profile", [this](const QString&) { return novoPerfil(QStringLiteral("LIVRE")); }, QString()},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        const std::int64_t perfil = c.perfil();
-        presenter->clear();
-        qv::adm::TRegistroPerfilUsuario registro(ambiente);
-        ASSERT_TRUE(registro.GetSQL(QString::number(perfil)));
-        EXPECT_EQ(registro.Excluir(), c.recusa.isEmpty());
-        const QStringList mostrados = textos();
-        if (!c.recusa.isEmpty()) {
-            EXPECT_TRUE(mostrados.contains(c.recusa)) << mostrados.join(QLatin1Char('|')).toStdString();
+    struct Operacao {
+        const char* nome;
+        bool (*executar)(qv::adm::TRegistroPerfilUsuario&);
+    };
+    const Operacao operacoes[] = {
+        {"Excluir", [](qv::adm::TRegistroPerfilUsuario& r) { return r.Excluir(); }},
+        {"INATIVAR", [](qv::adm::TRegistroPerfilUsuario& r) { return r.trocarSituacao(); }},
+    };
+    const std::int64_t administrador = idLogado.toLongLong();
+    for (const Operacao& op : operacoes) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(op.nome) + ": " + c.nome);
+            logar(administrador);
+            seg.setSistemaID(TQVFSecSistema::kSistemaAdministracao);
+            const std::int64_t perfil = c.perfil(QLatin1Char('.') + QString::fromLatin1(op.nome).toLower());
+            presenter->clear();
+            presenter->queueAnswer(qv::ui::mrYes);
+            qv::adm::TRegistroPerfilUsuario registro(ambiente);
+            ASSERT_TRUE(registro.GetSQL(QString::number(perfil)));
+            EXPECT_EQ(op.executar(registro), c.recusa.isEmpty());
+            const QStringList mostrados = textos();
+            if (!c.recusa.isEmpty()) {
+                EXPECT_TRUE(mostrados.contains(c.recusa)) << mostrados.join(QLatin1Char('|')).toStdString();
+            }
+            EXPECT_EQ(banco().scalar(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL where ID = %1").arg(perfil))->asInt64(),
+                      c.recusa.isEmpty() ? 2 : 1);
         }
-        EXPECT_EQ(banco().scalar(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL where ID = %1").arg(perfil))->asInt64(),
-                  c.recusa.isEmpty() ? 2 : 1);
     }
 }
 
