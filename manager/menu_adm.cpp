@@ -6,6 +6,7 @@
 #include "backoffice/fm_cad_empresa.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_usuario.h"
+#include "backoffice/fm_cons_plano_contas.h"
 #include "backoffice/fm_pesq_entidade.h"
 #include "core/App.h"
 #include "core/un_funcoes.h"
@@ -37,6 +38,7 @@ void bloqueio(TContextoMenuAdm& c) { fm_cad_VORAN_BLOQUEIO::execute(c.ambiente);
 void cartao(TContextoMenuAdm& c) { fm_cad_ACSSMARTCARD::execute(c.ambiente); }
 void usuario(TContextoMenuAdm& c) { fm_cad_usuario::execute(c.ambiente); }
 void empresa(TContextoMenuAdm& c) { fm_cad_empresa::Alterar(c.ambiente, TApp::EmpresaID()); }
+void planoContas(TContextoMenuAdm& c) { fm_cons_plano_contas::execute(c.ambiente); }
 
 // One row per entry; a screen's launcher goes in its row.
 constexpr std::array kMenu{
@@ -50,7 +52,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Pessoa > Outros > Tipo de histórico", lancarGenerico<M::TipoHistorico>, true},
     TItemMenuAdm{"Pessoa > Outros > Tipo de telefone", lancarGenerico<M::TipoTelefone>, true},
     TItemMenuAdm{"Faturamento > Cadastro > Produto", lancarGenerico<M::Produto>},
-    TItemMenuAdm{"Financeiro > Cadastro > Plano de conta"},
+    TItemMenuAdm{"Financeiro > Cadastro > Plano de conta", planoContas},
     TItemMenuAdm{"Financeiro > Caixa geral", caixaGeral},
     TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo", bloqueio},
     TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso", cartao},

@@ -4,6 +4,7 @@
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
+#include "backoffice/fm_cad_CAIXA_LANCAMENTO.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_voran_movto.h"
@@ -83,6 +84,7 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
     lancadores.pessoa = cadastro(fm_cad_entidade::execute);
     lancadores.bloqueio = cadastro(fm_cad_VORAN_BLOQUEIO::execute);
     lancadores.cartao = cadastro(fm_cad_ACSSMARTCARD::execute);
+    lancadores.lancamento = cadastro(fm_cad_CAIXA_LANCAMENTO::execute);
     lancadores.fechamentoCaixa = [&context, &servicos, &impressora](const QString& codCaixaOperador) {
         TTelasFechamentoCaixa telas;
         if (TCaixaPrompts* prompts = servicos.Prompts())
