@@ -67,6 +67,10 @@ Tfrm_Baixa_Lancamento::Tfrm_Baixa_Lancamento(TAmbienteCadastro& ambiente, std::v
     grdPagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTroco->setObjectName(QStringLiteral("lblTroco"));
+    for (QLabel* l : {lblTotal, lblTroco}) {
+        l->setMinimumWidth(120);
+        l->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    }
 
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Valor a Receber"), lblValorReceber);

@@ -38,6 +38,7 @@ void gravarTela(QWidget& janela, const QString& nome)
 {
     const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
     QDir().mkpath(pasta);
+    QApplication::processEvents();
     EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
 }
 
