@@ -1,6 +1,9 @@
 #include "backoffice/fm_CaixaGeral.h"
 
 #include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/fm_cad_CAIXA.h"
+#include "backoffice/fm_cad_CAIXAGERAL.h"
+#include "backoffice/fm_pesq_CAIXAGERAL.h"
 #include "backoffice/grades_fechamento.h"
 #include "core/App.h"
 #include "core/un_parametro.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -44,6 +48,46 @@ QWidget* aba(QTabWidget* pai, const QString& nome, const QString& titulo)
     w->setObjectName(nome);
     pai->addTab(w, titulo);
     return w;
+}
+
+// The billing grid grouped by kind: a title row per kind, its rows and a row with the kind's sum.
+void preencherFaturamento(QTableWidget* g, const std::vector<TFaturamentoFechamento>& linhas)
+{
+    std::vector<LinhaGrade> celulas;
+    std::vector<int> titulos;
+    std::vector<int> subtotais;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const auto& l = linhas[i];
+        if (i == 0 || linhas[i - 1].tipo != l.tipo) {
+            titulos.push_back(static_cast<int>(celulas.size()));
+            celulas.push_back({{QStringLiteral("Tipo: ") + l.tipo, false}, {QString(), true}, {QString(), true}});
+        }
+        celulas.push_back({{l.deTabelaPreco, false}, {formatarQuantidade(l.vlQtde), true}, {formatarValor(l.vlTotal), true}});
+        if (i + 1 == linhas.size() || linhas[i + 1].tipo != l.tipo) {
+            qv::Currency soma;
+            for (const auto& m : linhas)
+                if (m.tipo == l.tipo) soma += m.vlTotal;
+            subtotais.push_back(static_cast<int>(celulas.size()));
+            celulas.push_back({{QStringLiteral("Subtotal : R$"), true}, {QString(), true}, {formatarValor(soma), true}});
+        }
+    }
+    g->clearSpans();
+    preencher(g, celulas);
+    const auto negrito = [g](int linha) {
+        for (int c = 0; c < g->columnCount(); ++c) {
+            QTableWidgetItem* item = g->item(linha, c);
+            if (!item) continue;
+            QFont fonte = item->font();
+            fonte.setBold(true);
+            item->setFont(fonte);
+        }
+    };
+    for (const int t : titulos) {
+        g->setSpan(t, 0, 1, g->columnCount());
+        negrito(t);
+        g->item(t, 0)->setBackground(QColor(0xe4, 0xea, 0xf1));
+    }
+    for (const int t : subtotais) negrito(t);
 }
 
 // Restores the cursor on every way out.
@@ -77,6 +121,15 @@ void Tfrm_CaixaGeral::montarTela()
     btnFecharCaixa = adicionarBotaoTop(QStringLiteral("btnFecharCaixa"), QStringLiteral("Fechar caixa"));
     btnImprimir = adicionarBotaoTop(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
     btnImprimir->setToolTip(QStringLiteral("Imprimir relatório"));
+    btnPesquisar = adicionarBotaoTop(QStringLiteral("btnPesquisar"), QStringLiteral("Pesquisar"));
+    btnPesquisar->setToolTip(QStringLiteral("Visualizar relatório"));
+    QMenu* menuCaixa = popMenu().addMenu(QStringLiteral("Caixa"));
+    menuCaixa->menuAction()->setObjectName(QStringLiteral("mnuCaixa"));
+    actAbrirCaixaGeral = menuCaixa->addAction(QStringLiteral("Abrir Novo Caixa Geral"));
+    actAbrirCaixaGeral->setObjectName(QStringLiteral("actAbrirCaixaGeral"));
+    actAbrirCaixaOperador = menuCaixa->addAction(QStringLiteral("Abrir Novo Caixa Operador"));
+    actAbrirCaixaOperador->setObjectName(QStringLiteral("actAbrirCaixaOperador"));
+    actAbrirCaixaOperador->setEnabled(false);
     QMenu* menuNfse = popMenu().addMenu(QStringLiteral("NFS-e"));
     menuNfse->menuAction()->setObjectName(QStringLiteral("mnuNFSe"));
     actGerarLote = menuNfse->addAction(QStringLiteral("Gerar Lote"));
@@ -121,7 +174,7 @@ void Tfrm_CaixaGeral::montarTela()
     QWidget* tabFaturamento = aba(pgcDados, QStringLiteral("tabFaturamento"), QStringLiteral("Faturamento"));
     auto* lFat = new QGridLayout(tabFaturamento);
     grdFaturamento = grade(tabFaturamento, QStringLiteral("grdFaturamento"),
-                           {QStringLiteral("Descrição"), QStringLiteral("Tipo"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
+                           {QStringLiteral("Descrição"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
     grdPagantes = grade(tabFaturamento, QStringLiteral("grdPagantes"),
                         {QStringLiteral("Pagante"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
     auto* totaisFat = new QFormLayout();
@@ -160,6 +213,11 @@ void Tfrm_CaixaGeral::montarTela()
 
     connect(btnFecharCaixa, &QPushButton::clicked, this, &Tfrm_CaixaGeral::fecharCaixa);
     connect(btnImprimir, &QPushButton::clicked, this, &Tfrm_CaixaGeral::imprimir);
+    connect(btnPesquisar, &QPushButton::clicked, this, &Tfrm_CaixaGeral::pesquisar);
+    connect(actAbrirCaixaGeral, &QAction::triggered, this, &Tfrm_CaixaGeral::abrirNovoCaixaGeral);
+    connect(actAbrirCaixaOperador, &QAction::triggered, this, &Tfrm_CaixaGeral::abrirNovoCaixaOperador);
+    connect(pgcDados, &QTabWidget::currentChanged, this, &Tfrm_CaixaGeral::carregarAba);
+    connect(grdContas, &QTableWidget::cellClicked, this, &Tfrm_CaixaGeral::atualizarAbas);
     connect(actGerarLote, &QAction::triggered, this, &Tfrm_CaixaGeral::gerarLote);
     connect(grdCaixasOperador, &QTableWidget::cellDoubleClicked, this, [this](int linha) { abrirCaixaOperador(linha); });
     resize(900, 600);
@@ -182,53 +240,111 @@ void Tfrm_CaixaGeral::carregar(const QString& prCodCaixaGeral)
     const auto trans = FAmbiente.db.getNovaTransaction();
     const auto linha = qv::fb::firstRow(*trans, QStringLiteral("select DH_ABERTURA, DH_FECHAMENTO, NU_LOTERPS from FIN_CAIXA where ID = :ID"),
                                         {{QStringLiteral("ID"), *id}});
+    trans->commit();
     if (!linha) return;
     FCodCaixaGeral = QString::number(*id);
     FAbertura = (*linha)[0].asDateTime();
     FFechamentoGeral = (*linha)[1].isNull() ? std::nullopt : std::optional((*linha)[1].asDateTime());
     FNumLote = (*linha)[2].isNull() ? QString() : (*linha)[2].asString();
-    FFiguras = FFechamento.figuras(TEscopoCaixa::caixaGeral(*id));
-    FCaixas = FFechamento.caixasDoGeral(*id);
-    mostrar();
-}
-
-void Tfrm_CaixaGeral::mostrar()
-{
     lblAbertura->setText(FAbertura.toString(kFormatoDataHora));
     lblFechamento->setText(FFechamentoGeral ? FFechamentoGeral->toString(kFormatoDataHora) : QString());
     edtNumLote->setText(FNumLote);
+    btnFecharCaixa->setEnabled(!FFechamentoGeral);
+    actAbrirCaixaOperador->setEnabled(true);
+    carregarAba(abaResumo);
+    // The page in view shows the register now shown, not the one before.
+    if (pgcDados->currentIndex() != abaResumo) carregarAba(pgcDados->currentIndex());
+}
+
+void Tfrm_CaixaGeral::carregarAba(int aba)
+{
+    const auto id = qv::textToKey(FCodCaixaGeral);
+    if (!id || aba < 0 || aba >= kAbasComDados) return;
+    const TEscopoCaixa escopo = TEscopoCaixa::caixaGeral(*id);
+    switch (aba) {
+    case abaResumo: {
+        TFigurasFechamento parte = FFechamento.parte(escopo, TFechamentoCaixa::Parte::Resumo);
+        FFiguras.contas = std::move(parte.contas);
+        FFiguras.formasPgto = std::move(parte.formasPgto);
+        mostrarResumo();
+        break;
+    }
+    case abaFaturamento: {
+        TFigurasFechamento parte = FFechamento.parte(escopo, TFechamentoCaixa::Parte::Faturamento);
+        FFiguras.faturamento = std::move(parte.faturamento);
+        FFiguras.totalPos = parte.totalPos;
+        FFiguras.totalAvulso = parte.totalAvulso;
+        FFiguras.pagantes = std::move(parte.pagantes);
+        mostrarFaturamento();
+        break;
+    }
+    case abaCaixas:
+        FCaixas = FFechamento.caixasDoGeral(*id);
+        mostrarCaixas();
+        break;
+    case abaAnotacoes:
+        FFiguras.anotacoes = FFechamento.parte(escopo, TFechamentoCaixa::Parte::Anotacoes).anotacoes;
+        mostrarAnotacoes();
+        break;
+    default:
+        return;
+    }
+    FCarregadoPara[static_cast<std::size_t>(aba)] = FCodCaixaGeral;
+}
+
+void Tfrm_CaixaGeral::atualizarAbas()
+{
+    for (int aba = 0; aba < kAbasComDados; ++aba)
+        if (FCarregadoPara[static_cast<std::size_t>(aba)] != FCodCaixaGeral) carregarAba(aba);
+}
+
+void Tfrm_CaixaGeral::recarregarTudo()
+{
+    recarregar();
+    for (int aba = 0; aba < kAbasComDados; ++aba)
+        if (aba != abaResumo && aba != pgcDados->currentIndex()) carregarAba(aba);
+}
+
+void Tfrm_CaixaGeral::mostrarResumo()
+{
     lblReceitas->setText(formatarValor(FFiguras.contas.receitas));
     lblDespesas->setText(formatarValor(FFiguras.contas.despesas));
     lblTotal->setText(formatarValor(FFiguras.total()));
-    lblTotalPos->setText(formatarValor(FFiguras.totalPos));
-    lblTotalAvulso->setText(formatarValor(FFiguras.totalAvulso));
-    lblTotalFaturamento->setText(formatarValor(FFiguras.totalFaturamento()));
-    btnFecharCaixa->setEnabled(!FFechamentoGeral);
-
     std::vector<LinhaGrade> linhas;
     for (const auto& c : FFiguras.contas.contas) linhas.push_back({{c.descPlConta, false}, {formatarValor(c.valorPlConta), true}});
     preencher(grdContas, linhas);
     linhas.clear();
     for (const auto& f : FFiguras.formasPgto) linhas.push_back({{f.deFormaPgto, false}, {formatarValor(f.vlTotal), true}});
     preencher(grdFormasPgto, linhas);
-    linhas.clear();
-    for (const auto& f : FFiguras.faturamento) {
-        linhas.push_back({{f.deTabelaPreco, false}, {f.tipo, false}, {formatarQuantidade(f.vlQtde), true}, {formatarValor(f.vlTotal), true}});
-    }
-    preencher(grdFaturamento, linhas);
-    linhas.clear();
+}
+
+void Tfrm_CaixaGeral::mostrarFaturamento()
+{
+    lblTotalPos->setText(formatarValor(FFiguras.totalPos));
+    lblTotalAvulso->setText(formatarValor(FFiguras.totalAvulso));
+    lblTotalFaturamento->setText(formatarValor(FFiguras.totalFaturamento()));
+    preencherFaturamento(grdFaturamento, FFiguras.faturamento);
+    std::vector<LinhaGrade> linhas;
     for (const auto& p : FFiguras.pagantes) {
         linhas.push_back({{p.nmPessoa, false}, {formatarQuantidade(p.qtTotal), true}, {formatarValor(p.vlTotal), true}});
     }
     preencher(grdPagantes, linhas);
-    linhas.clear();
+}
+
+void Tfrm_CaixaGeral::mostrarCaixas()
+{
+    std::vector<LinhaGrade> linhas;
     for (const auto& c : FCaixas) {
         linhas.push_back({{c.operador, false},
                           {c.abertura.toString(kFormatoDataHora), false},
                           {c.fechamento ? c.fechamento->toString(kFormatoDataHora) : QString(), false}});
     }
     preencher(grdCaixasOperador, linhas);
-    linhas.clear();
+}
+
+void Tfrm_CaixaGeral::mostrarAnotacoes()
+{
+    std::vector<LinhaGrade> linhas;
     for (const auto& a : FFiguras.anotacoes) {
         linhas.push_back({{a.txObservacao, false},
                           {a.dhObservacao.toString(kFormatoDataHora), false},
@@ -266,7 +382,7 @@ void Tfrm_CaixaGeral::imprimir()
         TFuncoes::msgAvisoOK(QStringLiteral("Não existem dados para serem impressos."));
         return;
     }
-    recarregar();
+    recarregarTudo();
     if (!FDep.impressora || !FDep.impressora->ativo()) {
         qv::ui::showMessage(qv::ui::MsgKind::Plain, qv::ui::MsgButtons::Ok, QStringLiteral("Sem impressora ativa."));
         return;
@@ -286,12 +402,34 @@ void Tfrm_CaixaGeral::gerarLote()
                             QStringLiteral("Tem certeza que deseja gerar lote de RPS desse período?"), QStringLiteral("Confirmação"))
         != qv::ui::mrYes)
         return;
+    if (!prgLote) {
+        prgLote = new QProgressDialog(this);
+        prgLote->setObjectName(QStringLiteral("prgLote"));
+        prgLote->setWindowTitle(QStringLiteral("Lote RPS"));
+        prgLote->setCancelButton(nullptr);
+        prgLote->setWindowModality(Qt::WindowModal);
+        prgLote->setMinimumDuration(0);
+        prgLote->setAutoReset(false);
+        prgLote->setMinimumWidth(360);
+    }
+    prgLote->setRange(0, 0);
+    prgLote->setValue(0);
+    prgLote->setLabelText(QStringLiteral("Lendo os movimentos do caixa geral..."));
+    prgLote->show();
+    const auto progresso = [this](int feitos, int total) {
+        prgLote->setMaximum(total);
+        prgLote->setLabelText(QStringLiteral("Gravando arquivo %1 de %2...").arg(std::min(feitos + 1, total)).arg(total));
+        prgLote->setValue(feitos);
+    };
     std::optional<TLoteRpsGerado> gerado;
     try {
         CursorEspera espera;
         TLoteRpsCaixaGeral lote(FAmbiente.db, FDep.namespaceNfse ? FDep.namespaceNfse() : QString());
-        gerado = lote.gerar(*id, FDep.pastaDados ? FDep.pastaDados() : QString(), chkAgruparRps->isChecked());
+        gerado = lote.gerar(*id, FDep.pastaDados ? FDep.pastaDados() : QString(), chkAgruparRps->isChecked(),
+                            TLoteRpsCaixaGeral::kRpsPorLote, progresso);
+        prgLote->hide();
     } catch (const qv::RpsBatchError& e) {
+        prgLote->hide();
         TFuncoes::msgErroOK(e.message() + QStringLiteral("\r") + TFuncoes::getMsgContateSuporte());
         recarregar();
         return;
@@ -309,7 +447,25 @@ void Tfrm_CaixaGeral::abrirCaixaOperador(int linha)
 {
     if (!FDep.fechamentoCaixa || linha < 0 || linha >= static_cast<int>(FCaixas.size())) return;
     FDep.fechamentoCaixa(QString::number(FCaixas[static_cast<std::size_t>(linha)].id));
-    recarregar();
+    carregarAba(abaCaixas);
+}
+
+void Tfrm_CaixaGeral::abrirNovoCaixaGeral()
+{
+    if (FDep.novoCaixaGeral) FDep.novoCaixaGeral();
+}
+
+void Tfrm_CaixaGeral::abrirNovoCaixaOperador()
+{
+    if (FCodCaixaGeral.isEmpty() || !FDep.novoCaixaOperador) return;
+    FDep.novoCaixaOperador(FCodCaixaGeral);
+}
+
+void Tfrm_CaixaGeral::pesquisar()
+{
+    if (!FDep.pesquisar) return;
+    const QString cod = FDep.pesquisar();
+    if (!cod.trimmed().isEmpty()) carregar(cod);
 }
 
 namespace fm_CaixaGeral {
@@ -323,7 +479,7 @@ void execute(const TAmbienteCadastro& ambiente, const TDependenciasCaixaGeral& d
 void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget* parent)
 {
     if (!ambiente.financeiro) return;
-    TDependenciasCaixaGeral dep{*ambiente.financeiro, ambiente.impressora, {}, {}, {}, {}};
+    TDependenciasCaixaGeral dep{*ambiente.financeiro, ambiente.impressora, {}, {}, {}, {}, {}, {}, {}};
     dep.pastaDados = [&funcoes] { return funcoes.getPathData(); };
     dep.namespaceNfse = [&funcoes] {
         return funcoes.getINIParam(QStringLiteral("NFS"), QStringLiteral("NAMESPACE"),
@@ -331,6 +487,10 @@ void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget
     };
     dep.usaNFS = [&ambiente] { return ambiente.parametros && ambiente.parametros->getParamUsaNFS(); };
     dep.fechamentoCaixa = [&ambiente](const QString& cod) { fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, {}, cod); };
+    TAmbienteCadastro cadastro = ambiente;
+    dep.novoCaixaGeral = [&cadastro] { fm_cad_CAIXAGERAL::Novo(cadastro); };
+    dep.novoCaixaOperador = [&cadastro](const QString& cod) { fm_cad_CAIXA::Novo(cadastro, cod, QApplication::activeWindow()); };
+    dep.pesquisar = [&cadastro] { return fm_pesq_CAIXAGERAL::pesquisar(cadastro); };
     execute(ambiente, dep, parent);
 }
 

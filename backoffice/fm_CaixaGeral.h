@@ -8,6 +8,7 @@
 #include "services/un_FechamentoCaixa.h"
 #include "services/un_TextoFechamentoCaixa.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QTabWidget;
 class QTableWidget;
 class TFuncoes;
@@ -36,6 +38,12 @@ struct TDependenciasCaixaGeral {
     std::function<bool()> usaNFS;
     // Opens the closing screen of an operator register; absent: the double click does nothing.
     std::function<void(const QString& codCaixaOperador)> fechamentoCaixa;
+    // The registration of a new general register.
+    std::function<void()> novoCaixaGeral;
+    // The opening of an operator register inside that general register.
+    std::function<void(const QString& codCaixaGeral)> novoCaixaOperador;
+    // The general register search; the chosen key, empty when none.
+    std::function<QString()> pesquisar;
 };
 
 class Tfrm_CaixaGeral : public Tfrm_FormBasicoBotoes {
@@ -52,13 +60,29 @@ public:
     void imprimir();
     void gerarLote();
     void abrirCaixaOperador(int linha);
+    void abrirNovoCaixaGeral();
+    void abrirNovoCaixaOperador();
+    // Loads the general register chosen in the search, when one is chosen.
+    void pesquisar();
+    // Rereads the pages whose data is of another general register, or not read yet.
+    void atualizarAbas();
 
     const QString& codCaixaGeral() const { return FCodCaixaGeral; }
     QString textoImpressao();
 
+    // The pages that read their data when shown, in the order of the tabs.
+    enum Aba { abaResumo, abaFaturamento, abaCaixas, abaAnotacoes, kAbasComDados };
+
 private:
     void montarTela();
-    void mostrar();
+    // Reads the page's data for the shown general register and shows it.
+    void carregarAba(int aba);
+    void mostrarResumo();
+    void mostrarFaturamento();
+    void mostrarCaixas();
+    void mostrarAnotacoes();
+    // Every page read again, as the printed text needs them all.
+    void recarregarTudo();
 
     TAmbienteCadastro FAmbiente;
     TDependenciasCaixaGeral FDep;
@@ -71,6 +95,8 @@ private:
     QString FNumLote;
     TFigurasFechamento FFiguras;
     std::vector<TCaixaOperadorResumo> FCaixas;
+    // The general register each page's data was read for; empty when not read.
+    std::array<QString, kAbasComDados> FCarregadoPara;
 
     QTabWidget* pgcDados;
     QWidget* tabNFSe;
@@ -92,7 +118,11 @@ private:
     QCheckBox* chkAgruparRps;
     QPushButton* btnFecharCaixa;
     QPushButton* btnImprimir;
+    QPushButton* btnPesquisar;
     QAction* actGerarLote;
+    QAction* actAbrirCaixaGeral;
+    QAction* actAbrirCaixaOperador;
+    QProgressDialog* prgLote = nullptr;
 };
 
 namespace fm_CaixaGeral {

@@ -216,6 +216,11 @@ void TXMLRPSLOTE::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
+void TXMLRPSLOTE::setProgresso(std::function<void(int feitos, int total)> progresso)
+{
+    m_progresso = std::move(progresso);
+}
+
 QStringList TXMLRPSLOTE::criaXMLLoteRPS(const QString& Path_ArqXML, bool agrupaTomadorDesconhecido,
                                         int qtdeRPSLote, int numlote)
 {
@@ -227,6 +232,8 @@ QStringList TXMLRPSLOTE::criaXMLLoteRPS(const QString& Path_ArqXML, bool agrupaT
     const QString base = Path_ArqXML.left(std::max<qsizetype>(0, Path_ArqXML.size() - 4));
 
     QStringList written;
+    const int arquivos = all.empty() ? 0 : static_cast<int>((all.size() + size - 1) / size);
+    if (m_progresso) m_progresso(0, arquivos);
     int numero = numlote;
     for (std::size_t first = 0; first < all.size(); first += size, ++numero) {
         const QString numLote = QString::number(numero);
@@ -234,6 +241,7 @@ QStringList TXMLRPSLOTE::criaXMLLoteRPS(const QString& Path_ArqXML, bool agrupaT
         criaXMLLoteRPS2(fileName, numLote, agrupaTomadorDesconhecido,
                         all.subspan(first, std::min(size, all.size() - first)));
         written.append(fileName);
+        if (m_progresso) m_progresso(static_cast<int>(written.size()), arquivos);
     }
     return written;
 }

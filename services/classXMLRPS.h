@@ -158,11 +158,14 @@ public:
 
     // The clock that dates the grouped receipt; the local time by default.
     void setClock(std::function<QDateTime()> clock);
+    // Told (files written, files of the run) before the first file and after each one.
+    void setProgresso(std::function<void(int feitos, int total)> progresso);
 
 private:
     QString m_namespace;
     RpsBatchMarker& m_marker;
     std::function<QDateTime()> m_clock;
+    std::function<void(int, int)> m_progresso;
 };
 
 }  // namespace qv

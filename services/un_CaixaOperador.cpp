@@ -12,6 +12,17 @@ TCaixaOperador::TCaixaOperador(TDBFuncoesFIB& db, CaixaGeralFn caixaGeral)
 {
 }
 
+std::vector<TCaixaOperador::Operador> TCaixaOperador::operadores()
+{
+    const auto trans = m_db.getNovaTransaction();
+    qv::fb::Statement st(*trans, QStringLiteral("select ID, NM_LOGIN from SEG_USUARIO order by NM_LOGIN, ID"));
+    st.open();
+    std::vector<Operador> out;
+    while (st.fetch()) out.push_back({st.field(0).asInt64(), st.field(1).asString().trimmed()});
+    trans->commit();
+    return out;
+}
+
 QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
 {
     if (vlAbertura.rounded(2) != vlAbertura)

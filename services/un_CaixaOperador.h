@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TDBFuncoesFIB;
 
@@ -18,6 +19,13 @@ public:
     using CaixaGeralFn = std::function<QString()>;
 
     TCaixaOperador(TDBFuncoesFIB& db, CaixaGeralFn caixaGeral);
+
+    struct Operador {
+        std::int64_t id = 0;
+        QString login;  // NM_LOGIN
+    };
+    // The users a register can be opened for, by login.
+    std::vector<Operador> operadores();
 
     // Opens a register for the user with the opening amount, at the server's time, and
     // answers its ID. Throws std::runtime_error without a general register, when the user

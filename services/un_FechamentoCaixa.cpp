@@ -181,8 +181,11 @@ std::vector<TAnotacaoFechamento> anotacoes(qv::fb::Transaction& trans, const TEs
                                 QStringLiteral("select o.ID, o.TX_OBSERVACAO, o.DH_OBSERVACAO, o.FL_AUTOMATICO, u.NM_LOGIN "
                                                "from FIN_CAIXAOPERADOR co join FIN_CAIXA_OBS o on o.FIN_CAIXAOPERADOR_ID = co.ID "
                                                "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
-                                               "where %1 and o.GEN_SITUACAO_ID + 0 = 1 "
-                                               "order by o.DH_OBSERVACAO desc, o.ID desc"))) {
+                                               "where %1 ")
+                                    // A general register lists its deleted notes too.
+                                    + (escopo.tipo() == TEscopoCaixa::Tipo::CaixaGeral ? QString()
+                                                                                        : QStringLiteral("and o.GEN_SITUACAO_ID + 0 = 1 "))
+                                    + QStringLiteral("order by o.DH_OBSERVACAO desc, o.ID desc"))) {
         out.push_back({r[0].asInt64(), r[1].asString(), r[2].asDateTime(), !r[3].isNull() && r[3].asInt64() == 1,
                        r[4].asString()});
     }
@@ -317,6 +320,26 @@ TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const T
     faturamento(trans, escopo, f);
     f.pagantes = pagantes(trans, escopo);
     f.anotacoes = anotacoes(trans, escopo);
+    return f;
+}
+
+TFigurasFechamento TFechamentoCaixa::parte(const TEscopoCaixa& escopo, Parte parte)
+{
+    const auto trans = transacaoLeitura(m_db);
+    TFigurasFechamento f;
+    switch (parte) {
+    case Parte::Resumo:
+        f.contas = rollup(*trans, escopo);
+        f.formasPgto = formasPgto(*trans, escopo);
+        break;
+    case Parte::Faturamento:
+        faturamento(*trans, escopo, f);
+        f.pagantes = pagantes(*trans, escopo);
+        break;
+    case Parte::Anotacoes:
+        f.anotacoes = anotacoes(*trans, escopo);
+        break;
+    }
     return f;
 }
 

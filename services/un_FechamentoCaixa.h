@@ -130,6 +130,11 @@ public:
     // In a read-only transaction of its own, or in the caller's.
     TFigurasFechamento figuras(const TEscopoCaixa& escopo);
     TFigurasFechamento figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo);
+    // One part of the figures, for a screen that reads each page when it is shown: the
+    // accounts with the payment methods, the billing with the payers, or the notes. The
+    // fields of the other parts stay empty.
+    enum class Parte { Resumo, Faturamento, Anotacoes };
+    TFigurasFechamento parte(const TEscopoCaixa& escopo, Parte parte);
     std::optional<TCaixaOperadorResumo> caixaOperador(std::int64_t codCaixaOperador);
     // The operator registers of a general register, newest opening first.
     std::vector<TCaixaOperadorResumo> caixasDoGeral(std::int64_t codCaixaGeral);

@@ -124,7 +124,7 @@ QString TLoteRpsCaixaGeral::nomeArquivo(const QString& pastaDados, const QString
 }
 
 std::optional<TLoteRpsGerado> TLoteRpsCaixaGeral::gerar(std::int64_t codCaixaGeral, const QString& pastaDados,
-                                                        bool agruparSemTomador, int rpsPorLote)
+                                                        bool agruparSemTomador, int rpsPorLote, const Progresso& progresso)
 {
     try {
         const auto trans = m_db.getNovaTransaction();
@@ -141,6 +141,7 @@ std::optional<TLoteRpsGerado> TLoteRpsCaixaGeral::gerar(std::int64_t codCaixaGer
 
         // Held from the draw of the number until the movements carry it.
         qv::TXMLRPSLOTE lote(m_namespace, m_marker);
+        if (progresso) lote.setProgresso(progresso);
         lote.e_Prestador = travarPrestador(*trans);
         const int numero = proximoLote(*trans);
         lote.e_ListaRPS = movimentos(*trans, codCaixaGeral);

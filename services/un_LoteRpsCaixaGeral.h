@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TDBFuncoesFIB;
@@ -41,8 +42,10 @@ public:
     // the register has no paid movement with a receipt number. Throws qv::RpsBatchError with
     // a text for the user on any failure; a file whose movements could not be marked is
     // removed, and the batches written before it stay written and marked.
+    // `progresso` is told (files written, files of the run) as the files are written.
+    using Progresso = std::function<void(int feitos, int total)>;
     std::optional<TLoteRpsGerado> gerar(std::int64_t codCaixaGeral, const QString& pastaDados, bool agruparSemTomador,
-                                        int rpsPorLote = kRpsPorLote);
+                                        int rpsPorLote = kRpsPorLote, const Progresso& progresso = {});
 
 private:
     TDBFuncoesFIB& m_db;

@@ -1,4 +1,5 @@
 #include "backoffice/fm_CaixaGeral.h"
+#include "backoffice/fm_cad_CAIXA.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "services/cash_prompts.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -7,14 +8,20 @@
 #include "tests/support/widget_app.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -68,7 +75,7 @@ protected:
     SemPerguntas prompts;
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
     QTemporaryDir pasta;
-    TDependenciasCaixaGeral dep{financeiro, &impressora.impressora(), {}, {}, {}, {}};
+    TDependenciasCaixaGeral dep{financeiro, &impressora.impressora(), {}, {}, {}, {}, {}, {}, {}};
     std::unique_ptr<Tfrm_CaixaGeral> tela;
 };
 
@@ -93,6 +100,12 @@ TEST_F(CaixaGeralTelaTest, BatchActionWritesIntoTheChosenFolderOnYesOnly)
     EXPECT_TRUE(arquivos()[0].endsWith(QStringLiteral("_18991230_L1.xml")));
     EXPECT_EQ(textos().last(), QStringLiteral("Arquivo XML com Lote RPS criado com sucesso!"));
     EXPECT_EQ(filho<QLineEdit>(*tela, "edtNumLote")->text(), QStringLiteral("1"));
+    // The progress went up to the one file written and is gone.
+    auto* progresso = filho<QProgressDialog>(*tela, "prgLote");
+    ASSERT_NE(progresso, nullptr);
+    EXPECT_EQ(progresso->maximum(), 1);
+    EXPECT_EQ(progresso->value(), 1);
+    EXPECT_FALSE(progresso->isVisible());
     EXPECT_EQ(banco().scalar(QStringLiteral("select count(*) from VORAN_MOVTO where NU_LOTERPS = 1"))->asInt64(), 3);
 
     const QString pngs = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
@@ -127,6 +140,169 @@ TEST_F(CaixaGeralTelaTest, PrintsThePreviewAndClosesOnYes)
     presenter->clear();
     tela->imprimir();
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Sem impressora ativa.")});
+}
+
+// Texts of a grid, row by row, cells joined by "|".
+QStringList linhasDe(QTableWidget* g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList celulas;
+        for (int c = 0; c < g->columnCount(); ++c) celulas.append(g->item(r, c) ? g->item(r, c)->text() : QString());
+        out.append(celulas.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+void gravarTela(QWidget& janela, const QString& nome)
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
+}
+
+TEST_F(CaixaGeralTelaTest, CaixaMenuOpensRegistersWithoutReloading)
+{
+    std::vector<QString> chamadas;
+    dep.novoCaixaGeral = [&chamadas] { chamadas.push_back(QStringLiteral("geral")); };
+    dep.novoCaixaOperador = [&chamadas](const QString& cod) { chamadas.push_back(QStringLiteral("operador ") + cod); };
+    Tfrm_CaixaGeral vazia(ambiente, dep);
+    auto* abrirGeral = vazia.findChild<QAction*>(QStringLiteral("actAbrirCaixaGeral"));
+    auto* abrirOperador = vazia.findChild<QAction*>(QStringLiteral("actAbrirCaixaOperador"));
+    ASSERT_TRUE(abrirGeral && abrirOperador);
+    auto* menu = vazia.findChild<QAction*>(QStringLiteral("mnuCaixa"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(), QStringLiteral("Caixa"));
+    EXPECT_EQ(abrirGeral->text(), QStringLiteral("Abrir Novo Caixa Geral"));
+    EXPECT_EQ(abrirOperador->text(), QStringLiteral("Abrir Novo Caixa Operador"));
+    // No general register shown: no operator register to open inside one.
+    EXPECT_FALSE(abrirOperador->isEnabled());
+    abrirOperador->trigger();
+    abrirGeral->trigger();
+    EXPECT_EQ(chamadas, std::vector<QString>{QStringLiteral("geral")});
+
+    vazia.carregar(QStringLiteral("1"));
+    banco().exec(QStringLiteral("update FIN_CAIXA set DH_FECHAMENTO = current_timestamp where ID = 1"));
+    chamadas.clear();
+    ASSERT_TRUE(abrirOperador->isEnabled());
+    abrirOperador->trigger();
+    abrirGeral->trigger();
+    EXPECT_EQ(chamadas, (std::vector<QString>{QStringLiteral("operador 1"), QStringLiteral("geral")}));
+    EXPECT_TRUE(filho<QLabel>(vazia, "lblFechamento")->text().isEmpty()) << "the screen was not reloaded";
+}
+
+TEST_F(CaixaGeralTelaTest, OperatorRegisterOpensInTheShownRegisterForTheChosenOperator)
+{
+    const std::int64_t outro = criarUsuario(QStringLiteral("caixa.b"), 2);
+    const auto responder = [this](const char* operador, const char* saldo, bool png) {
+        QTimer::singleShot(0, [=, this] {
+            auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Abertura de caixa do operador"));
+            auto* lista = filho<QComboBox>(*dialogo, "cbxSEG_USUARIO_ID");
+            ASSERT_NE(lista, nullptr);
+            EXPECT_EQ(lista->currentText(), QStringLiteral("admin.teste")) << "the logged user comes chosen";
+            lista->setCurrentIndex(lista->findText(QLatin1String(operador)));
+            filho<QLineEdit>(*dialogo, "edtSaldoInicial")->setText(QLatin1String(saldo));
+            if (png) gravarTela(*dialogo, QStringLiteral("abertura_caixa_operador"));
+            filho<QPushButton>(*dialogo, "btnConfirmar")->click();
+        });
+    };
+
+    responder("caixa.b", "25,00", true);
+    const QString novo = fm_cad_CAIXA::Novo(ambiente, QStringLiteral("1"));
+    ASSERT_FALSE(novo.isEmpty());
+    const auto linha = banco().rows(QStringLiteral("select FIN_CAIXA_ID, SEG_USUARIO_ID, VL_ABERTURA, DH_FECHAMENTO, GEN_SITUACAO_ID "
+                                                   "from FIN_CAIXAOPERADOR where ID = %1").arg(novo));
+    ASSERT_EQ(linha.size(), 1u);
+    EXPECT_EQ(linha[0][0].asInt64(), 1);
+    EXPECT_EQ(linha[0][1].asInt64(), outro);
+    EXPECT_EQ(linha[0][2].asCurrency(), qv::Currency::fromInt(25));
+    EXPECT_TRUE(linha[0][3].isNull());
+    EXPECT_EQ(linha[0][4].asInt64(), 1);
+
+    // The logged user already works in register 7: refused, told, nothing written.
+    presenter->clear();
+    responder("admin.teste", "0,00", false);
+    EXPECT_TRUE(fm_cad_CAIXA::Novo(ambiente, QStringLiteral("1")).isEmpty());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("O operador já possui um caixa aberto.")});
+    EXPECT_EQ(banco().count(QStringLiteral("select count(*) from FIN_CAIXAOPERADOR")), 2);
+}
+
+TEST_F(CaixaGeralTelaTest, SearchLoadsTheChosenRegister)
+{
+    banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, DH_FECHAMENTO, GEN_SITUACAO_ID, "
+                                "NU_LOTERPS) values (2, %1, '2026-11-02 07:00', '2026-11-02 19:00', 1, 5)")
+                     .arg(idLogado));
+    QStringList respostas{QString(), QStringLiteral("2")};
+    dep.pesquisar = [&respostas] { return respostas.takeFirst(); };
+    Tfrm_CaixaGeral janela(ambiente, dep);
+    janela.carregar(QStringLiteral("1"));
+    auto* pesquisar = filho<QPushButton>(janela, "btnPesquisar");
+    EXPECT_EQ(pesquisar->toolTip(), QStringLiteral("Visualizar relatório"));
+    pesquisar->click();
+    EXPECT_EQ(janela.codCaixaGeral(), QStringLiteral("1")) << "nothing chosen keeps the register";
+    pesquisar->click();
+    EXPECT_EQ(janela.codCaixaGeral(), QStringLiteral("2"));
+    EXPECT_EQ(filho<QLabel>(janela, "lblFechamento")->text(), QStringLiteral("02/11/2026 19:00:00"));
+    EXPECT_EQ(filho<QLineEdit>(janela, "edtNumLote")->text(), QStringLiteral("5"));
+    EXPECT_FALSE(filho<QPushButton>(janela, "btnFecharCaixa")->isEnabled());
+    EXPECT_EQ(filho<QTableWidget>(janela, "grdCaixasOperador")->rowCount(), 0);
+}
+
+TEST_F(CaixaGeralTelaTest, PagesReadTheirDataWhenShownAndBillingIsGroupedByKind)
+{
+    const auto tabela = banco().rows(QStringLiteral("select first 1 HANDLE25, DE_TABELAPRECO from VORAN_TABELAPRECO order by HANDLE25"));
+    ASSERT_EQ(tabela.size(), 1u);
+    const QString nomeTabela = tabela[0][1].asString().trimmed();
+    banco().exec(QStringLiteral("update VORAN_MOVTO set FK_CATEGORIA = '%1', VL_CP = iif(ID < 3, 10, 0)").arg(tabela[0][0].asString()));
+    banco().exec(QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, DH_OBSERVACAO, FL_AUTOMATICO, "
+                                "GEN_SITUACAO_ID) values (1, 7, 'Apagada pelo operador', current_timestamp, 0, 2)"));
+
+    Tfrm_CaixaGeral janela(ambiente, dep);
+    janela.resize(900, 600);
+    janela.show();
+    janela.carregar(QStringLiteral("1"));
+    auto* paginas = filho<QTabWidget>(janela, "pgcDados");
+    auto* faturamento = filho<QTableWidget>(janela, "grdFaturamento");
+    auto* notas = filho<QTableWidget>(janela, "grdAnotacoes");
+    EXPECT_EQ(faturamento->rowCount(), 0) << "billing is read when its page is shown";
+
+    paginas->setCurrentIndex(Tfrm_CaixaGeral::abaFaturamento);
+    const QStringList esperado{QStringLiteral("Tipo: POS||"),
+                               nomeTabela + QStringLiteral("|2|20,00"),
+                               QStringLiteral("Subtotal : R$||20,00"),
+                               QStringLiteral("Tipo: TOLERANCIA||"),
+                               nomeTabela + QStringLiteral("|1|0,00"),
+                               QStringLiteral("Subtotal : R$||0,00")};
+    EXPECT_EQ(linhasDe(faturamento), esperado);
+    EXPECT_EQ(faturamento->columnSpan(0, 0), 3);
+    EXPECT_EQ(filho<QLabel>(janela, "lblTotalPos")->text(), QStringLiteral("20,00"));
+    gravarTela(janela, QStringLiteral("caixa_geral_faturamento"));
+
+    paginas->setCurrentIndex(Tfrm_CaixaGeral::abaAnotacoes);
+    ASSERT_EQ(notas->rowCount(), 1);
+    EXPECT_EQ(notas->item(0, 0)->text(), QStringLiteral("Apagada pelo operador")) << "deleted notes are listed too";
+
+    // Each selection reads the page again.
+    banco().exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, SEG_USUARIO_ID, "
+                                "GEN_SITUACAO_ID) values (8, 1, current_timestamp, 0, %1, 1)")
+                     .arg(idLogado));
+    paginas->setCurrentIndex(Tfrm_CaixaGeral::abaCaixas);
+    EXPECT_EQ(filho<QTableWidget>(janela, "grdCaixasOperador")->rowCount(), 2);
+
+    // Another register loaded from the summary page: a click in its grid rereads the pages
+    // read for the register before.
+    banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                "values (2, %1, current_timestamp, 1)")
+                     .arg(idLogado));
+    paginas->setCurrentIndex(Tfrm_CaixaGeral::abaResumo);
+    janela.carregar(QStringLiteral("2"));
+    EXPECT_EQ(faturamento->rowCount(), 6) << "not read again before the click";
+    janela.atualizarAbas();
+    EXPECT_EQ(faturamento->rowCount(), 0);
+    EXPECT_EQ(notas->rowCount(), 0);
+    EXPECT_EQ(filho<QTableWidget>(janela, "grdCaixasOperador")->rowCount(), 0);
 }
 
 }  // namespace

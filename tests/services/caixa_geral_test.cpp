@@ -169,7 +169,9 @@ TEST_F(CaixaGeralTest, TwoThousandPaidMovementsGoOutInThreeMarkedBatches)
     TLoteRpsCaixaGeral lote(helper, kNamespace);
     QElapsedTimer relogio;
     relogio.start();
-    const auto gerado = lote.gerar(geral, pasta, false);
+    std::vector<std::pair<int, int>> progresso;
+    const auto gerado = lote.gerar(geral, pasta, false, TLoteRpsCaixaGeral::kRpsPorLote,
+                                   [&progresso](int feitos, int total) { progresso.emplace_back(feitos, total); });
     const qint64 ms = relogio.elapsed();
     RecordProperty("batch_2000_ms", static_cast<int>(ms));
     std::cout << "2,000-movement batch written and marked in " << ms << " ms\n";
@@ -177,6 +179,7 @@ TEST_F(CaixaGeralTest, TwoThousandPaidMovementsGoOutInThreeMarkedBatches)
     ASSERT_TRUE(gerado.has_value());
     EXPECT_EQ(gerado->numeroLote, 8);
     EXPECT_EQ(gerado->quantidadeRps, 2000);
+    EXPECT_EQ(progresso, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
     const QString base = QStringLiteral("RPS_KELM_RD_20260305_18991230");
     EXPECT_EQ(arquivosXml(), QStringList({base + QStringLiteral("_L10.xml"), base + QStringLiteral("_L8.xml"),
                                           base + QStringLiteral("_L9.xml")}));

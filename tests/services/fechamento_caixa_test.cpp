@@ -276,6 +276,38 @@ TEST_F(FechamentoCaixaTest, FiguresOfARegisterWithEntriesOfEveryKind)
     EXPECT_EQ(f.anotacoes[1].nmLogin, QStringLiteral("caixa1"));
 }
 
+TEST_F(FechamentoCaixaTest, PartsAreTheFiguresPageByPageAndTheGeneralRegisterKeepsDeletedNotes)
+{
+    movimentoCompleto();
+    const auto textos = [](const TFigurasFechamento& f) {
+        QStringList t;
+        for (const auto& a : f.anotacoes) t.append(a.txObservacao);
+        return t;
+    };
+    const TFigurasFechamento operadorTodo = fechamento.figuras(TEscopoCaixa::caixaOperador(caixa));
+    EXPECT_EQ(textos(operadorTodo), (QStringList{"Troco conferido", "Sangria"}));
+
+    const TEscopoCaixa doGeral = TEscopoCaixa::caixaGeral(geral);
+    const TFigurasFechamento todo = fechamento.figuras(doGeral);
+    EXPECT_EQ(textos(todo), (QStringList{"Apagada", "Troco conferido", "Sangria"}));
+
+    const auto resumo = fechamento.parte(doGeral, TFechamentoCaixa::Parte::Resumo);
+    EXPECT_EQ(resumo.contas.receitas, todo.contas.receitas);
+    EXPECT_EQ(resumo.contas.despesas, todo.contas.despesas);
+    EXPECT_EQ(resumo.contas.contas.size(), todo.contas.contas.size());
+    EXPECT_EQ(resumo.formasPgto.size(), todo.formasPgto.size());
+    EXPECT_TRUE(resumo.faturamento.empty() && resumo.anotacoes.empty());
+
+    const auto fat = fechamento.parte(doGeral, TFechamentoCaixa::Parte::Faturamento);
+    EXPECT_EQ(fat.faturamento.size(), todo.faturamento.size());
+    EXPECT_EQ(fat.totalPos, todo.totalPos);
+    EXPECT_EQ(fat.totalAvulso, todo.totalAvulso);
+    EXPECT_EQ(fat.pagantes.size(), todo.pagantes.size());
+    EXPECT_TRUE(fat.contas.contas.empty());
+
+    EXPECT_EQ(textos(fechamento.parte(doGeral, TFechamentoCaixa::Parte::Anotacoes)), textos(todo));
+}
+
 TEST_F(FechamentoCaixaTest, ScopesCoverTheirRegisters)
 {
     const std::int64_t outroOperador = novoUsuario(QStringLiteral("caixa2"));
