@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 enum TTipoForm { tfEdicaoSimples = 0, tfEdicaoNormal = 1, tfLeituraSimples = 2 };
@@ -43,6 +44,9 @@ struct TCampoTela {
     QString sqlLista;           // Lista: SELECT of the choices
     QString chaveLista;         // Lista: key column of that SELECT
     QString exibicaoLista;      // Lista: column shown
+    // Lista: columns of its drop-down grid (column, title), the first shown once chosen;
+    // none: a plain list of exibicaoLista.
+    std::vector<std::pair<QString, QString>> colunasLista;
 };
 
 // One dependent table that follows the main row (a TAcaoDataSet of the form).

@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
 
 using qv::fb::Value;
 
@@ -99,6 +102,19 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
         break;
     case TTipoEditor::Lista: {
         auto* combo = new QComboBox(pai);
+        if (!campo.colunasLista.empty()) {
+            auto* modelo = new QStandardItemModel(0, int(campo.colunasLista.size()), combo);
+            QStringList titulos;
+            for (const auto& [coluna, titulo] : campo.colunasLista) titulos << titulo;
+            modelo->setHorizontalHeaderLabels(titulos);
+            combo->setModel(modelo);
+            auto* grade = new QTableView(combo);
+            grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+            grade->verticalHeader()->hide();
+            grade->horizontalHeader()->setStretchLastSection(true);
+            grade->setMinimumWidth(320);
+            combo->setView(grade);
+        }
         ligacao->editor = combo;
         preencherLista(*ligacao, {});
         editor = combo;
@@ -138,6 +154,16 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
     combo->addItem(QString());
     try {
         l.lista = FRegistro.abrirLista(l.campo.sqlLista, parametros);
+        if (auto* grade = qobject_cast<QStandardItemModel*>(combo->model()); grade && !l.campo.colunasLista.empty()) {
+            std::vector<int> colunas;
+            for (const auto& coluna : l.campo.colunasLista) colunas.push_back(l.lista->fieldIndex(coluna.first));
+            for (int i = 0; i < l.lista->recordCount(); ++i) {
+                QList<QStandardItem*> linha;
+                for (const int c : colunas) linha << new QStandardItem(c >= 0 ? l.lista->displayText(i, c) : QString());
+                grade->appendRow(linha);
+            }
+            return;
+        }
         const int exibicao = l.lista->fieldIndex(l.campo.exibicaoLista);
         for (int i = 0; i < l.lista->recordCount(); ++i)
             combo->addItem(exibicao >= 0 ? l.lista->displayText(i, exibicao) : QString());

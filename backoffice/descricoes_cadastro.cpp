@@ -92,6 +92,15 @@ TDescricaoPesquisa pesquisaSemTela(const QString& titulo, const QString& sql)
 
 const QString kUf = QStringLiteral("select * from UF order by NM_SIGLA_UF");
 
+// The state chosen from a grid of every UF row, "Sigla" and "Descrição".
+TCampoTela ufComDescricao()
+{
+    TCampoTela c = lista(QStringLiteral("FK_UF"), QStringLiteral("UF"), kUf,
+                         QStringLiteral("HANDLE25"), QStringLiteral("NM_SIGLA_UF"));
+    c.colunasLista = {{QStringLiteral("NM_SIGLA_UF"), QStringLiteral("Sigla")}, {QStringLiteral("NM_UF"), QStringLiteral("Descrição")}};
+    return c;
+}
+
 }  // namespace
 
 const TDescricaoCadastro& descricaoBloqueio()
@@ -372,8 +381,7 @@ const TDescricaoCadastro& descricaoEmpresa()
                     campo(QStringLiteral("DE_COMPLEMENTO"), QStringLiteral("Complemento")),
                     campo(QStringLiteral("DE_BAIRRO"), QStringLiteral("Bairro")),
                     campo(QStringLiteral("DE_CIDADE"), QStringLiteral("Cidade")),
-                    lista(QStringLiteral("FK_UF"), QStringLiteral("UF"), kUf, QStringLiteral("HANDLE25"),
-                          QStringLiteral("NM_SIGLA_UF"))};
+                    ufComDescricao()};
         return d;
     }();
     return d;

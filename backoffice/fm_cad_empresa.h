@@ -1,12 +1,20 @@
 #pragma once
-// Registration of the operating company: name, CNPJ and address.
+// Registration of the operating company: name and CNPJ above, its address on a tab, and a
+// "Filiais" tab kept hidden and empty.
 
-#include "backoffice/fm_CadastroSimples.h"
+#include "backoffice/fm_FormBasicoEdicao3.h"
 
-class Tfrm_cad_empresa : public Tfrm_CadastroSimples {
+class QTabWidget;
+
+class Tfrm_cad_empresa : public Tfrm_FormBasicoEdicao3 {
 public:
     Tfrm_cad_empresa(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent = nullptr);
     void Pesquisar() override;
+
+private:
+    QTabWidget* cxPageControl;
+    QWidget* cxTabEndereco;
+    QWidget* cxTabFiliais;
 };
 
 namespace fm_cad_empresa {

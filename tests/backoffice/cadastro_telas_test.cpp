@@ -2,6 +2,7 @@
 #include "backoffice/fm_PESQ_VORAN_BLOQUEIO.h"
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_empresa.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_pesq_entidade.h"
 #include "backoffice/leitura_cartao.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
@@ -320,6 +322,77 @@ TEST_F(TelasTest, CardSearchAsksTheNumberWithoutTheReaderModel)
         EXPECT_EQ(textos(), QStringList{c.mensagem});
         EXPECT_FALSE(janela.registro().temRegistro());
     }
+}
+
+// The company's address lives on its own tab, the state chosen from a grid of "Sigla" and
+// "Descrição"; it is stored in the company row and shown again on the next load.
+TEST_F(TelasTest, CompanyAddressIsSavedAndLoadedFromItsTab)
+{
+    const QString empresa = banco().db().getGenerator(QStringLiteral("EMPRESA"));
+    banco().exec(QStringLiteral("insert into EMPRESA (HANDLE25, NM_EMPRESA, FL_TIPO, NU_CNPJ, FL_STATUS) "
+                                "values ('%1', 'ESTACIONAMENTO CENTRAL', 'M', '11222333000181', 0)")
+                     .arg(empresa));
+    const QString sp = banco().scalar(QStringLiteral("select HANDLE25 from UF where NM_SIGLA_UF = 'SP'"))->asString();
+    seg.setSistemaID(TQVFSecSistema::kSistemaAdministracao);  // the company is edited there
+    struct Campo {
+        const char* objeto;
+        const char* coluna;
+        QString texto;
+    };
+    const Campo endereco[] = {{"edtDE_LOGRADOURO", "DE_LOGRADOURO", QStringLiteral("Rua das Flores, 120")},
+                              {"edtDE_COMPLEMENTO", "DE_COMPLEMENTO", QStringLiteral("Sobreloja")},
+                              {"edtDE_BAIRRO", "DE_BAIRRO", QStringLiteral("Centro")},
+                              {"edtDE_CIDADE", "DE_CIDADE", QStringLiteral("Campinas")}};
+    {
+        Tfrm_cad_empresa janela(ambiente, tfEdicaoNormal);
+        janela.show();
+        QCoreApplication::processEvents();
+        auto* abas = filho<QTabWidget>(janela, "cxPageControl");
+        auto* abaEndereco = filho<QWidget>(janela, "cxTabEndereco");
+        auto* abaFiliais = filho<QWidget>(janela, "cxTabFiliais");
+        ASSERT_TRUE(abas && abaEndereco && abaFiliais);
+        EXPECT_EQ(abas->tabText(abas->indexOf(abaEndereco)), QStringLiteral("Endereço"));
+        EXPECT_TRUE(abas->isTabVisible(abas->indexOf(abaEndereco)));
+        EXPECT_EQ(abas->tabText(abas->indexOf(abaFiliais)), QStringLiteral("Filiais"));
+        EXPECT_FALSE(abas->isTabVisible(abas->indexOf(abaFiliais)));
+        EXPECT_TRUE(abaFiliais->findChildren<QWidget*>().isEmpty());
+
+        ASSERT_TRUE(janela.GetSQL(empresa));
+        ASSERT_TRUE(janela.alterar()) << textos().join(QLatin1Char('|')).toStdString();
+        for (const Campo& c : endereco) {
+            auto* edit = filho<QLineEdit>(janela, c.objeto);
+            ASSERT_TRUE(edit);
+            EXPECT_TRUE(abaEndereco->isAncestorOf(edit)) << c.objeto;
+            QTest::keyClicks(edit, c.texto);
+        }
+        auto* uf = filho<QComboBox>(janela, "cbxFK_UF");
+        ASSERT_TRUE(uf);
+        EXPECT_TRUE(abaEndereco->isAncestorOf(uf));
+        auto* grade = qobject_cast<QStandardItemModel*>(uf->model());
+        ASSERT_TRUE(grade);
+        ASSERT_EQ(grade->columnCount(), 2);
+        EXPECT_EQ(grade->horizontalHeaderItem(0)->text(), QStringLiteral("Sigla"));
+        EXPECT_EQ(grade->horizontalHeaderItem(1)->text(), QStringLiteral("Descrição"));
+        EXPECT_EQ(grade->rowCount(), 1 + banco().count(QStringLiteral("select count(*) from UF")));
+        const QList<QStandardItem*> linhas = grade->findItems(QStringLiteral("SP"));
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(grade->item(linhas[0]->row(), 1)->text(), QStringLiteral("São Paulo"));
+        uf->setCurrentIndex(linhas[0]->row());
+        EXPECT_EQ(uf->currentText(), QStringLiteral("SP"));
+        ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+        gravarTela(janela, QStringLiteral("fm_cad_empresa"));
+    }
+
+    const qv::fb::Row linha = banco().rows(QStringLiteral("select DE_LOGRADOURO, DE_COMPLEMENTO, DE_BAIRRO, DE_CIDADE, FK_UF "
+                                                          "from EMPRESA where HANDLE25 = '%1'").arg(empresa)).at(0);
+    for (size_t i = 0; i < std::size(endereco); ++i) EXPECT_EQ(linha[i].asString(), endereco[i].texto) << endereco[i].coluna;
+    EXPECT_EQ(linha[4].asString(), sp);
+
+    Tfrm_cad_empresa outra(ambiente, tfEdicaoNormal);
+    outra.show();
+    ASSERT_TRUE(outra.GetSQL(empresa));
+    for (const Campo& c : endereco) EXPECT_EQ(filho<QLineEdit>(outra, c.objeto)->text(), c.texto) << c.objeto;
+    EXPECT_EQ(filho<QComboBox>(outra, "cbxFK_UF")->currentText(), QStringLiteral("SP"));
 }
 
 }  // namespace
