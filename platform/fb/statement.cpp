@@ -718,6 +718,18 @@ StatementType Statement::type() const
     return m_impl->type;
 }
 
+QString Statement::plan() const
+{
+    m_impl->prepare();
+    QString texto;
+    detail::guarded(m_impl->util(), [&] {
+        Status st(m_impl->att().master);
+        const char* plano = m_impl->statement->getPlan(st.get(), false);
+        texto = plano ? QString::fromUtf8(plano).trimmed() : QString();
+    });
+    return texto;
+}
+
 QStringList Statement::paramNames() const { return m_impl->distinctNames; }
 
 bool Statement::hasParam(const QString& name) const

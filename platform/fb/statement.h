@@ -42,6 +42,8 @@ public:
     void prepare();
     bool isPrepared() const;
     StatementType type() const;  // prepares when needed
+    // The optimiser's plan of the prepared statement ("PLAN (T NATURAL)"); prepares when needed.
+    QString plan() const;
 
     // Distinct parameter names, upper-cased, in order of first appearance.
     QStringList paramNames() const;

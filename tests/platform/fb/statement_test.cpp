@@ -53,6 +53,21 @@ TEST_F(Statements, NamedParameterUsedTwiceAndColonInLiteral)
     EXPECT_THROW(st.setParam(QStringLiteral("NOPE"), 1), Error);
 }
 
+TEST_F(Statements, PlanTellsWhetherAnIndexServes)
+{
+    const struct {
+        const char* sql;
+        const char* plano;
+    } casos[] = {
+        {"select NM from T where N = :N", "PLAN (T NATURAL)"},
+        {"select NM from T where ID = :ID", "PLAN (T INDEX (RDB$PRIMARY"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_TRUE(Statement(tr, QLatin1String(c.sql)).plan().startsWith(QLatin1String(c.plano)));
+    }
+}
+
 TEST_F(Statements, PreparedOnceRunManyTimes)
 {
     Statement ins(tr, QStringLiteral("insert into T (ID, NM) values (:ID, :NM)"));
