@@ -23,6 +23,7 @@ enum class TTipoEditor {
     Hora,
     Inteiro,
     Numero,      // decimal (NUMERIC)
+    Moeda,       // money in the Brazilian form "1.234,56", never negative
     Marcado,     // check box: valorMarcado / valorDesmarcado
     Lista,       // choice over a lookup SELECT
     Senha,

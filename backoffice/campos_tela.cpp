@@ -1,6 +1,7 @@
 #include "backoffice/campos_tela.h"
 
 #include "backoffice/cadastro_registro.h"
+#include "backoffice/texto_moeda.h"
 #include "platform/currency/currency.h"
 #include "platform/fb/error.h"
 
@@ -120,6 +121,18 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
         editor = combo;
         break;
     }
+    case TTipoEditor::Moeda: {
+        auto* linha = new QLineEdit(pai);
+        linha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        linha->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,17}(,[0-9]{0,2})?")), linha));
+        // Shown grouped once typed, so that the amount reads as it will be stored.
+        QObject::connect(linha, &QLineEdit::editingFinished, linha, [linha] {
+            if (const auto valor = qv::lerMoeda(linha->text())) linha->setText(qv::formatarMoeda(*valor));
+        });
+        editor = linha;
+        break;
+    }
     }
     editor->setObjectName(campo.objeto);
     if (rotulo) {
@@ -228,6 +241,8 @@ void TCamposTela::carregar()
                 linha->clear();  // a stored password is never shown
             else if (c.editor == TTipoEditor::Numero && !v.isNull())
                 linha->setText(QString::fromStdString(v.asCurrency().toString(2, ',')));
+            else if (c.editor == TTipoEditor::Moeda && !v.isNull())
+                linha->setText(qv::formatarMoeda(v.asCurrency()));
             else
                 linha->setText(v.asString());
             // A mask is typed from its first position.
@@ -270,6 +285,13 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
         if (c.editor == TTipoEditor::Numero) {
             const auto valor = qv::Currency::parse(texto.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
             if (!valor) throw qv::fb::Error(QStringLiteral("Valor inválido: ") + texto);
+            return *valor;
+        }
+        if (c.editor == TTipoEditor::Moeda) {
+            const auto valor = qv::lerMoeda(texto);
+            if (!valor)
+                throw qv::fb::Error(QStringLiteral("Valor inválido no campo \"%1\": %2 (use o formato 1.234,56).")
+                                        .arg(c.rotulo, texto.trimmed()));
             return *valor;
         }
         return texto;

@@ -64,7 +64,7 @@ TDescricaoCadastro montarTabela()
                 numero,
                 marcado("FL_FECHA_AUTOMATICO", "Fechamento automátoco?", "chkFechaAutomatico"),
                 lista("FK_TABPRECO_AUTO", "Tabela Novo Acesso", "lkpTabelaNovoAcesso",
-                      "select HANDLE25, DE_TABELAPRECO from VORAN_TABELAPRECO where FL_STATUS = 0 "
+                      "select HANDLE25, DE_TABELAPRECO from VORAN_TABELAPRECO where HANDLE25 <> :COD "
                       "order by DE_TABELAPRECO",
                       "HANDLE25", "DE_TABELAPRECO"),
                 campo("HR_FECHA_AUTO", "Hora fechamento", "edtHoraFechamento", TTipoEditor::Hora),
@@ -114,7 +114,7 @@ TDescricaoCadastro montarFaixa()
     d.campos = {descricao,
                 campo("HR_INICIO", "Início", "edtInicio", TTipoEditor::Hora),
                 campo("HR_FIM", "Fim", "edtFim", TTipoEditor::Hora),
-                campo("VL_TABPRECOHORARIO", "Valor", "edtValor", TTipoEditor::Numero),
+                campo("VL_TABPRECOHORARIO", "Valor", "edtValor", TTipoEditor::Moeda),
                 lista("FK_FORMARECCONV", "Quem paga?", "lkpFormaRecebimento",
                       "select HANDLE25, DE_FORMARECCONV from VORAN_FORMARECCONV "
                       "where HANDLE25 <> 'i000000000000000000000003' order by DE_FORMARECCONV",
@@ -275,7 +275,12 @@ bool TRegistroFaixaHorario::validarDados()
     faixa.hrInicio = hora("HR_INICIO");
     faixa.hrFim = hora("HR_FIM");
     const qv::fb::Value vl = valor(QStringLiteral("VL_TABPRECOHORARIO"));
-    faixa.vlTabPrecoHorario = vl.isNull() ? qv::Currency() : vl.asCurrency();
+    if (vl.isNull()) {
+        apontarCampo(QStringLiteral("edtValor"));
+        TFuncoes::msgAvisoOK(kMsgValorFaixa);
+        return false;
+    }
+    faixa.vlTabPrecoHorario = vl.asCurrency();
     faixa.flTolerancia = ehTolerancia();
 
     qv::fb::Transaction leitura(*ambiente().db.getDatabase(), kSoLeitura);

@@ -16,6 +16,7 @@ inline const QString kFaixasDaTabela = QStringLiteral("FAIXAS");
 inline const QString kMsgNumeroConvenio = QStringLiteral("Informe o número do convênio (1 ou maior).");
 inline const QString kMsgFaixaSemTabela = QStringLiteral(
     "É necessário selecionar uma \"Tabela de Preço\" para inserir uma nova faixa de horário");
+inline const QString kMsgValorFaixa = QStringLiteral("Informe o valor da faixa (0,00 quando não for cobrada).");
 inline const QString kMsgExcluirTolerancia = QStringLiteral(
     "Faixa de horário de tolerância não pode ser excluida.\r"
     "Para não usar tolerância defina o horáio fim co o valor igual a zero.");

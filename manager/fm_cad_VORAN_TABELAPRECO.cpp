@@ -140,6 +140,12 @@ void Tfrm_cad_VORAN_TABELAPRECO::aoMarcarConvenio(bool marcado)
 
 void Tfrm_cad_VORAN_TABELAPRECO::depoisMudarRegistro()
 {
+    // A table cannot name itself as its new-access table.
+    const QString tabela = registro().chave();
+    if (!FListaSemTabela || *FListaSemTabela != tabela) {
+        FCampos.reabrirLista(QStringLiteral("lkpTabelaNovoAcesso"), {{QStringLiteral("COD"), tabela}});
+        FListaSemTabela = tabela;
+    }
     Tfrm_FormBasicoEdicao3::depoisMudarRegistro();
     const bool marcado = chkConvenio->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(lblEntidade), lkpEntidade, static_cast<QWidget*>(lblNumConvenio),

@@ -7,6 +7,8 @@
 #include "manager/cadastro_tabelapreco.h"
 #include "manager/menu_adm.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QTableView;
@@ -33,6 +35,7 @@ private:
     void aoMarcarConvenio(bool marcado);
 
     TDataSetTableModel FModeloFaixas;
+    std::optional<QString> FListaSemTabela;  // the table left out of "Tabela Novo Acesso"
     QTabWidget* pgcTabela;
     QTableView* grdFaixas;
     QCheckBox* chkConvenio;

@@ -237,7 +237,9 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "tests/support/widget_app.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -290,6 +292,78 @@ TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnl
     EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("edtFim"))->isEnabled());
     salvarTela(faixa, "adm_cad_faixahorario_tolerancia");
     faixa.Cancelar();
+}
+
+TEST_F(TabelaPrecoTest, NewAccessTableListsEveryOtherTableButNotItself)
+{
+    qv::test::widgetApp();
+    const QString a = novaTabela(QStringLiteral("TABELA A"));
+    const QString b = novaTabela(QStringLiteral("TABELA B"));
+    const QString inativa = novaTabela(QStringLiteral("TABELA VELHA"));
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty() || inativa.isEmpty());
+    banco().exec(QStringLiteral("update VORAN_TABELAPRECO set FL_STATUS = 1 where HANDLE25 = '%1'").arg(inativa));
+    banco().exec(QStringLiteral("update VORAN_TABELAPRECO set FK_TABPRECO_AUTO = '%1' where HANDLE25 = '%2'").arg(inativa, b));
+
+    qv::adm::Tfrm_cad_VORAN_TABELAPRECO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    auto* lista = janela.findChild<QComboBox*>(QStringLiteral("lkpTabelaNovoAcesso"));
+    ASSERT_NE(lista, nullptr);
+    const auto itens = [lista] {
+        QStringList nomes;
+        for (int i = 0; i < lista->count(); ++i) nomes << lista->itemText(i).trimmed();
+        return nomes;
+    };
+    ASSERT_TRUE(janela.GetSQL(a));
+    EXPECT_FALSE(itens().contains(QStringLiteral("TABELA A")));
+    EXPECT_TRUE(itens().contains(QStringLiteral("TABELA B")));
+    ASSERT_TRUE(janela.GetSQL(b));
+    EXPECT_FALSE(itens().contains(QStringLiteral("TABELA B")));
+    EXPECT_TRUE(itens().contains(QStringLiteral("TABELA A")));
+    // A table left inactive is still shown where it is chosen, and saving keeps it.
+    EXPECT_EQ(lista->currentText().trimmed(), QStringLiteral("TABELA VELHA"));
+    ASSERT_TRUE(janela.alterar());
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(banco().scalar(QStringLiteral("select FK_TABPRECO_AUTO from VORAN_TABELAPRECO where HANDLE25 = '%1'").arg(b))
+                  ->asString(),
+              inativa);
+}
+
+TEST_F(TabelaPrecoTest, BandValueIsTypedAndShownAsMoney)
+{
+    qv::test::widgetApp();
+    const QString tabela = novaTabela(QStringLiteral("VALORES"));
+    ASSERT_FALSE(tabela.isEmpty());
+    ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0)));
+    const QString banda = faixasAtivas(tabela)[1][7].asString();
+    const struct {
+        const char* digitado;
+        std::optional<qv::Currency> gravado;  // nothing: refused
+        const char* exibido;  // refused: the start of the message
+    } casos[] = {
+        {"1.234,5", qv::Currency::fromCents(123450), "1.234,50"},
+        {"7", qv::Currency::fromInt(7), "7,00"},
+        {"12.50", std::nullopt, "Valor inválido no campo \"Valor\": 12.50 (use o formato 1.234,56)."},
+        {"", std::nullopt, "Informe o valor da faixa (0,00 quando não for cobrada)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        presenter->clear();
+        qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO faixa(ambiente, tfEdicaoSimples);
+        faixa.show();
+        ASSERT_TRUE(faixa.GetSQL(banda));
+        ASSERT_TRUE(faixa.alterar());
+        faixa.findChild<QLineEdit*>(QStringLiteral("edtValor"))->setText(QString::fromUtf8(c.digitado));
+        EXPECT_EQ(faixa.Gravar(), c.gravado.has_value()) << textos().join(QLatin1Char('|')).toStdString();
+        const qv::fb::Value valor = faixasAtivas(tabela)[1][3];
+        if (c.gravado) {
+            EXPECT_EQ(valor.asCurrency(), *c.gravado);
+            EXPECT_EQ(faixa.findChild<QLineEdit*>(QStringLiteral("edtValor"))->text(), QString::fromUtf8(c.exibido));
+        } else {
+            ASSERT_FALSE(textos().isEmpty());
+            EXPECT_TRUE(textos().front().startsWith(QString::fromUtf8(c.exibido))) << textos().front().toStdString();
+            faixa.Cancelar();
+        }
+    }
 }
 
 }  // namespace
