@@ -1,5 +1,7 @@
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 
+#include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -241,6 +243,14 @@ bool Tfrm_cad_VORAN_TABPRECOHORARIO::excluirFaixa(const QString& cod)
     const bool feito = faixa().excluirFaixa(cod);
     depoisMudarRegistro();
     return feito;
+}
+
+void Tfrm_cad_VORAN_TABPRECOHORARIO::Pesquisar()
+{
+    Tfrm_FormBasicoEdicao3::Pesquisar();
+    const QString cod = fm_pesq_VORAN_TABPRECOHORARIO::pesquisar(ambiente(), kTelaTabelaPreco,
+                                                                 registro().descricao().funcoes.visualizar);
+    if (!cod.isEmpty()) GetSQL(cod);
 }
 
 void Tfrm_cad_VORAN_TABPRECOHORARIO::atualizarBotoes()

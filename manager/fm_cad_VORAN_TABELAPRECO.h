@@ -57,6 +57,8 @@ public:
     bool novaFaixa(const QString& tabela);
     bool excluirFaixa(const QString& faixa);
     void atualizarBotoes() override;
+    // F5: the band search under this screen, then the chosen band.
+    void Pesquisar() override;
 
 private:
     TRegistroFaixaHorario& faixa();

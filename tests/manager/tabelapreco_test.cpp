@@ -234,8 +234,13 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 
 }  // namespace
 
+#include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "tests/support/widget_app.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QDir>
@@ -364,6 +369,36 @@ TEST_F(TabelaPrecoTest, BandValueIsTypedAndShownAsMoney)
             faixa.Cancelar();
         }
     }
+}
+
+TEST_F(TabelaPrecoTest, F5InTheBandWindowOpensTheChosenBand)
+{
+    qv::test::widgetApp();
+    const QString tabela = novaTabela(QStringLiteral("BUSCA"));
+    ASSERT_FALSE(tabela.isEmpty());
+    ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(2, 0), 1500));
+    const QString escolhida = faixasAtivas(tabela)[1][7].asString();
+
+    qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO faixa(ambiente, tfEdicaoSimples);
+    faixa.show();
+    QTest::qWait(20);
+    presenter->clear();
+    bool aberta = false;
+    QTimer::singleShot(0, [&] {
+        auto* pesquisa = dynamic_cast<Tfrm_pesq_VORAN_TABPRECOHORARIO*>(QApplication::activeModalWidget());
+        ASSERT_NE(pesquisa, nullptr);
+        aberta = true;
+        const int coluna = pesquisa->qry_Pesquisa().fieldIndex(QStringLiteral("HANDLE25"));
+        for (int i = 0; i < pesquisa->grade().model()->rowCount(); ++i)
+            if (pesquisa->qry_Pesquisa().row(i)[size_t(coluna)].asString().trimmed() == escolhida)
+                pesquisa->grade().setCurrentIndex(pesquisa->grade().model()->index(i, 0));
+        pesquisa->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    QTest::keyClick(&faixa, Qt::Key_F5);
+    EXPECT_TRUE(aberta);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(faixa.registro().chave(), escolhida);
+    EXPECT_EQ(faixa.findChild<QLineEdit*>(QStringLiteral("edtValor"))->text(), QStringLiteral("15,00"));
 }
 
 }  // namespace
