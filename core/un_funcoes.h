@@ -117,6 +117,9 @@ public:
     void setVariaveisAmbiente() const;
     static void TraduzirMensagens();
 
+    // Who the program is, as main() told it.
+    const qv::AppIdentity& identidade() const { return m_identity; }
+
     // Identity. An invalid value shows its message and ends the program (endProgram).
     QString getIDGenerator() const;
     QString getIDEmpresa() const;

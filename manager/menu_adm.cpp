@@ -14,6 +14,11 @@
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "manager/fm_cad_perfilusuario.h"
 #include "manager/fm_qvp_cad_equipamento.h"
+#include "manager/fm_relFINLancamentos.h"
+#include "manager/fm_relPagantesDoPeriodo.h"
+#include "manager/fm_relVORANEstatisticaAcesso.h"
+#include "manager/fm_relVORANFaturamentoDia.h"
+#include "manager/fm_rel_credenciado.h"
 #include "terminal/fm_sobre.h"
 
 #include <QDesktopServices>
@@ -40,6 +45,14 @@ void usuario(TContextoMenuAdm& c) { fm_cad_usuario::execute(c.ambiente); }
 void empresa(TContextoMenuAdm& c) { fm_cad_empresa::Alterar(c.ambiente, TApp::EmpresaID()); }
 void planoContas(TContextoMenuAdm& c) { fm_cons_plano_contas::execute(c.ambiente); }
 
+// A report window: created, shown modally and freed.
+template <typename TRelatorio>
+void relatorio(TContextoMenuAdm& c)
+{
+    TRelatorio janela(c.ambiente, identidadeRelatorio(c.funcoes), &c.janela);
+    janela.exec();
+}
+
 // One row per entry; a screen's launcher goes in its row.
 constexpr std::array kMenu{
     TItemMenuAdm{"Pessoa > Cadastro", pessoa},
@@ -59,13 +72,13 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},
     TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço", executarCadastroTabelaPreco},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
-    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso"},
-    TItemMenuAdm{"Relatório > Estacionamento > Credenciado/Mensalista"},
-    TItemMenuAdm{"Relatório > Faturamento > Faturamento por dia"},
+    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso", relatorio<Tfrm_relVORANEstatisticaAcesso>},
+    TItemMenuAdm{"Relatório > Estacionamento > Credenciado/Mensalista", relatorio<Tfrm_rel_credenciado>},
+    TItemMenuAdm{"Relatório > Faturamento > Faturamento por dia", relatorio<Tfrm_relVORANFaturamentoDia>},
     TItemMenuAdm{"Relatório > Faturamento > Faturamento por mês"},
-    TItemMenuAdm{"Relatório > Faturamento > Pagantes do Período"},
+    TItemMenuAdm{"Relatório > Faturamento > Pagantes do Período", relatorio<Tfrm_relPagantesDoPeriodo>},
     TItemMenuAdm{"Relatório > Financeiro > Demostrativo de Movimentação"},
-    TItemMenuAdm{"Relatório > Financeiro > Lançamentos"},
+    TItemMenuAdm{"Relatório > Financeiro > Lançamentos", relatorio<Tfrm_relFINLancamento>},
     TItemMenuAdm{"Utilitários > Sair", sair},
     TItemMenuAdm{"Utilitários > Equipamento", fm_qvp_cad_equipamento::execute},
     TItemMenuAdm{"Utilitários > Segurança > Cadastrar usuário", usuario},

@@ -1,0 +1,19 @@
+#pragma once
+// Financial entries: one line per apportionment of the entries of a period, by operator,
+// person and account.
+
+#include "manager/fm_relatorio_adm.h"
+
+class Tfrm_relFINLancamento : public Tfrm_RelatorioAdm {
+public:
+    Tfrm_relFINLancamento(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade, QWidget* parent = nullptr);
+
+protected:
+    void abrirFiltros() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
+
+private:
+    QComboBox* cbxOperador;
+    QComboBox* cbxPessoa;
+    QComboBox* cbxPlanoConta;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Paying customers of a period: per person of a billing contract, the quantity billed and
+// the amount paid.
+
+#include "manager/fm_relatorio_adm.h"
+
+class Tfrm_relPagantesDoPeriodo : public Tfrm_RelatorioAdm {
+public:
+    Tfrm_relPagantesDoPeriodo(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
+                              QWidget* parent = nullptr);
+
+protected:
+    void abrirFiltros() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
+};

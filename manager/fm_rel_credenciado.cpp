@@ -1,0 +1,116 @@
+#include "manager/fm_rel_credenciado.h"
+
+#include "core/un_dbfuncoesFIB.h"
+#include "platform/report/row_source.h"
+#include "platform/ui/msgbox.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace rp = qv::report;
+namespace rel = qv::relatorios;
+
+namespace {
+
+const QString kFormato = QStringLiteral("dd/MM/yyyy");
+
+QLineEdit* campoData(QWidget* pai, const QString& nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+}  // namespace
+
+Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
+                                           QWidget* parent)
+    : Tfrm_RelatorioAdm(ambiente, std::move(identidade), parent)
+{
+    setObjectName(QStringLiteral("frm_rel_credenciado"));
+    setNomeFormulario(QStringLiteral("Relatório de Credenciado/Mensalista"));
+    FSegNomeTela = QStringLiteral("FRM_REL_CREDENCIADO");
+    FSegNomeFuncaoVisualizar = QStringLiteral("FN_REL_CREDENCIADO_VISUALIZAR");
+    FSegListaFuncoes = {FSegNomeFuncaoVisualizar};
+    cbxCredenciado = adicionarLista(QStringLiteral("cbxCredenciado"), QStringLiteral("Credenciado/Mensalista"),
+                                    QStringLiteral("btnLimparCredenciado"));
+    edtUltimoAcessoDe = campoData(tabFiltro, QStringLiteral("edtUltimoAcessoDe"));
+    edtUltimoAcessoAte = campoData(tabFiltro, QStringLiteral("edtUltimoAcessoAte"));
+    auto* linha = new QHBoxLayout();
+    linha->addWidget(new QLabel(QStringLiteral("De"), tabFiltro));
+    linha->addWidget(edtUltimoAcessoDe);
+    linha->addWidget(new QLabel(QStringLiteral("Até"), tabFiltro));
+    linha->addWidget(edtUltimoAcessoAte);
+    linha->addStretch(1);
+    filtros().addRow(QStringLiteral("Último Acesso"), linha);
+}
+
+void Tfrm_rel_credenciado::abrirFiltros()
+{
+    const QString hoje = FAmbiente.db.getDataServidor().toString(kFormato);
+    edtUltimoAcessoDe->setText(hoje);
+    edtUltimoAcessoAte->setText(hoje);
+    preencherLista(*cbxCredenciado, rel::listaCredenciados(FAmbiente.db));
+}
+
+bool Tfrm_rel_credenciado::lerData(const QLineEdit& campo, const QString& rotulo, std::optional<QDate>& data)
+{
+    data.reset();
+    const QString texto = campo.text();
+    if (QString(texto).remove(u'/').trimmed().isEmpty()) return true;
+    const QDate d = QDate::fromString(texto, kFormato);
+    if (!d.isValid()) {
+        qv::ui::showMessage(qv::ui::MsgKind::Warning, qv::ui::MsgButtons::Ok,
+                            QStringLiteral("Data inválida em \"%1\": %2").arg(rotulo, texto));
+        return false;
+    }
+    data = d;
+    return true;
+}
+
+std::optional<rp::Report> Tfrm_rel_credenciado::montarRelatorio()
+{
+    rel::TFiltroCredenciados filtro;
+    if (!lerData(*edtUltimoAcessoDe, QStringLiteral("De"), filtro.ultimoAcessoDe)
+        || !lerData(*edtUltimoAcessoAte, QStringLiteral("Até"), filtro.ultimoAcessoAte))
+        return std::nullopt;
+    filtro.pessoa = escolhaChave(*cbxCredenciado);
+    auto linhas = std::make_shared<rp::MemoryRows>(
+        QStringList{QStringLiteral("NM_ENTIDADE"), QStringLiteral("VL_CONTRATO"), QStringLiteral("DH_EMISSAO"),
+                    QStringLiteral("DT_INICIO"), QStringLiteral("DT_VALIDADE"), QStringLiteral("NU_ACESSOSSIMULTANEOS"),
+                    QStringLiteral("DH_ULT_ACESSO")});
+    for (const auto& l : rel::credenciados(FAmbiente.db, filtro))
+        linhas->append({l.nmEntidade, l.vlContrato, l.dhEmissao, l.dtInicio, l.dtValidade, l.nuAcessosSimultaneos,
+                        l.dhUltAcesso});
+
+    rp::Report r = novoRelatorio(QStringLiteral("Relatório de Credenciado/Mensalista"));
+    if (filtro.ultimoAcessoDe) r.setVariable(QStringLiteral("dh_periodoinicial"), *filtro.ultimoAcessoDe);
+    if (filtro.ultimoAcessoAte) r.setVariable(QStringLiteral("dh_periodofinal"), *filtro.ultimoAcessoAte);
+    rp::Section& s = r.addSection(linhas);
+    const rp::TextStyle negrito{.bold = true};
+    const rp::TextStyle negritoDir{.bold = true, .align = Qt::AlignRight};
+    s.columnHeader.height = 6;
+    s.columnHeader.text({0, 0, 62, 5}, "Nome", negrito);
+    s.columnHeader.text({63, 0, 25, 5}, "Emissão", negrito);
+    s.columnHeader.text({89, 0, 20, 5}, "Início", negrito);
+    s.columnHeader.text({110, 0, 22, 5}, "Valor", negritoDir);
+    s.columnHeader.text({135, 0, 30, 5}, "Últ. Acesso", negrito);
+    s.columnHeader.text({166, 0, 24, 5}, "Validade", negrito);
+    s.detail.height = 5;
+    s.detail.text({0, 0, 62, 5}, rp::field(QStringLiteral("NM_ENTIDADE")));
+    s.detail.text({63, 0, 25, 5}, rp::field(QStringLiteral("DH_EMISSAO"), QStringLiteral("dd/mm/yyyy")));
+    s.detail.text({89, 0, 20, 5}, rp::field(QStringLiteral("DT_INICIO"), QStringLiteral("dd/mm/yyyy")));
+    s.detail.text({110, 0, 22, 5}, rp::field(QStringLiteral("VL_CONTRATO"), QStringLiteral("#,##0.00")),
+                  {.align = Qt::AlignRight});
+    s.detail.text({135, 0, 30, 5}, rp::field(QStringLiteral("DH_ULT_ACESSO"), QStringLiteral("dd/mm/yyyy hh:nn")));
+    s.detail.text({166, 0, 24, 5}, rp::field(QStringLiteral("DT_VALIDADE"), QStringLiteral("dd/mm/yyyy")));
+    s.footer.height = 8;
+    s.footer.line({0, 1, 190, 0});
+    s.footer.text({0, 2, 80, 5}, "Quant. Mensalistas: " + rp::count(), negrito);
+    return r;
+}

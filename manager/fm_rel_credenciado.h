@@ -1,0 +1,22 @@
+#pragma once
+// Credentialed persons (monthly customers): their contracts with value, validity and last
+// access, by person and by the day of the last access.
+
+#include "manager/fm_relatorio_adm.h"
+
+class Tfrm_rel_credenciado : public Tfrm_RelatorioAdm {
+public:
+    Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade, QWidget* parent = nullptr);
+
+protected:
+    void abrirFiltros() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
+
+private:
+    // A filled date field; none when blank, a message and false when not a date.
+    bool lerData(const QLineEdit& campo, const QString& rotulo, std::optional<QDate>& data);
+
+    QComboBox* cbxCredenciado;
+    QLineEdit* edtUltimoAcessoDe;
+    QLineEdit* edtUltimoAcessoAte;
+};

@@ -1,0 +1,152 @@
+#include "manager/fm_relFINLancamentos.h"
+#include "manager/fm_relVORANEstatisticaAcesso.h"
+#include "manager/fm_relVORANFaturamentoDia.h"
+#include "manager/menu_adm.h"
+#include "platform/report/render.h"
+#include "platform/report/report_preview.h"
+#include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/widget_app.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+template <typename T>
+T* filho(QWidget& w, const char* nome)
+{
+    T* f = w.findChild<T*>(QLatin1String(nome));
+    EXPECT_NE(f, nullptr) << nome;
+    return f;
+}
+
+QString pastaTelas()
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
+class RelatoriosAdmTelaTest : public qv::test::CadastroTest {
+protected:
+    RelatoriosAdmTelaTest()
+    {
+        qv::test::widgetApp();
+        seg.setSistemaID(TQVFSecSistema::kSistemaAdministracao);
+        banco().exec(QStringLiteral("update EMPRESA set NM_EMPRESA = 'Estacionamento Centro' "
+                                    "where HANDLE25 = 'i000000000000000000000001'"));
+    }
+
+    TIdentidadeRelatorio identidade() { return identidadeRelatorio(instalacao.funcoes()); }
+
+    // A stay of `segundos` leaving today at 10:00.
+    void estadia(int id, int segundos, const char* total, bool veiculoContrato = false)
+    {
+        const QDateTime saida(hoje, QTime(10, 0));
+        banco().exec(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, DH_SAIDA, FK_SITUACAO, "
+                                    "FK_EMPRESA, FL_STATUS, VL_TOTAL, FK_CONTRATO_VEICULO) values ('M%1', %1, 'ABC1234', "
+                                    "'%2', '%3', 'i000000000000000000000004', 'i000000000000000000000001', 0, %4, %5)")
+                         .arg(id)
+                         .arg(saida.addSecs(-segundos).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                              saida.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QLatin1String(total),
+                              veiculoContrato ? QStringLiteral("'V1'") : QStringLiteral("null")));
+    }
+
+    const QDate hoje = QDate::currentDate();
+};
+
+TEST_F(RelatoriosAdmTelaTest, StatisticsFilterThenPreviewWithTheLogoAndEveryClass)
+{
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(instalacao.funcoes().getPathConfApplication() + QStringLiteral("logo.jpg"), "JPG"));
+    estadia(1, 1800, "5");
+    estadia(2, 1831, "7.5");
+    estadia(3, 21631, "40");
+    estadia(4, 600, "99", true);
+
+    Tfrm_relVORANEstatisticaAcesso tela(ambiente, identidade());
+    tela.show();
+    auto* paginas = filho<QTabWidget>(tela, "pgcRelatorio");
+    EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabFiltro"));
+    EXPECT_EQ(filho<QDateEdit>(tela, "dtInicio")->date(), hoje);
+    EXPECT_EQ(filho<QDateEdit>(tela, "dtFinal")->date(), hoje);
+    EXPECT_TRUE(tela.windowState() & Qt::WindowMaximized);
+    tela.resize(1000, 700);
+    tela.grab().save(pastaTelas() + QStringLiteral("/rel_estatistica_acesso_filtro.png"));
+
+    filho<QPushButton>(tela, "btnVisualizar")->click();
+    EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabResultado"));
+    const qv::report::PreparedReport& r = tela.preview().report();
+    ASSERT_EQ(r.pageCount(), 1);
+    const QString texto = qv::report::toText(r);
+    for (const char* esperado :
+         {"[imagem] | Estatística de acesso | Estacionamento Centro | Emissão:", "Até 30 minutos | 1 | 5,00",
+          "Até 1 hora | 1 | 7,50", "Até 2 horas | 0 | 0,00", "Até 6 horas  | 0 | 0,00", "Mais de 6 horas | 1 | 40,00",
+          "Total: | 3 | 52,50", "Quadrivo(V-", "1 de 1"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    qv::report::renderPage(r, 0, 96).save(pastaTelas() + QStringLiteral("/rel_estatistica_acesso_pagina.png"));
+    QCoreApplication::processEvents();
+    tela.grab().save(pastaTelas() + QStringLiteral("/rel_estatistica_acesso_resultado.png"));
+    EXPECT_TRUE(presenter->shown().empty());
+}
+
+TEST_F(RelatoriosAdmTelaTest, StartAfterEndIsToldAndLeavesTheResultEmpty)
+{
+    Tfrm_relVORANFaturamentoDia tela(ambiente, identidade());
+    tela.show();
+    filho<QDateEdit>(tela, "dtInicio")->setDate(hoje.addDays(1));
+    filho<QPushButton>(tela, "btnVisualizar")->click();
+    EXPECT_EQ(tela.preview().report().pageCount(), 0);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("A data início deve ser anterior ou igual à data final.")});
+
+    // No rows: the worksheet export writes nothing and says nothing.
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("f.xls"));
+    EXPECT_FALSE(tela.exportarXLS(arquivo));
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(textos().size(), 1);
+}
+
+TEST_F(RelatoriosAdmTelaTest, ClearButtonsEmptyTheirOwnFilterOnly)
+{
+    Tfrm_relFINLancamento tela(ambiente, identidade());
+    tela.show();
+    auto* conta = filho<QComboBox>(tela, "cbxPlanoConta");
+    auto* operador = filho<QComboBox>(tela, "cbxOperador");
+    ASSERT_GT(conta->count(), 0);
+    ASSERT_GT(operador->count(), 0);
+    EXPECT_EQ(conta->currentIndex(), -1);
+    conta->setCurrentIndex(0);
+    operador->setCurrentIndex(0);
+    filho<QPushButton>(tela, "btnLimparPlanoConta")->click();
+    EXPECT_EQ(conta->currentIndex(), -1);
+    EXPECT_EQ(operador->currentIndex(), 0);
+    filho<QPushButton>(tela, "btnLimparOperador")->click();
+    EXPECT_EQ(operador->currentIndex(), -1);
+}
+
+TEST(MenuRelatoriosAdm, TheFiveReportsHaveTheirLaunchers)
+{
+    const char* caminhos[] = {"Relatório > Estacionamento > Acesso > Estatísca de acesso",
+                              "Relatório > Estacionamento > Credenciado/Mensalista",
+                              "Relatório > Faturamento > Faturamento por dia",
+                              "Relatório > Faturamento > Pagantes do Período", "Relatório > Financeiro > Lançamentos"};
+    for (const char* caminho : caminhos) {
+        SCOPED_TRACE(caminho);
+        bool achado = false;
+        for (const auto& item : qv::adm::itensMenuAdm()) {
+            if (qstrcmp(item.caminho, caminho) != 0) continue;
+            achado = true;
+            EXPECT_NE(item.lancador, nullptr);
+        }
+        EXPECT_TRUE(achado);
+    }
+}
+
+}  // namespace
