@@ -220,6 +220,7 @@ void Tfrm_CaixaGeral::montarTela()
     connect(grdContas, &QTableWidget::cellClicked, this, &Tfrm_CaixaGeral::atualizarAbas);
     connect(actGerarLote, &QAction::triggered, this, &Tfrm_CaixaGeral::gerarLote);
     connect(grdCaixasOperador, &QTableWidget::cellDoubleClicked, this, [this](int linha) { abrirCaixaOperador(linha); });
+    connect(grdAnotacoes, &QTableWidget::cellDoubleClicked, this, [this](int linha) { alterarAnotacao(linha); });
     resize(900, 600);
 }
 
@@ -450,6 +451,19 @@ void Tfrm_CaixaGeral::abrirCaixaOperador(int linha)
     carregarAba(abaCaixas);
 }
 
+void Tfrm_CaixaGeral::alterarAnotacao(int linha)
+{
+    if (linha < 0 || linha >= static_cast<int>(FFiguras.anotacoes.size())) return;
+    const TAnotacaoFechamento& nota = FFiguras.anotacoes[static_cast<std::size_t>(linha)];
+    if (nota.automatico) {
+        TFuncoes::msgAvisoOK(QStringLiteral("Está é uma mensagem gerada pelo sistema e não pode ser alterada."));
+        return;
+    }
+    if (!FDep.alterarAnotacao) return;
+    FDep.alterarAnotacao(nota.id);
+    carregarAba(abaAnotacoes);
+}
+
 void Tfrm_CaixaGeral::abrirNovoCaixaGeral()
 {
     if (FDep.novoCaixaGeral) FDep.novoCaixaGeral();
@@ -479,7 +493,7 @@ void execute(const TAmbienteCadastro& ambiente, const TDependenciasCaixaGeral& d
 void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget* parent)
 {
     if (!ambiente.financeiro) return;
-    TDependenciasCaixaGeral dep{*ambiente.financeiro, ambiente.impressora, {}, {}, {}, {}, {}, {}, {}};
+    TDependenciasCaixaGeral dep{*ambiente.financeiro, ambiente.impressora, {}, {}, {}, {}, {}, {}, {}, {}};
     dep.pastaDados = [&funcoes] { return funcoes.getPathData(); };
     dep.namespaceNfse = [&funcoes] {
         return funcoes.getINIParam(QStringLiteral("NFS"), QStringLiteral("NAMESPACE"),
@@ -491,6 +505,9 @@ void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget
     dep.novoCaixaGeral = [&cadastro] { fm_cad_CAIXAGERAL::Novo(cadastro); };
     dep.novoCaixaOperador = [&cadastro](const QString& cod) { fm_cad_CAIXA::Novo(cadastro, cod, QApplication::activeWindow()); };
     dep.pesquisar = [&cadastro] { return fm_pesq_CAIXAGERAL::pesquisar(cadastro); };
+    dep.alterarAnotacao = [&cadastro](std::int64_t cod) {
+        return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, cod, QApplication::activeWindow());
+    };
     execute(ambiente, dep, parent);
 }
 

@@ -44,6 +44,8 @@ struct TDependenciasCaixaGeral {
     std::function<void(const QString& codCaixaGeral)> novoCaixaOperador;
     // The general register search; the chosen key, empty when none.
     std::function<QString()> pesquisar;
+    // Edits a user's note; true when it changed.
+    std::function<bool(std::int64_t codAnotacao)> alterarAnotacao;
 };
 
 class Tfrm_CaixaGeral : public Tfrm_FormBasicoBotoes {
@@ -60,6 +62,8 @@ public:
     void imprimir();
     void gerarLote();
     void abrirCaixaOperador(int linha);
+    // A double click on a note: a note of the system is refused, a user's note edited.
+    void alterarAnotacao(int linha);
     void abrirNovoCaixaGeral();
     void abrirNovoCaixaOperador();
     // Loads the general register chosen in the search, when one is chosen.

@@ -124,6 +124,8 @@ Tfrm_AnotacaoCaixa::Tfrm_AnotacaoCaixa(QWidget* parent)
 
 QString Tfrm_AnotacaoCaixa::anotacao() const { return memAnotacao->toPlainText(); }
 
+void Tfrm_AnotacaoCaixa::setAnotacao(const QString& texto) { memAnotacao->setPlainText(texto); }
+
 void Tfrm_AnotacaoCaixa::confirmar()
 {
     const QString texto = anotacao();
@@ -154,3 +156,26 @@ QString Novo(TAmbienteCadastro& ambiente, const QString& prCodCaixaGeral, QWidge
 }
 
 }  // namespace fm_cad_CAIXA
+
+namespace fm_cad_ANOTACAO_CAIXA {
+
+bool Alterar(TAmbienteCadastro& ambiente, std::int64_t prCod, QWidget* parent)
+{
+    TCaixaOperador caixa(ambiente.db, {});
+    const auto nota = caixa.anotacao(prCod);
+    if (!nota || nota->automatica) return false;
+    if (!validarFuncaoTela(ambiente.seguranca, QStringLiteral("FRM_CAIXA_OPERADOR"),
+                           QStringLiteral("FN_CAIXA_OPERADOR_ANOTACAO_ALTERAR")))
+        return false;
+    Tfrm_AnotacaoCaixa dialogo(parent);
+    dialogo.setAnotacao(nota->texto);
+    if (dialogo.exec() != QDialog::Accepted) return false;
+    try {
+        return caixa.alterarAnotacao(prCod, dialogo.anotacao());
+    } catch (const std::exception& e) {
+        TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}  // namespace fm_cad_ANOTACAO_CAIXA

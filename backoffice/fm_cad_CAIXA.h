@@ -44,6 +44,7 @@ class Tfrm_AnotacaoCaixa : public QDialog {
 public:
     explicit Tfrm_AnotacaoCaixa(QWidget* parent = nullptr);
     QString anotacao() const;
+    void setAnotacao(const QString& texto);
 
 private:
     void confirmar();
@@ -58,3 +59,9 @@ namespace fm_cad_CAIXA {
 // chosen on the form; the new register's ID, empty when cancelled, refused or failed (told).
 QString Novo(TAmbienteCadastro& ambiente, const QString& prCodCaixaGeral, QWidget* parent = nullptr);
 }  // namespace fm_cad_CAIXA
+
+namespace fm_cad_ANOTACAO_CAIXA {
+// Edits a user's note in the note dialog; true when the new text was saved. A note written
+// by the system is not edited.
+bool Alterar(TAmbienteCadastro& ambiente, std::int64_t prCod, QWidget* parent = nullptr);
+}  // namespace fm_cad_ANOTACAO_CAIXA

@@ -72,6 +72,31 @@ bool TCaixaOperador::anotar(const QString& codCaixaOperador, const QString& text
     return gravada;
 }
 
+std::optional<TCaixaOperador::Anotacao> TCaixaOperador::anotacao(std::int64_t codAnotacao)
+{
+    const auto trans = m_db.getNovaTransaction();
+    const auto linha = qv::fb::firstRow(*trans, QStringLiteral("select TX_OBSERVACAO, FL_AUTOMATICO from FIN_CAIXA_OBS where ID = :ID"),
+                                        {{QStringLiteral("ID"), codAnotacao}});
+    trans->commit();
+    if (!linha) return std::nullopt;
+    return Anotacao{(*linha)[0].isNull() ? QString() : (*linha)[0].asString(), !(*linha)[1].isNull() && (*linha)[1].asInt64() == 1};
+}
+
+bool TCaixaOperador::alterarAnotacao(std::int64_t codAnotacao, const QString& texto)
+{
+    if (texto.trimmed().isEmpty()) return false;
+    if (texto.size() > kTamanhoAnotacao)
+        throw std::runtime_error("A anotação deve ter no máximo 1500 caracteres.");
+    const auto trans = m_db.getNovaTransaction();
+    qv::fb::Statement st(*trans, QStringLiteral("update FIN_CAIXA_OBS set TX_OBSERVACAO = :TX "
+                                                "where ID = :ID and coalesce(FL_AUTOMATICO, 0) = 0"));
+    st.setParam(QStringLiteral("TX"), texto);
+    st.setParam(QStringLiteral("ID"), codAnotacao);
+    const bool alterada = st.execute() == 1;
+    trans->commit();
+    return alterada;
+}
+
 bool TCaixaOperador::excluirAnotacao(std::int64_t codAnotacao)
 {
     const auto trans = m_db.getNovaTransaction();

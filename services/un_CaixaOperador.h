@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TDBFuncoesFIB;
@@ -35,6 +36,16 @@ public:
     // Writes a note on the register; false, with nothing written, for a blank text or a
     // register that does not exist. Database errors are thrown.
     bool anotar(const QString& codCaixaOperador, const QString& texto, bool automatica);
+
+    struct Anotacao {
+        QString texto;
+        bool automatica = false;
+    };
+    // The note of that key; none when it does not exist.
+    std::optional<Anotacao> anotacao(std::int64_t codAnotacao);
+    // Replaces the text of a user's note; false, with nothing changed, for a blank text, a note
+    // written by the system or one that does not exist. A text over the size is thrown.
+    bool alterarAnotacao(std::int64_t codAnotacao, const QString& texto);
 
     // Deletes a user's note of an open register; false, with nothing changed, for a note
     // written by the system, one already deleted, or one of a closed register.

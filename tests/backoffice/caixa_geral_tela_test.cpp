@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -75,7 +76,7 @@ protected:
     SemPerguntas prompts;
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
     QTemporaryDir pasta;
-    TDependenciasCaixaGeral dep{financeiro, &impressora.impressora(), {}, {}, {}, {}, {}, {}, {}};
+    TDependenciasCaixaGeral dep{financeiro, &impressora.impressora(), {}, {}, {}, {}, {}, {}, {}, {}};
     std::unique_ptr<Tfrm_CaixaGeral> tela;
 };
 
@@ -303,6 +304,42 @@ TEST_F(CaixaGeralTelaTest, PagesReadTheirDataWhenShownAndBillingIsGroupedByKind)
     EXPECT_EQ(faturamento->rowCount(), 0);
     EXPECT_EQ(notas->rowCount(), 0);
     EXPECT_EQ(filho<QTableWidget>(janela, "grdCaixasOperador")->rowCount(), 0);
+}
+
+TEST_F(CaixaGeralTelaTest, DoubleClickOnANoteRefusesSystemNotesAndEditsTheUsers)
+{
+    banco().exec(QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, DH_OBSERVACAO, FL_AUTOMATICO, "
+                                "GEN_SITUACAO_ID) values (1, 7, 'Sangria', '2026-12-17 10:00', 1, 1)"));
+    banco().exec(QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, DH_OBSERVACAO, FL_AUTOMATICO, "
+                                "GEN_SITUACAO_ID) values (2, 7, 'Troco conferido', '2026-12-17 11:00', 0, 1)"));
+    dep.alterarAnotacao = [this](std::int64_t cod) {
+        QTimer::singleShot(0, [this] {
+            auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            auto* memo = filho<QPlainTextEdit>(*dialogo, "memAnotacao");
+            EXPECT_EQ(memo->toPlainText(), QStringLiteral("Troco conferido"));
+            memo->setPlainText(QStringLiteral("Troco conferido com o gerente"));
+            filho<QPushButton>(*dialogo, "btnConfirmar")->click();
+        });
+        return fm_cad_ANOTACAO_CAIXA::Alterar(ambiente, cod);
+    };
+    Tfrm_CaixaGeral janela(ambiente, dep);
+    janela.carregar(QStringLiteral("1"));
+    filho<QTabWidget>(janela, "pgcDados")->setCurrentIndex(Tfrm_CaixaGeral::abaAnotacoes);
+    auto* notas = filho<QTableWidget>(janela, "grdAnotacoes");
+    ASSERT_EQ(notas->rowCount(), 2);
+
+    presenter->clear();
+    janela.alterarAnotacao(1);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Está é uma mensagem gerada pelo sistema e não pode ser alterada.")});
+    EXPECT_EQ(notas->item(1, 0)->text(), QStringLiteral("Sangria"));
+
+    presenter->clear();
+    janela.alterarAnotacao(0);
+    EXPECT_TRUE(textos().isEmpty());
+    EXPECT_EQ(notas->item(0, 0)->text(), QStringLiteral("Troco conferido com o gerente")) << "the notes are read again";
+    EXPECT_EQ(banco().scalar(QStringLiteral("select TX_OBSERVACAO from FIN_CAIXA_OBS where ID = 1"))->asString(),
+              QStringLiteral("Sangria"));
 }
 
 }  // namespace

@@ -264,4 +264,43 @@ TEST_F(LancamentoCaixaTest, AnOperatorHasOneOpenRegisterAtATime)
     EXPECT_FALSE(abertura.abrir(novo, c(0)).isEmpty()) << "a new one once the first is closed";
 }
 
+TEST_F(LancamentoCaixaTest, OnlyAUsersNoteTakesANewText)
+{
+    TCaixaOperador notas(helper, [this] { return QString::number(geral); });
+    ASSERT_TRUE(notas.anotar(QString::number(caixa), QStringLiteral("Troco conferido"), false));
+    ASSERT_TRUE(notas.anotar(QString::number(caixa), QStringLiteral("Sangria"), true));
+    const auto id = [this](const char* texto) {
+        return valor(QStringLiteral("select ID from FIN_CAIXA_OBS where TX_OBSERVACAO = :TX"),
+                     {{QStringLiteral("TX"), QString::fromLatin1(texto)}})
+            .asInt64();
+    };
+    const std::int64_t doUsuario = id("Troco conferido");
+    const std::int64_t doSistema = id("Sangria");
+    ASSERT_TRUE(notas.anotacao(doSistema)->automatica);
+    EXPECT_FALSE(notas.anotacao(doUsuario)->automatica);
+    EXPECT_FALSE(notas.anotacao(9999).has_value());
+
+    struct Caso {
+        const char* nome;
+        std::int64_t nota;
+        QString texto;
+        bool alterada;
+    };
+    const Caso casos[] = {
+        {"a system note keeps its text", doSistema, QStringLiteral("Outra"), false},
+        {"a blank text changes nothing", doUsuario, QStringLiteral("  "), false},
+        {"no such note", 9999, QStringLiteral("Outra"), false},
+        {"a user's note takes the text", doUsuario, QStringLiteral("Troco conferido duas vezes"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(notas.alterarAnotacao(c.nota, c.texto), c.alterada);
+    }
+    EXPECT_EQ(notas.anotacao(doSistema)->texto, QStringLiteral("Sangria"));
+    EXPECT_EQ(notas.anotacao(doUsuario)->texto, QStringLiteral("Troco conferido duas vezes"));
+    EXPECT_THROW(notas.alterarAnotacao(doUsuario, QString(TCaixaOperador::kTamanhoAnotacao + 1, QLatin1Char('x'))),
+                 std::runtime_error);
+    EXPECT_EQ(notas.anotacao(doUsuario)->texto, QStringLiteral("Troco conferido duas vezes"));
+}
+
 }  // namespace
