@@ -19,7 +19,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -169,13 +168,11 @@ Tfrm_cad_voran_movto::Tfrm_cad_voran_movto(TAmbienteCadastro& ambiente, TTipoFor
 
     btnBaixar = adicionarBotaoTop(QStringLiteral("btnBaixar"), QStringLiteral("Baixar"));
     connect(btnBaixar, &QPushButton::clicked, this, [this] { baixar(); });
-    mniConverterMensalista = popMenu().addAction(QStringLiteral("Converter para mensalista"));
-    mniConverterMensalista->setObjectName(QStringLiteral("mniConverterMensalista"));
-    connect(mniConverterMensalista, &QAction::triggered, this, [this] { converterParaMensalista(); });
-    mniReimprimirRecibo = popMenu().addAction(QStringLiteral("Reimprimir Recibo"));
-    mniReimprimirRecibo->setObjectName(QStringLiteral("mniReimprimirRecibo"));
-    connect(mniReimprimirRecibo, &QAction::triggered, this, [this] { reimprimirRecibo(); });
-    atualizarMaisOpcoes();
+    mniConverterMensalista = adicionarMaisOpcao(QStringLiteral("mniConverterMensalista"),
+                                                QStringLiteral("Converter para mensalista"),
+                                                [this] { converterParaMensalista(); });
+    mniReimprimirRecibo = adicionarMaisOpcao(QStringLiteral("mniReimprimirRecibo"), QStringLiteral("Reimprimir Recibo"),
+                                             [this] { reimprimirRecibo(); });
 
     if (auto* tabela = qobject_cast<QComboBox*>(FCampos.editor(kCbxTabela)))
         connect(tabela, &QComboBox::activated, this, [this] { escolherTabela(); });
