@@ -12,10 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
@@ -72,6 +76,8 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
       cxCbxFornecedor(new QCheckBox(QStringLiteral("Fornecedor"))),
       cxCbxFuncionario(new QCheckBox(QStringLiteral("Funcionário"))),
       cxImgFoto(new QLabel),
+      btnCarregarFoto(new QPushButton(QStringLiteral("Carregar foto"))),
+      btnLimparFoto(new QPushButton(QStringLiteral("Limpar foto"))),
       edtTX_EVENTO(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("frm_cad_entidade"));
@@ -104,8 +110,22 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
                    cxTabDadosPessoaFisica);
     cxImgFoto->setObjectName(QStringLiteral("cxImgFoto"));
     cxImgFoto->setFixedSize(120, 150);
-    cxImgFoto->setScaledContents(true);
+    cxImgFoto->setAlignment(Qt::AlignCenter);
     colunaOutros->addWidget(cxImgFoto, 0, Qt::AlignHCenter);
+    auto* botoesFoto = new QHBoxLayout;
+    btnCarregarFoto->setObjectName(QStringLiteral("btnCarregarFoto"));
+    btnLimparFoto->setObjectName(QStringLiteral("btnLimparFoto"));
+    for (QPushButton* b : {btnCarregarFoto, btnLimparFoto}) {
+        b->setAutoDefault(false);
+        botoesFoto->addWidget(b);
+    }
+    colunaOutros->addLayout(botoesFoto);
+    connect(btnCarregarFoto, &QPushButton::clicked, this, &Tfrm_cad_entidade::carregarFoto);
+    connect(btnLimparFoto, &QPushButton::clicked, this, &Tfrm_cad_entidade::limparFoto);
+    FEscolherArquivoFoto = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Foto"), QString(),
+                                            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+    };
     FCampos.montar(campos, kTrabalho, grupo(QStringLiteral("Local de trabalho"), cxTabDadosPessoaFisica, colunaOutros),
                    cxTabDadosPessoaFisica);
     FCampos.montar(campos, kConjuge, grupo(QStringLiteral("Cônjuge"), cxTabDadosPessoaFisica, colunaOutros),
@@ -331,6 +351,8 @@ void Tfrm_cad_entidade::depoisMudarRegistro()
     const bool editando = registro().emEdicao();
     for (QCheckBox* caixa : {cxCbxCliente, cxCbxFornecedor, cxCbxFuncionario}) caixa->setEnabled(comPessoa || editando);
     for (QPushButton* b : cxTabEndereco->findChildren<QPushButton*>()) b->setEnabled(comPessoa && !editando);
+    for (QPushButton* b : {btnCarregarFoto, btnLimparFoto}) b->setEnabled(editando);
+    mostrarFoto();  // a cancelled edit shows the stored photo again
     aplicarRegraEndereco();
 }
 
@@ -421,10 +443,32 @@ void Tfrm_cad_entidade::abrirDialogo(const QString& lista, bool (*lancador)(TAmb
 
 void Tfrm_cad_entidade::mostrarFoto()
 {
-    const qv::fb::Value foto = registro().valor(QStringLiteral("AQ_FOTO"), kFisica);
+    const QByteArray foto = entidade().foto();
     QPixmap imagem;
-    if (foto.isNull() || !imagem.loadFromData(foto.asBytes())) imagem = fotoPadrao();
-    cxImgFoto->setPixmap(imagem);
+    if (foto.isEmpty() || !imagem.loadFromData(foto)) imagem = fotoPadrao();
+    cxImgFoto->setPixmap(imagem.scaled(cxImgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void Tfrm_cad_entidade::carregarFoto()
+{
+    if (!registro().emEdicao()) return;
+    const QString caminho = FEscolherArquivoFoto ? FEscolherArquivoFoto() : QString();
+    if (caminho.isEmpty()) return;
+    QFile arquivo(caminho);
+    const QByteArray bytes = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
+        TFuncoes::msgAvisoOK(kMsgFotoInvalida);
+        return;
+    }
+    entidade().definirFoto(bytes);
+    mostrarFoto();
+}
+
+void Tfrm_cad_entidade::limparFoto()
+{
+    if (!registro().emEdicao()) return;
+    entidade().definirFoto({});
+    mostrarFoto();
 }
 
 namespace fm_cad_entidade {

@@ -5,9 +5,12 @@
 #include "backoffice/dataset_table_model.h"
 #include "backoffice/fm_FormBasicoEdicao3.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
@@ -27,6 +30,11 @@ public:
     bool paginaPessoaFisica() const;
     bool abaEnderecoVisivel() const;
 
+    static inline const QString kMsgFotoInvalida = QStringLiteral("O arquivo escolhido não é uma imagem válida.");
+    // The picture file "Carregar foto" loads; empty when none was chosen. A file dialog
+    // unless set.
+    void setEscolherArquivoFoto(std::function<QString()> escolher) { FEscolherArquivoFoto = std::move(escolher); }
+
 protected:
     void depoisMudarRegistro() override;
     bool transferirCampos() override;
@@ -44,6 +52,8 @@ private:
     void abrirDialogo(const QString& lista, bool (*lancador)(TAmbienteCadastro&, const QString&), bool daPessoa);
     void recarregar(const QString& lista);
     void mostrarFoto();
+    void carregarFoto();
+    void limparFoto();
 
     QTabWidget* cxPageControl;
     QStackedWidget* cxPaginasGeral;
@@ -54,6 +64,9 @@ private:
     QCheckBox* cxCbxFornecedor;
     QCheckBox* cxCbxFuncionario;
     QLabel* cxImgFoto;
+    QPushButton* btnCarregarFoto;
+    QPushButton* btnLimparFoto;
+    std::function<QString()> FEscolherArquivoFoto;
     QPlainTextEdit* edtTX_EVENTO;
     std::vector<std::pair<QString, TDataSetTableModel*>> FModelos;
     std::vector<std::pair<QString, QTableView*>> FGrades;

@@ -204,6 +204,20 @@ bool TRegistroEntidade::depoisGravar()
     return true;
 }
 
+// AQ_FOTO is a text blob of one byte per character: the picture's bytes go in as those
+// characters and come back the same.
+QByteArray TRegistroEntidade::foto() const
+{
+    const qv::fb::Value v = valor(QStringLiteral("AQ_FOTO"), DepEntidade::kFisica);
+    return v.isNull() ? QByteArray() : v.asString().toLatin1();
+}
+
+bool TRegistroEntidade::definirFoto(const QByteArray& imagem)
+{
+    return definirValor(QStringLiteral("AQ_FOTO"), imagem.isEmpty() ? qv::fb::Value() : qv::fb::Value(QString::fromLatin1(imagem)),
+                        DepEntidade::kFisica);
+}
+
 bool TRegistroEntidade::podeExcluir()
 {
     const auto contrato = ler(ambiente().db,

@@ -5,6 +5,7 @@
 #include "backoffice/cadastro_pesquisa.h"
 #include "backoffice/cadastro_registro.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -71,6 +72,13 @@ public:
     QString chaveFornecedor() const;
     QString chaveFuncionario() const;
     QString chavePessoaFisica() const;
+
+    // The natural person's photo, the picture file's bytes as stored in AQ_FOTO; empty when
+    // none.
+    QByteArray foto() const;
+    // Replaces the photo of the row being inserted or edited; empty bytes clear it. False
+    // when no row is being inserted or edited.
+    bool definirFoto(const QByteArray& imagem);
 
 protected:
     void novoRegistro() override;

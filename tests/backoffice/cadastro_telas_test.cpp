@@ -14,12 +14,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
@@ -253,6 +257,104 @@ TEST_F(TelasTest, PersonWindowPagesAndTabs)
     ASSERT_TRUE(janela.Gravar());
     EXPECT_EQ(contar(QStringLiteral("select count(*) from ENTIDADETIPO where FK_ENTIDADE = '%1'").arg(janela.registro().chave())),
               2);
+}
+
+// The person's photo: loaded from a picture file and cleared only while editing, stored
+// byte for byte in AQ_FOTO, shown again on the next load; a file that is no picture, a
+// cancelled edit and a cleared photo leave or bring back what they should.
+TEST_F(TelasTest, PersonPhotoIsLoadedStoredAndCleared)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QImage vermelha(24, 32, QImage::Format_RGB32);
+    vermelha.fill(QColor(200, 0, 0));
+    const QString arquivoFoto = pasta.filePath(QStringLiteral("foto.png"));
+    ASSERT_TRUE(vermelha.save(arquivoFoto));
+    QFile lido(arquivoFoto);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    const QByteArray bytesFoto = lido.readAll();
+    const QString arquivoTexto = pasta.filePath(QStringLiteral("nota.txt"));
+    QFile texto(arquivoTexto);
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("isto nao e uma imagem");
+    texto.close();
+
+    QString escolhido;
+    const auto abrirJanela = [&](Tfrm_cad_entidade& janela) {
+        janela.setEscolherArquivoFoto([&escolhido] { return escolhido; });
+        janela.resize(1100, 760);
+        janela.show();
+        QCoreApplication::processEvents();
+    };
+    const auto corDaFoto = [](Tfrm_cad_entidade& janela) {
+        return filho<QLabel>(janela, "cxImgFoto")->pixmap().toImage().pixelColor(4, 4);
+    };
+    const QColor padrao(0xe8, 0xe8, 0xe8);
+    const QColor vermelho(200, 0, 0);
+
+    QString chave;
+    {
+        Tfrm_cad_entidade janela(ambiente, tfEdicaoNormal);
+        abrirJanela(janela);
+        auto* carregar = filho<QPushButton>(janela, "btnCarregarFoto");
+        auto* limpar = filho<QPushButton>(janela, "btnLimparFoto");
+        EXPECT_EQ(corDaFoto(janela), padrao);
+        EXPECT_FALSE(carregar->isEnabled());
+        EXPECT_FALSE(limpar->isEnabled());
+
+        ASSERT_TRUE(janela.Novo());
+        EXPECT_TRUE(carregar->isEnabled());
+        QTest::keyClicks(filho<QLineEdit>(janela, "edtNM_ENTIDADE"), QStringLiteral("Maria Foto"));
+        escolher(*filho<QComboBox>(janela, "cbxFK_TIPOPESSOA"), QStringLiteral("Fis"));
+        filho<QCheckBox>(janela, "cxCbxCliente")->click();
+
+        struct Caso {
+            const char* nome;
+            QString arquivo;
+            QStringList mensagens;
+            QColor cor;
+        };
+        const Caso casos[] = {
+            {"nothing chosen", QString(), {}, padrao},
+            {"not a picture", arquivoTexto, {Tfrm_cad_entidade::kMsgFotoInvalida}, padrao},
+            {"missing file", pasta.filePath(QStringLiteral("sumiu.png")), {Tfrm_cad_entidade::kMsgFotoInvalida}, padrao},
+            {"picture", arquivoFoto, {}, vermelho},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            presenter->clear();
+            escolhido = c.arquivo;
+            carregar->click();
+            EXPECT_EQ(textos(), c.mensagens);
+            EXPECT_EQ(corDaFoto(janela), c.cor);
+        }
+        ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(carregar->isEnabled());
+        chave = janela.registro().chave();
+        gravarTela(janela, QStringLiteral("cadastro_pessoa_foto"));
+    }
+    const QString fotoGravada = QStringLiteral("select octet_length(AQ_FOTO) from ENTIDADEFISICA where FK_ENTIDADE = '%1'").arg(chave);
+    EXPECT_EQ(banco().scalar(fotoGravada)->asInt64(), bytesFoto.size());
+
+    Tfrm_cad_entidade janela(ambiente, tfEdicaoNormal);
+    abrirJanela(janela);
+    ASSERT_TRUE(janela.GetSQL(chave));
+    EXPECT_EQ(corDaFoto(janela), vermelho);
+    EXPECT_EQ(static_cast<TRegistroEntidade&>(janela.registro()).foto(), bytesFoto);
+
+    // Cleared and cancelled: the stored photo comes back.
+    ASSERT_TRUE(janela.alterar());
+    filho<QPushButton>(janela, "btnLimparFoto")->click();
+    EXPECT_EQ(corDaFoto(janela), padrao);
+    ASSERT_TRUE(janela.Cancelar());
+    EXPECT_EQ(corDaFoto(janela), vermelho);
+
+    // Cleared and saved: no photo is stored.
+    ASSERT_TRUE(janela.alterar());
+    filho<QPushButton>(janela, "btnLimparFoto")->click();
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(banco().scalar(fotoGravada)->isNull());
+    EXPECT_EQ(corDaFoto(janela), padrao);
 }
 
 TEST_F(TelasTest, PersonSearchWindow)
