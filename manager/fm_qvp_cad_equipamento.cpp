@@ -136,6 +136,8 @@ bool Tfrm_QVP_cad_equipamento::transferirCampos()
 bool Tfrm_QVP_cad_equipamento::GetSQL(const QString& prCod)
 {
     liberarFrame();
+    // Models added since the window opened are listed too.
+    FCampos.reabrirLista(QStringLiteral("lkpModelo"), {});
     const bool achou = Tfrm_FormBasicoEdicao3::GetSQL(prCod);
     if (achou && registro().temRegistro()) mostrarFrame();
     return achou;

@@ -163,6 +163,37 @@ TEST_F(EquipamentoTest, NewEquipmentKeepsABlankTextUntilItsFrameIsSavedWithTheDe
     EXPECT_EQ(params(id), kTextoPadraoHenry);
 }
 
+TEST_F(EquipamentoTest, HenryFrameOnANewRowShowsTheDefaultsAndSavesThemExactly)
+{
+    qv::test::widgetApp();
+    // A model added after the window opened is offered once a row is loaded.
+    const QString outro = inserir(QStringLiteral("OUTRO"), 1, QStringLiteral(" "));
+    Janela j(ambiente);
+    banco().exec(QStringLiteral("insert into ACS_EQUIPMODELO (ID, DE_EQUIPMODELO, TX_PARAMS, ACS_EQUIPFABRIC_ID, "
+                                "GEN_SITUACAO_ID, NM_CLASS) values (21, 'Henry 8X - Novo', ' ', 1, 1, 'henry8x')"));
+    ASSERT_TRUE(j.w.GetSQL(outro));
+    auto* modelos = j.w.findChild<QComboBox*>(QStringLiteral("lkpModelo"));
+    EXPECT_GE(modelos->findText(QStringLiteral("Henry 8X - Novo")), 0);
+
+    ASSERT_TRUE(j.w.Novo()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(j.w.FrameEquipParams(), nullptr);
+    modelos->setCurrentIndex(modelos->findText(QStringLiteral("Henry 8X - Novo")));
+    j.w.findChild<QLineEdit*>(QStringLiteral("edtNome"))->setText(QStringLiteral("CANCELA SAIDA"));
+    j.configuracao();
+    ASSERT_NE(j.w.FrameEquipParams(), nullptr);
+    const struct {
+        const char* campo;
+        const char* valor;
+    } padroes[] = {{"edtIP", "192.168.0.200"},     {"edtPorta", "3000"},           {"edtPortaServico", "6000"},
+                   {"edtLeitoraRotativo", "3"}, {"edtLeitoraCredenciado", "3"}, {"edtURLSnapShot", ""}};
+    for (const auto& p : padroes) EXPECT_EQ(j.texto(p.campo)->text(), QLatin1String(p.valor)) << p.campo;
+    // The other equipment's default service port is the daemon's too.
+    j.texto("edtPortaServico")->setText(QStringLiteral("6001"));
+    ASSERT_TRUE(j.w.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    QString esperado = kTextoPadraoHenry;
+    EXPECT_EQ(params(novoId()), esperado.replace(QStringLiteral("NU_PORTASERVICO\t6000"), QStringLiteral("NU_PORTASERVICO\t6001")));
+}
+
 TEST_F(EquipamentoTest, FrameEditsSurviveAVisitToGeralAndTravelToTheFrameOfANewClass)
 {
     qv::test::widgetApp();
