@@ -159,7 +159,7 @@ Tfrm_cad_voran_movto::Tfrm_cad_voran_movto(TAmbienteCadastro& ambiente, TTipoFor
     lblPermanencia->setObjectName(QStringLiteral("lblPermanencia"));
     lblMarca->setObjectName(QStringLiteral("lblMarca"));
     imgEntrada->setObjectName(QStringLiteral("imgBL_IMAGE_01"));
-    imgEntrada->setFixedSize(240, 180);
+    imgEntrada->setFixedSize(160, 120);
     imgEntrada->setAlignment(Qt::AlignCenter);
     imgEntrada->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #b0b0b0; background: #f4f4f4; }"));
     layoutCampos->insertRow(6, QStringLiteral("Permanência"), lblPermanencia);
@@ -185,7 +185,7 @@ Tfrm_cad_voran_movto::Tfrm_cad_voran_movto(TAmbienteCadastro& ambiente, TTipoFor
     for (const QString& data : {kEdtEntrada, kEdtSaida})
         if (QWidget* editor = FCampos.editor(data)) editor->installEventFilter(this);
 
-    resize(640, 760);
+    resize(640, 700);
     depoisMudarRegistro();
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 const QDate kSemData(1900, 1, 1);
+constexpr int kTamanhoPlaca = 8;  // VORAN_MOVTO.DE_PLACA
 
 const TDescricaoPesquisa& pesquisaMovto()
 {
@@ -59,6 +60,8 @@ Tfrm_pesq_VORAN_MOVTO::Tfrm_pesq_VORAN_MOVTO(TAmbienteCadastro& ambiente, QWidge
     : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent), edtDataAcesso(new QDateEdit(pnlFiltros))
 {
     setObjectName(QStringLiteral("frm_pesq_VORAN_MOVTO"));
+    // No longer than the plate column, which refuses a longer parameter.
+    if (auto* placa = qobject_cast<QLineEdit*>(FFiltros.front())) placa->setMaxLength(kTamanhoPlaca);
     edtDataAcesso->setObjectName(QStringLiteral("edtDataAcesso"));
     edtDataAcesso->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataAcesso->setCalendarPopup(true);

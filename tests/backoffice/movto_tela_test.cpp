@@ -269,7 +269,11 @@ TEST_F(MovtoTelaTest, F5SearchLoadsTheChosenMovement)
     quandoAbrir<Tfrm_pesq_VORAN_MOVTO>([&](Tfrm_pesq_VORAN_MOVTO* pesquisa) {
         ASSERT_NE(pesquisa, nullptr);
         linhasSemFiltro = pesquisa->grade().model()->rowCount();
-        pesquisa->findChild<QLineEdit*>(QStringLiteral("edtPlaca"))->setText(QStringLiteral("ABC1234"));
+        auto* placa = pesquisa->findChild<QLineEdit*>(QStringLiteral("edtPlaca"));
+        placa->setText(QStringLiteral("ABC1234XYZ"));  // longer than a plate: searched, not refused
+        pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
+        EXPECT_TRUE(textos().isEmpty());
+        placa->setText(QStringLiteral("ABC1234"));
         pesquisa->findChild<QDateEdit*>(QStringLiteral("edtDataAcesso"))->setDate(QDate(2026, 3, 4));
         pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
         for (int c = 0; c < pesquisa->grade().model()->columnCount(); ++c)
