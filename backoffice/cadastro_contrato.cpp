@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_mensagens.h"
 #include "backoffice/descricoes_cadastro.h"
+#include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "services/un_ContratoVoran.h"
@@ -18,7 +19,28 @@ namespace {
 
 std::int64_t inteiro(const Value& v) { return v.isNull() ? 0 : v.asInt64(); }
 
+template <typename T>
+T& exigir(T* p)
+{
+    if (!p) throw std::runtime_error("Funções financeiras ou de acesso indisponíveis.");
+    return *p;
+}
+
 }  // namespace
+
+TOperacoesContratoTela::TOperacoesContratoTela(TAmbienteCadastro& ambiente)
+    : faturamento(ambiente.db),
+      operacoes(ambiente.db, exigir(ambiente.financeiro), faturamento, exigir(ambiente.acesso),
+                [&seg = ambiente.seguranca](const QString& tela, const QString& funcao) {
+                    try {
+                        return seg.permiteFuncao(tela, funcao);
+                    } catch (const std::exception&) {
+                        return false;  // a right that cannot be read is no right
+                    }
+                },
+                ambiente.seguranca.UsuarioID())
+{
+}
 
 // Contract ------------------------------------------------------------------------------------
 
@@ -50,9 +72,24 @@ void TRegistroContrato::novoRegistro()
 
 bool TRegistroContrato::validarDados()
 {
-    if (valor(QStringLiteral("PES_PESSOA_ID")).isNull()) {
-        TFuncoes::msgAvisoOK(msgPreencherCampo(QStringLiteral("Cliente")));
-        apontarCampo(QStringLiteral("cbxPES_PESSOA_ID"));
+    // The columns the tables require, told by their labels.
+    struct Exigido {
+        const char* coluna;
+        const QString& tabela;
+        const char* rotulo;
+        const char* objeto;
+    };
+    const QString principal;
+    const Exigido exigidos[] = {
+        {"PES_PESSOA_ID", principal, "Cliente", "cbxPES_PESSOA_ID"},
+        {"FAT_PRODUTO_ID", principal, "Produto/Serviço", "cbxFAT_PRODUTO_ID"},
+        {"DT_INICIO", principal, "Início", "edtDT_INICIO"},
+        {"ACS_FCA_ID", kCredenciado, "Forma de Cobrança", "cbxACS_FCA_ID"},
+    };
+    for (const Exigido& e : exigidos) {
+        if (!valor(QLatin1String(e.coluna), e.tabela).isNull()) continue;
+        TFuncoes::msgAvisoOK(msgPreencherCampo(QString::fromUtf8(e.rotulo)));
+        apontarCampo(QLatin1String(e.objeto));
         return false;
     }
     if (inteiro(valor(QStringLiteral("NU_ACESSOSSIMULTANEOS"), kCredenciado)) < 1) {
@@ -110,6 +147,25 @@ void TRegistroContratoVeiculo::novoRegistro()
 {
     definirValor(QStringLiteral("FAT_CONTRATO_ID"), FCodContrato);
     definirValor(QStringLiteral("VL_CONTRATO_VEICULO"), qv::Currency());
+    // The column is required: the vehicle is in the contract from today unless told otherwise.
+    definirValor(QStringLiteral("DT_INICIO"), QDateTime(ambiente().db.getDataServidor(), QTime(0, 0)));
+}
+
+bool TRegistroContratoVeiculo::validarDados()
+{
+    // The columns the table requires, told by their labels.
+    const std::pair<const char*, const char*> exigidos[] = {
+        {"DE_PLACA", "Placa"}, {"FK_CATEGORIA", "Tabela de preço"}, {"NM_CONDUTOR", "Condutor"}, {"DT_INICIO", "Data início"}};
+    for (const auto& [coluna, rotulo] : exigidos) {
+        const Value v = valor(QLatin1String(coluna));
+        if (v.isNull() || v.asString().trimmed().isEmpty()) {
+            TFuncoes::msgAvisoOK(msgPreencherCampo(QString::fromUtf8(rotulo)));
+            apontarCampo((QLatin1String(coluna) == QLatin1String("FK_CATEGORIA") ? QStringLiteral("cbx") : QStringLiteral("edt"))
+                         + QLatin1String(coluna));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Card ----------------------------------------------------------------------------------------
@@ -119,11 +175,7 @@ TRegistroContratoCartao::TRegistroContratoCartao(TAmbienteCadastro& ambiente)
 {
 }
 
-TFuncoesAcesso& TRegistroContratoCartao::acesso() const
-{
-    if (!ambiente().acesso) throw std::runtime_error("Funções de acesso indisponíveis.");
-    return *ambiente().acesso;
-}
+TFuncoesAcesso& TRegistroContratoCartao::acesso() const { return exigir(ambiente().acesso); }
 
 bool TRegistroContratoCartao::definirNumero(const QString& numero)
 {
@@ -164,13 +216,6 @@ void TRegistroContratoCartao::antesGravar()
     const std::int64_t link = acesso().addCredenciadoSmartCard(&transacao(), FIDCredenciado, FCodCartao);
     if (link <= 0) throw std::runtime_error("Não foi possível vincular o cartão ao mensalista.");
     definirValor(QStringLiteral("ACS_CRED_SMARTCARD_ID"), link);
-}
-
-bool TRegistroContratoCartao::depoisGravar()
-{
-    if (FCodCartao > 0) acesso().addStatusSmartCard(&transacao(), qv::acs::kSituacaoCartaoAtivo, FCodCartao);
-    FCodCartao = 0;
-    return true;
 }
 
 void TRegistroContratoCartao::depoisExcluir()

@@ -4,6 +4,8 @@
 
 #include "backoffice/cadastro_pesquisa.h"
 #include "backoffice/cadastro_registro.h"
+#include "services/un_ContratoVoran.h"
+#include "services/un_FuncoesFaturamento.h"
 
 #include <QString>
 
@@ -47,13 +49,14 @@ public:
 
 protected:
     void novoRegistro() override;
+    bool validarDados() override;
 
 private:
     std::int64_t FCodContrato = 0;
 };
 
-// A card of a contract: saving links the card to the credentialed person and records its
-// status; deleting inactivates the link; each in the dialog's one transaction.
+// A card of a contract: saving links the card to the credentialed person, deleting
+// inactivates the link, each in the dialog's one transaction.
 class TRegistroContratoCartao : public TRegistroCadastro {
 public:
     explicit TRegistroContratoCartao(TAmbienteCadastro& ambiente);
@@ -62,13 +65,14 @@ public:
 
     // Checks a typed or read number and keeps it for the save; a refusal is told.
     bool definirNumero(const QString& numero);
+    // Keeps the number the field holds, to be checked by the save.
+    void lembrarNumero(const QString& numero) { FNumero = numero.trimmed(); }
     const QString& numero() const { return FNumero; }
 
 protected:
     void novoRegistro() override;
     bool validarDados() override;
     void antesGravar() override;
-    bool depoisGravar() override;
     void depoisExcluir() override;
 
 private:
@@ -87,3 +91,12 @@ struct TFiltroContrato {
     QString valor;
 };
 TConsultaPesquisa montarPesquisaContrato(const TFiltroContrato& filtro);
+
+// The contract operations for the user logged into the screens' environment, with the
+// billing functions they work with. Throws std::runtime_error when the environment has no
+// financial or access functions.
+struct TOperacoesContratoTela {
+    explicit TOperacoesContratoTela(TAmbienteCadastro& ambiente);
+    TFuncoesFaturamento faturamento;
+    qv::contrato::TOperacoesContrato operacoes;
+};

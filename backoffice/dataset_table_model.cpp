@@ -44,6 +44,7 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::ForegroundRole) return m_corTexto ? m_corTexto(index.row()) : QVariant();
     if (role == Qt::BackgroundRole) {
         const int cor = m_campoCor.isEmpty() ? -1 : m_dataSet->fieldIndex(m_campoCor);
         if (cor < 0) return {};

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TDataSetTableModel : public QAbstractTableModel {
@@ -28,6 +29,8 @@ public:
     // Every cell of a row is painted on the colour held in this field (an integer colour
     // value, blue-green-red from the high byte down, as the stored priorities are).
     void setCampoCorFundo(const QString& campo) { m_campoCor = campo; }
+    // The text colour of a row (a QColor), or an invalid value for the normal colour.
+    void setCorTexto(std::function<QVariant(int linha)> cor) { m_corTexto = std::move(cor); }
     const qv::fb::DataSet* dataSet() const { return m_dataSet; }
     const std::vector<Coluna>& colunas() const { return m_efetivas; }
 
@@ -43,4 +46,5 @@ private:
     std::vector<Coluna> m_efetivas;
     std::vector<int> m_indices;
     QString m_campoCor;
+    std::function<QVariant(int)> m_corTexto;
 };

@@ -558,7 +558,7 @@ const TDescricaoCadastro& descricaoContrato()
                                                    "left join SITUACAO s on s.HANDLE25 = c.FK_SITUACAO "
                                                    "where c.FAT_CONTRATO_ID = :COD and c.FL_STATUS = 0 order by sc.NU_SMARTCARD")),
             dependenteContrato(kCredenciado, QStringLiteral("GEN_ACS_CREDENCIADO_ID")),
-            listaContrato(kFaturamento, QStringLiteral("select m.ID, m.DH_MOVTO, (select sum(i.QT_ITEM * i.VL_ITEM) "
+            listaContrato(kFaturamento, QStringLiteral("select m.ID, m.DH_MOVTO, (select cast(sum(i.QT_ITEM * i.VL_ITEM) as numeric(12, 2)) "
                                                        "from FAT_MOVTO_ITEM i where i.FAT_MOVTO_ID = m.ID) as VL_TOTAL, "
                                                        "m.GEN_SIT_FAT, s.NM_SITUACAO, m.GEN_SITUACAO_ID from FAT_MOVTO m "
                                                        "left join GEN_SITUACAO s on s.ID = m.GEN_SIT_FAT "

@@ -3,6 +3,7 @@
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_VORAN_CONTRATO.h"
 #include "backoffice/fm_cad_empresa.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_usuario.h"
@@ -41,6 +42,7 @@ void pessoa(TContextoMenuAdm& c) { fm_cad_entidade::execute(c.ambiente); }
 void pesquisaPessoa(TContextoMenuAdm& c) { fm_pesq_entidade::pesquisar(c.ambiente); }
 void bloqueio(TContextoMenuAdm& c) { fm_cad_VORAN_BLOQUEIO::execute(c.ambiente); }
 void cartao(TContextoMenuAdm& c) { fm_cad_ACSSMARTCARD::execute(c.ambiente); }
+void mensalista(TContextoMenuAdm& c) { fm_cad_VORAN_CONTRATO::execute(c.ambiente); }
 void usuario(TContextoMenuAdm& c) { fm_cad_usuario::execute(c.ambiente); }
 void empresa(TContextoMenuAdm& c) { fm_cad_empresa::Alterar(c.ambiente, TApp::EmpresaID()); }
 void planoContas(TContextoMenuAdm& c) { fm_cons_plano_contas::execute(c.ambiente); }
@@ -69,7 +71,7 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Financeiro > Caixa geral", caixaGeral},
     TItemMenuAdm{"Estacionamento > Cadastro > Bloqueio de veículo", bloqueio},
     TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso", cartao},
-    TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista"},
+    TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista", mensalista},
     TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço", executarCadastroTabelaPreco},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso", relatorio<Tfrm_relVORANEstatisticaAcesso>},

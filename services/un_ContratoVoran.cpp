@@ -11,6 +11,7 @@
 #include "services/un_LancamentoCaixa.h"
 #include "services/voran_contrato.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -286,6 +287,17 @@ void inativarDependentesContrato(qv::fb::Transaction& trans, std::int64_t codCon
              QStringLiteral("update VORAN_CONTRATO set FL_STATUS = 1 where FAT_CONTRATO_ID = :C "
                             "and coalesce(FL_STATUS, 0) = 0"),
              p);
+}
+
+qv::Currency totalDoItem(int quantidade, qv::Currency unitario)
+{
+    return unitario.rounded(2) * static_cast<std::int64_t>(std::max(quantidade, 0));
+}
+
+std::optional<qv::Currency> unitarioDoTotal(int quantidade, qv::Currency total)
+{
+    if (quantidade < 1) return std::nullopt;
+    return total.dividedBy(quantidade).rounded(2);
 }
 
 TCorValidade corValidade(const std::optional<QDate>& validade, const QDate& hoje)

@@ -100,6 +100,12 @@ private:
     std::int64_t m_usuarioId;
 };
 
+// The billing item dialog's arithmetic. The total shown is quantity × the unit value rounded
+// to cents, so that what is stored is what is shown; a typed total gives the unit value only
+// for a quantity of at least 1.
+qv::Currency totalDoItem(int quantidade, qv::Currency unitario);
+std::optional<qv::Currency> unitarioDoTotal(int quantidade, qv::Currency total);
+
 // A typed or read card number: an active card not tied (active or blocked) to an active
 // credentialed person.
 TCartaoParaVinculo verificarCartaoParaVinculo(TDBFuncoesFIB& db, TFuncoesAcesso& acesso, const QString& numero);

@@ -515,24 +515,19 @@ bool TFuncoesAcesso::inativarCredSmartCard(qv::fb::Transaction* oTrans, const QS
     return mudarSituacaoLink(oTrans, prCodCredSmartCard, QString(), 2);
 }
 
-void TFuncoesAcesso::addStatusSmartCard(const QString& prCodSituacao, std::int64_t prCodSmartCard)
+void TFuncoesAcesso::addStatusSmartCard(const QString&, std::int64_t prCodSmartCard)
 {
     try {
-        addStatusSmartCard(nullptr, prCodSituacao, prCodSmartCard);
+        TTransacaoOperacao trans(m_db, nullptr);
+        trans.executar(QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
+                       {{QStringLiteral("ID"), prCodSmartCard}});
+        trans.executar(QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
+                                      "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
+                       {{QStringLiteral("ID"), prCodSmartCard}});
+        trans.concluir();
     } catch (const std::exception& e) {
         logErro(e);
     }
-}
-
-void TFuncoesAcesso::addStatusSmartCard(qv::fb::Transaction* oTrans, const QString&, std::int64_t prCodSmartCard)
-{
-    TTransacaoOperacao trans(m_db, oTrans);
-    trans.executar(QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
-                   {{QStringLiteral("ID"), prCodSmartCard}});
-    trans.executar(QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
-                                  "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
-                   {{QStringLiteral("ID"), prCodSmartCard}});
-    trans.concluir();
 }
 
 // Logs ---------------------------------------------------------------------------------------

@@ -160,8 +160,6 @@ public:
     // A new status row of the card, all its status rows with situation 1; prCodSituacao is
     // not stored (the table keeps situation 1 only).
     void addStatusSmartCard(const QString& prCodSituacao, std::int64_t prCodSmartCard);
-    // The same in the caller's transaction; there errors reach the caller.
-    void addStatusSmartCard(qv::fb::Transaction* oTrans, const QString& prCodSituacao, std::int64_t prCodSmartCard);
 
     // --- Logs ------------------------------------------------------------------------------
     // Every log row is written and committed in a transaction of its own: it survives a later

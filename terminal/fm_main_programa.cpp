@@ -6,6 +6,7 @@
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_CAIXA_LANCAMENTO.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
+#include "backoffice/fm_cad_VORAN_CONTRATO.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_voran_movto.h"
 #include "core/program_context.h"
@@ -85,6 +86,9 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
     lancadores.bloqueio = cadastro(fm_cad_VORAN_BLOQUEIO::execute);
     lancadores.cartao = cadastro(fm_cad_ACSSMARTCARD::execute);
     lancadores.lancamento = cadastro(fm_cad_CAIXA_LANCAMENTO::execute);
+    lancadores.contratoEmPainel = [&context, &servicos, leitora](QWidget* painel, std::int64_t contrato) {
+        fm_cad_VORAN_CONTRATO::abrirEmPainel(ambienteDoPrograma(context, servicos, leitora()), *painel, contrato);
+    };
     lancadores.fechamentoCaixa = [&context, &servicos, &impressora](const QString& codCaixaOperador) {
         TTelasFechamentoCaixa telas;
         if (TCaixaPrompts* prompts = servicos.Prompts())

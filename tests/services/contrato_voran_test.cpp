@@ -416,3 +416,40 @@ TEST(CorValidade, ByDaysToTheValidity)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemFaturamento, TotalIsQuantityTimesTheUnitInCents)
+{
+    struct Caso {
+        const char* nome;
+        int qtde;
+        const char* digitado;      // unit value typed, or total typed
+        bool totalDigitado;
+        std::optional<const char*> unitario;  // unit value shown afterwards; none: left as it was
+        const char* total;                     // total shown afterwards
+    };
+    const Caso casos[] = {
+        {"unit rounded to cents", 20, "1.505", false, "1.51", "30.20"},
+        {"total divided by quantity", 3, "100", true, "33.33", "99.99"},
+        {"no quantity: no division", 0, "100", true, std::nullopt, "0"},
+        {"exact", 4, "7.25", false, "7.25", "29.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Currency digitado = *Currency::parse(c.digitado);
+        if (c.totalDigitado) {
+            const auto u = unitarioDoTotal(c.qtde, digitado);
+            ASSERT_EQ(u.has_value(), c.unitario.has_value());
+            if (u) {
+                EXPECT_EQ(*u, *Currency::parse(*c.unitario));
+                EXPECT_EQ(totalDoItem(c.qtde, *u), *Currency::parse(c.total));
+            }
+        } else {
+            EXPECT_EQ(digitado.rounded(2), *Currency::parse(*c.unitario));
+            EXPECT_EQ(totalDoItem(c.qtde, digitado), *Currency::parse(c.total));
+        }
+    }
+}
+
+}  // namespace

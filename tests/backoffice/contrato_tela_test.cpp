@@ -1,0 +1,468 @@
+#include "backoffice/cadastro_contrato.h"
+#include "backoffice/dataset_table_model.h"
+#include "backoffice/fm_cad_VORAN_CONTRATO.h"
+#include "backoffice/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
+#include "backoffice/fm_pesq_CONTRATO.h"
+#include "services/acs_smartcard/un_ACSSMARTCARD.h"
+#include "services/cash_prompts.h"
+#include "services/un_ContratoVoran.h"
+#include "services/un_FuncoesAcesso.h"
+#include "services/un_FuncoesFinanceiro.h"
+#include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/widget_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QPointer>
+#include <QTimer>
+#include <QDialog>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+using qv::Currency;
+
+class SemPrompts : public TCaixaPrompts {
+public:
+    bool confirmar(const QString&) override { return false; }
+    void avisar(const QString&) override {}
+    QString abrirCaixaOperador(std::int64_t) override { return {}; }
+    bool novaAnotacao(const QString&) override { return false; }
+    bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
+};
+
+class LeitorRoteirizado : public TACSSMARTCARD {
+public:
+    QString getNumSmartCard() override { return cartao; }
+    QString cartao;
+};
+
+void gravarTela(QWidget& janela, const QString& nome)
+{
+    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
+}
+
+template <class T>
+T* filho(QWidget& janela, const QString& nome)
+{
+    T* w = janela.findChild<T*>(nome);
+    EXPECT_NE(w, nullptr) << nome.toStdString();
+    return w;
+}
+
+// Runs `passo` on the modal dialog of that object name once it is open.
+void naJanela(const QString& nome, std::function<void(QWidget&)> passo, int tentativas = 200)
+{
+    QTimer::singleShot(10, [nome, passo, tentativas] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->objectName() == nome) {
+            passo(*w);
+            // A dialog the step left open would hold the test for ever.
+            QPointer<QWidget> aberto(w);
+            QTimer::singleShot(50, [aberto, nome] {
+                if (!aberto || !aberto->isVisible()) return;
+                ADD_FAILURE() << "dialog left open: " << nome.toStdString();
+                if (auto* d = qobject_cast<QDialog*>(aberto.data())) d->reject();
+            });
+        } else if (tentativas > 0) {
+            naJanela(nome, passo, tentativas - 1);
+        } else {
+            ADD_FAILURE() << "no dialog " << nome.toStdString();
+        }
+    });
+}
+
+// The texts of a grid, "cell|cell" per row.
+QStringList linhasDaGrade(QTableView& grade)
+{
+    QStringList linhas;
+    const QAbstractItemModel* m = grade.model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList celulas;
+        for (int c = 0; c < m->columnCount(); ++c) celulas << m->index(r, c).data().toString().trimmed();
+        linhas << celulas.join(QLatin1Char('|'));
+    }
+    return linhas;
+}
+
+void escolher(QWidget& janela, const QString& combo, const QString& texto)
+{
+    auto* c = filho<QComboBox>(janela, combo);
+    const int i = c->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    c->setCurrentIndex(i);
+}
+
+class ContratoTelaTest : public qv::test::CadastroTest {
+protected:
+    ContratoTelaTest()
+    {
+        qv::test::widgetApp();
+        ambiente.acesso = &acesso;
+        ambiente.financeiro = &financeiro;
+        const std::int64_t usuario = idLogado.toLongLong();
+        const std::int64_t geral = id("GEN_FIN_CAIXA_ID");
+        banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                    "values (%1, %2, current_timestamp, 1)").arg(geral).arg(usuario));
+        banco().exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
+                                    "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, %2, current_timestamp, 0, %3, 1)")
+                         .arg(id("GEN_FIN_CAIXAOPERADOR_ID")).arg(geral).arg(usuario));
+        const std::int64_t produto = id("GEN_FAT_PRODUTO_ID");
+        banco().exec(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
+                                    "values (%1, 'MENSALIDADE', 1, 2)").arg(produto));
+        banco().exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
+                                    "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
+                                    "values ('%1', 'MENSALISTA', 0, 0, 0, %2, 1, 1)")
+                         .arg(banco().db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"))).arg(produto));
+        for (const char* nome : {"JOANA MENSALISTA", "PEDRO AVULSO"}) {
+            banco().exec(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
+                                        "values ('%1', %2, '%3', 0, 'I000000000000000000000001')")
+                             .arg(banco().db().getGenerator(QStringLiteral("ENTIDADE")))
+                             .arg(id("GEN_PES_PESSOA_ID"))
+                             .arg(QLatin1String(nome)));
+        }
+        banco().exec(QStringLiteral("insert into ACS_SMARTCARD (ID, NU_SMARTCARD, GEN_SITUACAO_ID) values (%1, '4242', 1)")
+                         .arg(id("GEN_ACS_SMARTCARD_ID")));
+    }
+
+    std::int64_t id(const char* gerador)
+    {
+        return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
+    }
+
+    qint64 contar(const QString& sql) { return banco().count(sql); }
+
+    // A new contract typed into the window and saved.
+    void novoContrato(Tfrm_cad_VORAN_CONTRATO& janela, const QString& forma, const QString& valor, const QDate& inicio,
+                      const QString& diaVenc)
+    {
+        ASSERT_TRUE(janela.Novo());
+        escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QStringLiteral("JOANA MENSALISTA"));
+        escolher(janela, QStringLiteral("cbxFAT_PRODUTO_ID"), QStringLiteral("MENSALIDADE"));
+        filho<QLineEdit>(janela, QStringLiteral("edtVL_CONTRATO"))->setText(valor);
+        filho<QDateEdit>(janela, QStringLiteral("edtDT_INICIO"))->setDate(inicio);
+        filho<QLineEdit>(janela, QStringLiteral("edtNU_DIA_VENC"))->setText(diaVenc);
+        escolher(janela, QStringLiteral("cbxACS_FCA_ID"), forma);
+    }
+
+    QTableView& grade(QWidget& janela, const char* nome) { return *filho<QTableView>(janela, QLatin1String(nome)); }
+
+    SemPrompts prompts;
+    TFuncoesAcesso acesso{banco().db(), instalacao.funcoes()};
+    TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
+};
+
+TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
+{
+    instalacao.definir(QStringLiteral("SMARTCARD"), QStringLiteral("SMARTCARDMODELO"),
+                       Tfrm_cad_VORAN_CONTRATO_SMARTCARD::kModeloLeitor);
+    LeitorRoteirizado leitor;
+    leitor.cartao = QStringLiteral("4242");
+    leitor.setAuto(true);
+    ambiente.leitor = &leitor;
+
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    janela.setPagamento([](const std::vector<qv::PaymentMethod>& formas, qv::PaymentGrid& g) {
+        return !formas.empty() && g.enter(formas.front(), g.due()) == qv::PaymentGrid::Outcome::Added;
+    });
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela.formaExibida(), 0);
+
+    // A period contract started on the 10th and due on the 5th: 300.00 gives 250.00 first.
+    novoContrato(janela, QStringLiteral("Período"), QStringLiteral("300,00"), QDate(2026, 1, 10), QStringLiteral("5"));
+    EXPECT_EQ(janela.formaExibida(), 3);
+    EXPECT_EQ(filho<QComboBox>(janela, QStringLiteral("cbxSituacao"))->currentText(), QStringLiteral("ATIVO"));
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    const QString contrato = banco().scalar(QStringLiteral("select max(ID) from FAT_CONTRATO"))->asString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_CONTRATO where FAT_CONTRATO_ID = %1").arg(contrato)), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ACS_CREDENCIADO a join FAT_CONTRATO c on c.ID = a.FAT_CONTRATO_ID "
+                                    "where c.ID = %1 and a.PES_PESSOA_ID = c.PES_PESSOA_ID and a.ACS_FCA_ID = 3 "
+                                    "and a.NU_ACESSOSSIMULTANEOS = 1 and a.DT_INICIO = '2026-01-10' "
+                                    "and a.GEN_SITUACAO_ID = 1 and a.DH_CRIADO is not null")
+                         .arg(contrato)),
+              1);
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdFaturamento")).size(), 1);
+    EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).value(0).contains(QStringLiteral("|10/01/2026")));
+    EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).value(0).contains(QStringLiteral("250")));
+    gravarTela(janela, QStringLiteral("contrato_geral"));
+
+    // A vehicle through its dialog.
+    naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_VEICULO"), [](QWidget& d) {
+        filho<QLineEdit>(d, QStringLiteral("edtDE_PLACA"))->setText(QStringLiteral("ABC1D23"));
+        filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR"))->setText(QStringLiteral("JOANA"));
+        escolher(d, QStringLiteral("cbxFK_CATEGORIA"), QStringLiteral("MENSALISTA"));
+        gravarTela(d, QStringLiteral("contrato_veiculo_dialogo"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+    });
+    filho<QPushButton>(janela, QStringLiteral("btnNovoVeiculo"))->click();
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdVeiculos")), QStringList{QStringLiteral("ABC1D23|JOANA|ATIVO")});
+    filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(0);
+    gravarTela(janela, QStringLiteral("contrato_veiculos"));
+
+    // A card read from the station's reader, whose events are held off meanwhile.
+    bool autoDuranteDialogo = true;
+    naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_SMARTCARD"), [&](QWidget& d) {
+        autoDuranteDialogo = leitor.Auto();
+        EXPECT_TRUE(filho<QLineEdit>(d, QStringLiteral("edtNumeroCartao"))->isReadOnly());
+        filho<QPushButton>(d, QStringLiteral("btnLerCartao"))->click();
+        EXPECT_EQ(filho<QLineEdit>(d, QStringLiteral("edtNumeroCartao"))->text(), QStringLiteral("4242"));
+        gravarTela(d, QStringLiteral("contrato_cartao_dialogo"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+    });
+    presenter->clear();
+    filho<QPushButton>(janela, QStringLiteral("btnNovoCartao"))->click();
+    EXPECT_FALSE(autoDuranteDialogo);
+    EXPECT_TRUE(leitor.Auto());
+    EXPECT_TRUE(textos().contains(Tfrm_cad_VORAN_CONTRATO_SMARTCARD::kCartaoLocalizado));
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdCartoes")), QStringList{QStringLiteral("4242|ATIVA")});
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ACS_CRED_SMARTCARD l join VORAN_CONTRATO_SMARTCARD c "
+                                    "on c.ACS_CRED_SMARTCARD_ID = l.ID where l.GEN_SITUACAO_ID = 1 and c.FL_STATUS = 0 "
+                                    "and c.FAT_CONTRATO_ID = %1")
+                         .arg(contrato)),
+              1);
+
+    // Block and unblock from the card menu.
+    grade(janela, "grdCartoes").setCurrentIndex(grade(janela, "grdCartoes").model()->index(0, 0));
+    auto* bloquear = janela.findChild<QAction*>(QStringLiteral("actBloquearCartao"));
+    auto* desbloquear = janela.findChild<QAction*>(QStringLiteral("actDesbloquearCartao"));
+    ASSERT_TRUE(bloquear && desbloquear);
+    EXPECT_TRUE(bloquear->isVisible());
+    EXPECT_FALSE(desbloquear->isVisible());
+    bloquear->trigger();
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdCartoes")), QStringList{QStringLiteral("4242|BLOQUEADO")});
+    grade(janela, "grdCartoes").setCurrentIndex(grade(janela, "grdCartoes").model()->index(0, 0));
+    EXPECT_TRUE(desbloquear->isVisible());
+    filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(1);
+    gravarTela(janela, QStringLiteral("contrato_cartoes"));
+
+    // The same card cannot be linked twice.
+    naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_SMARTCARD"), [](QWidget& d) {
+        filho<QPushButton>(d, QStringLiteral("btnLerCartao"))->click();
+        EXPECT_TRUE(filho<QLineEdit>(d, QStringLiteral("edtNumeroCartao"))->text().isEmpty());
+        filho<QPushButton>(d, QStringLiteral("btnCancelarRodape"))->click();
+    });
+    presenter->clear();
+    filho<QPushButton>(janela, QStringLiteral("btnNovoCartao"))->click();
+    EXPECT_TRUE(textos().contains(qv::contrato::kMsgCartaoJaVinculado));
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdCartoes")).size(), 1);
+
+    // Settling the pro-rata billing moves the validity to 5 February and opens the next one.
+    grade(janela, "grdFaturamento").setCurrentIndex(grade(janela, "grdFaturamento").model()->index(0, 0));
+    auto* baixar = filho<QPushButton>(janela, QStringLiteral("btnBaixarFaturamento"));
+    ASSERT_TRUE(baixar->isEnabled());
+    baixar->click();
+    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 2, 5));
+    const QStringList faturas = linhasDaGrade(grade(janela, "grdFaturamento"));
+    ASSERT_EQ(faturas.size(), 2) << faturas.join(QLatin1Char('\n')).toStdString();
+    // Newest first: the settled one carries the settlement's time.
+    EXPECT_TRUE(faturas[0].endsWith(QStringLiteral("|250,00|FECHADO"))) << faturas[0].toStdString();
+    EXPECT_TRUE(faturas[1].endsWith(QStringLiteral("|05/02/2026 00:00|300,00|PENDENTE"))) << faturas[1].toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FIN_MOVTO where GEN_SIT_LANC = 102 and VL_MOVTO = 250")), 1);
+    filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(2);
+    gravarTela(janela, QStringLiteral("contrato_faturamento"));
+
+    // "Definir nova validade".
+    naJanela(QStringLiteral("frm_cad_validade"), [](QWidget& d) {
+        filho<QDateEdit>(d, QStringLiteral("edtNovaValidade"))->setDate(QDate(2026, 3, 31));
+        gravarTela(d, QStringLiteral("contrato_validade_dialogo"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+    });
+    janela.findChild<QAction*>(QStringLiteral("actDefinirValidade"))->trigger();
+    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 3, 31));
+
+    // Deleting the contract takes its credential and card link with it; its billings stay.
+    presenter->queueAnswer(qv::ui::mrYes);
+    ASSERT_TRUE(janela.Excluir());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ACS_CREDENCIADO where GEN_SITUACAO_ID = 1")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ACS_CRED_SMARTCARD where GEN_SITUACAO_ID <> 2")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_CONTRATO_SMARTCARD where FL_STATUS = 0")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_CONTRATO where FL_STATUS = 0")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_MOVTO where GEN_SITUACAO_ID = 1")), 2);
+}
+
+TEST_F(ContratoTelaTest, CreditContractBillingFromTheItemDialog)
+{
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    novoContrato(janela, QStringLiteral("Crédito/Acesso"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("0"));
+    EXPECT_EQ(janela.formaExibida(), 2);
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).isEmpty());
+
+    // Cancelled: nothing.
+    naJanela(QStringLiteral("frm_cad_faturamentovoran"),
+             [](QWidget& d) { filho<QPushButton>(d, QStringLiteral("btnCancelar"))->click(); });
+    filho<QPushButton>(janela, QStringLiteral("btnGerarFaturamento"))->click();
+    EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).isEmpty());
+
+    // 20 accesses at 1.505 each: the unit is kept in cents and the total is what is stored.
+    naJanela(QStringLiteral("frm_cad_faturamentovoran"), [](QWidget& d) {
+        filho<QSpinBox>(d, QStringLiteral("edtQtde"))->setValue(20);
+        filho<QLineEdit>(d, QStringLiteral("edtValorUnit"))->setText(QStringLiteral("1,505"));
+        emit filho<QLineEdit>(d, QStringLiteral("edtValorUnit"))->editingFinished();
+        EXPECT_EQ(filho<QLineEdit>(d, QStringLiteral("edtValorTotal"))->text(), QStringLiteral("30,20"));
+        gravarTela(d, QStringLiteral("contrato_item_faturamento_dialogo"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+    });
+    filho<QPushButton>(janela, QStringLiteral("btnGerarFaturamento"))->click();
+    const QStringList faturas = linhasDaGrade(grade(janela, "grdFaturamento"));
+    ASSERT_EQ(faturas.size(), 1);
+    EXPECT_TRUE(faturas[0].endsWith(QStringLiteral("|30,20|PENDENTE"))) << faturas[0].toStdString();
+
+    // Deleting asks first; No keeps it, Yes cancels it.
+    grade(janela, "grdFaturamento").setCurrentIndex(grade(janela, "grdFaturamento").model()->index(0, 0));
+    presenter->queueAnswer(qv::ui::mrNo);
+    filho<QPushButton>(janela, QStringLiteral("btnExcluirFaturamento"))->click();
+    EXPECT_EQ(linhasDaGrade(grade(janela, "grdFaturamento")).size(), 1);
+    presenter->queueAnswer(qv::ui::mrYes);
+    grade(janela, "grdFaturamento").setCurrentIndex(grade(janela, "grdFaturamento").model()->index(0, 0));
+    filho<QPushButton>(janela, QStringLiteral("btnExcluirFaturamento"))->click();
+    EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).isEmpty());
+    EXPECT_TRUE(textos().contains(QStringLiteral("Confirma a exclusão do faturamento?")));
+}
+
+TEST_F(ContratoTelaTest, PeriodContractWithoutValueOrDueDay)
+{
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    // A due day outside 1-31 is refused before anything is written.
+    novoContrato(janela, QStringLiteral("Período"), QStringLiteral("100"), QDate(2026, 1, 10), QStringLiteral("0"));
+    presenter->clear();
+    EXPECT_FALSE(janela.Gravar());
+    EXPECT_TRUE(textos().contains(TRegistroContrato::kDiaVencInvalido));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_CONTRATO")), 0);
+    ASSERT_TRUE(janela.Cancelar());
+
+    // Value 0: saved with no billing and no message; generating then says why.
+    novoContrato(janela, QStringLiteral("Período"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("5"));
+    presenter->clear();
+    ASSERT_TRUE(janela.Gravar());
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_MOVTO")), 0);
+    filho<QPushButton>(janela, QStringLiteral("btnGerarFaturamento"))->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Para gerar o faturamento o valor do contrato deve ser maior que zero.")});
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_MOVTO")), 0);
+}
+
+TEST_F(ContratoTelaTest, SearchListsActiveContractsPaintedByValidity)
+{
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        const char* cliente;
+        int dias;  // validity from today
+    };
+    const Caso casos[] = {{"JOANA MENSALISTA", -1}, {"PEDRO AVULSO", 3}};
+    for (const Caso& c : casos) {
+        novoContrato(janela, QStringLiteral("Isento/Livre"), QStringLiteral("0"), hoje, QStringLiteral("0"));
+        escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QLatin1String(c.cliente));
+        filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->setDate(hoje.addDays(c.dias));
+        ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    }
+    naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_VEICULO"), [](QWidget& d) {
+        filho<QLineEdit>(d, QStringLiteral("edtDE_PLACA"))->setText(QStringLiteral("XYZ9A87"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+        // Refused with the missing field's label; then completed.
+        EXPECT_TRUE(d.isVisible());
+        escolher(d, QStringLiteral("cbxFK_CATEGORIA"), QStringLiteral("MENSALISTA"));
+        filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR"))->setText(QStringLiteral("PEDRO"));
+        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+    });
+    presenter->clear();
+    janela.novoVeiculo();
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().value(0).contains(QStringLiteral("\"Tabela de preço\""))) << textos().value(0).toStdString();
+
+    Tfrm_pesq_CONTRATO pesquisa(ambiente);
+    auto* chave = filho<QComboBox>(pesquisa, QStringLiteral("cbxChave"));
+    EXPECT_EQ(chave->currentText(), QStringLiteral("Nome do cliente"));
+    chave->setCurrentIndex(0);
+    pesquisa.show();
+    QCoreApplication::processEvents();
+    QTableView& grid = pesquisa.grade();
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString().trimmed(), QStringLiteral("JOANA MENSALISTA"));
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(grid.model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(linhasDaGrade(*filho<QTableView>(pesquisa, QStringLiteral("grdVeiculos"))),
+              QStringList{QStringLiteral("XYZ9A87|PEDRO|ATIVO")});
+    gravarTela(pesquisa, QStringLiteral("contrato_pesquisa"));
+
+    // Each key with its value, always as a parameter.
+    struct Filtro {
+        int chave;
+        const char* valor;
+        QStringList clientes;
+    };
+    const Filtro filtros[] = {
+        {1, "joana", {QStringLiteral("JOANA MENSALISTA")}},
+        {6, "XYZ9A87", {QStringLiteral("PEDRO AVULSO")}},
+        {6, "'OR''='", {}},
+        {3, "123456789012", {QStringLiteral("JOANA MENSALISTA"), QStringLiteral("PEDRO AVULSO")}},
+        {7, "4242", {}},
+    };
+    for (const Filtro& f : filtros) {
+        SCOPED_TRACE(f.valor);
+        chave->setCurrentIndex(f.chave);
+        filho<QLineEdit>(pesquisa, QStringLiteral("edtValor"))->setText(QLatin1String(f.valor));
+        ASSERT_TRUE(pesquisa.abreDataSet());
+        QStringList clientes;
+        for (int r = 0; r < grid.model()->rowCount(); ++r) clientes << grid.model()->index(r, 0).data().toString().trimmed();
+        EXPECT_EQ(clientes, f.clientes);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContratoTelaTest, DockedInAPanelOutlivingTheCallersEnvironment)
+{
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    novoContrato(janela, QStringLiteral("Isento/Livre"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("0"));
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    const std::int64_t contrato = banco().scalar(QStringLiteral("select max(ID) from FAT_CONTRATO"))->asInt64();
+
+    QWidget painel;
+    painel.resize(1000, 720);
+    {
+        TAmbienteCadastro doChamador = ambiente;
+        fm_cad_VORAN_CONTRATO::abrirEmPainel(doChamador, painel);
+    }
+    Tfrm_cad_VORAN_CONTRATO* docado = nullptr;
+    {
+        TAmbienteCadastro doChamador = ambiente;
+        docado = fm_cad_VORAN_CONTRATO::abrirEmPainel(doChamador, painel, contrato);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // One window in the panel, a child of it, on the contract asked for.
+    EXPECT_EQ(painel.findChildren<Tfrm_cad_VORAN_CONTRATO*>(Qt::FindDirectChildrenOnly).size(), 1);
+    ASSERT_NE(docado, nullptr);
+    EXPECT_EQ(docado->parentWidget(), &painel);
+    EXPECT_FALSE(docado->isWindow());
+    EXPECT_EQ(filho<QComboBox>(*docado, QStringLiteral("cbxPES_PESSOA_ID"))->currentText(), QStringLiteral("JOANA MENSALISTA"));
+    // Its operations still reach the database after the caller's environment has gone.
+    EXPECT_TRUE(docado->GetSQL(QString::number(contrato)));
+    painel.show();
+    QCoreApplication::processEvents();
+    gravarTela(painel, QStringLiteral("contrato_painel"));
+}
+
+}  // namespace
