@@ -466,3 +466,44 @@ TEST_F(ContratoTelaTest, DockedInAPanelOutlivingTheCallersEnvironment)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContratoTelaTest, CardKeySearchesTheReaderCardWhereTheStationReadsIt)
+{
+    instalacao.definir(QStringLiteral("SMARTCARD"), QStringLiteral("USASMARTCARD"), QStringLiteral("TRUE"));
+    instalacao.definir(QStringLiteral("SMARTCARD"), QStringLiteral("SMARTCARDMODELO"),
+                       Tfrm_cad_VORAN_CONTRATO_SMARTCARD::kModeloLeitor);
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    novoContrato(janela, QStringLiteral("Isento/Livre"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("0"));
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    const std::int64_t contrato = banco().scalar(QStringLiteral("select max(ID) from FAT_CONTRATO"))->asInt64();
+    const std::int64_t credenciado =
+        banco().scalar(QStringLiteral("select ID from ACS_CREDENCIADO where FAT_CONTRATO_ID = %1").arg(contrato))->asInt64();
+    const std::int64_t cartao = banco().scalar(QStringLiteral("select ID from ACS_SMARTCARD where NU_SMARTCARD = '4242'"))->asInt64();
+    ASSERT_GT(acesso.addCredenciadoSmartCard(credenciado, cartao), 0);
+
+    struct Caso {
+        const char* nome;
+        bool comLeitor;
+        const char* digitado;
+        qsizetype linhas;
+    };
+    const Caso casos[] = {
+        {"no reader object: an empty number, nothing found", false, "4242", 0},
+        {"the reader's card, whatever is typed", true, "9999", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        LeitorRoteirizado leitor;
+        leitor.cartao = QStringLiteral("4242");
+        ambiente.leitor = c.comLeitor ? &leitor : nullptr;
+        Tfrm_pesq_CONTRATO pesquisa(ambiente);
+        filho<QComboBox>(pesquisa, QStringLiteral("cbxChave"))->setCurrentIndex(7);
+        filho<QLineEdit>(pesquisa, QStringLiteral("edtValor"))->setText(QLatin1String(c.digitado));
+        ASSERT_TRUE(pesquisa.abreDataSet());
+        EXPECT_EQ(pesquisa.grade().model()->rowCount(), c.linhas);
+    }
+}
+
+}  // namespace
