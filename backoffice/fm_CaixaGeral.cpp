@@ -1,5 +1,6 @@
 #include "backoffice/fm_CaixaGeral.h"
 
+#include "backoffice/dlg_VisualizarRelatorio.h"
 #include "backoffice/fm_FechamentoCaixa.h"
 #include "backoffice/fm_cad_CAIXA.h"
 #include "backoffice/fm_cad_CAIXAGERAL.h"
@@ -14,6 +15,7 @@
 #include "platform/escpos/impressora.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/report/render.h"
 #include "platform/ui/msgbox.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -130,6 +133,10 @@ void Tfrm_CaixaGeral::montarTela()
     actAbrirCaixaOperador = menuCaixa->addAction(QStringLiteral("Abrir Novo Caixa Operador"));
     actAbrirCaixaOperador->setObjectName(QStringLiteral("actAbrirCaixaOperador"));
     actAbrirCaixaOperador->setEnabled(false);
+    btnVisualizar = adicionarBotaoTop(QStringLiteral("btnVisualizar"), QStringLiteral("Visualizar"));
+    btnVisualizar->setToolTip(QStringLiteral("Imprimir relatório"));
+    btnExportarPDF = adicionarBotaoTop(QStringLiteral("btnExportarPDF"), QStringLiteral("PDF"));
+    btnExportarPDF->setToolTip(QStringLiteral("Imrimir relatório"));
     QMenu* menuNfse = popMenu().addMenu(QStringLiteral("NFS-e"));
     menuNfse->menuAction()->setObjectName(QStringLiteral("mnuNFSe"));
     actGerarLote = menuNfse->addAction(QStringLiteral("Gerar Lote"));
@@ -218,6 +225,8 @@ void Tfrm_CaixaGeral::montarTela()
     connect(actAbrirCaixaOperador, &QAction::triggered, this, &Tfrm_CaixaGeral::abrirNovoCaixaOperador);
     connect(pgcDados, &QTabWidget::currentChanged, this, &Tfrm_CaixaGeral::carregarAba);
     connect(grdContas, &QTableWidget::cellClicked, this, &Tfrm_CaixaGeral::atualizarAbas);
+    connect(btnVisualizar, &QPushButton::clicked, this, &Tfrm_CaixaGeral::visualizar);
+    connect(btnExportarPDF, &QPushButton::clicked, this, &Tfrm_CaixaGeral::exportarPdf);
     connect(actGerarLote, &QAction::triggered, this, &Tfrm_CaixaGeral::gerarLote);
     connect(grdCaixasOperador, &QTableWidget::cellDoubleClicked, this, [this](int linha) { abrirCaixaOperador(linha); });
     connect(grdAnotacoes, &QTableWidget::cellDoubleClicked, this, [this](int linha) { alterarAnotacao(linha); });
@@ -395,6 +404,42 @@ void Tfrm_CaixaGeral::imprimir()
     }
 }
 
+qv::report::Report Tfrm_CaixaGeral::relatorioPagina()
+{
+    TCabecalhoRelatorio cab;
+    if (FDep.cabecalhoRelatorio) cab = FDep.cabecalhoRelatorio();
+    else cab.deEmpresa = FEmpresa.nmEmpresa;
+    return relatorioCaixaGeral(cab, {FAbertura, FFechamentoGeral, FCaixas, FFiguras});
+}
+
+void Tfrm_CaixaGeral::visualizar()
+{
+    if (FCodCaixaGeral.isEmpty()) {
+        TFuncoes::msgAvisoOK(QStringLiteral("Não existem dados para serem impressos."));
+        return;
+    }
+    recarregar();
+    dlg_VisualizarRelatorio::execute(this, NomeFormulario(), relatorioPagina().prepare());
+}
+
+void Tfrm_CaixaGeral::exportarPdf()
+{
+    if (FCodCaixaGeral.isEmpty()) {
+        TFuncoes::msgAvisoOK(QStringLiteral("Não existem dados para serem exportados."));
+        return;
+    }
+    recarregar();
+    const QString arquivo = FDep.arquivoPdf ? FDep.arquivoPdf()
+                                            : QFileDialog::getSaveFileName(this, QStringLiteral("Exportar para PDF"), QString(),
+                                                                           QStringLiteral("PDF (*.pdf)"));
+    if (arquivo.trimmed().isEmpty()) return;
+    try {
+        qv::report::savePdf(relatorioPagina().prepare(), arquivo);
+    } catch (const qv::report::ReportError& e) {
+        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+    }
+}
+
 void Tfrm_CaixaGeral::gerarLote()
 {
     const auto id = qv::textToKey(FCodCaixaGeral);
@@ -500,13 +545,18 @@ void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget
                                    QStringLiteral("http://isscuritiba.curitiba.pr.gov.br/iss/nfse.xsd"));
     };
     dep.usaNFS = [&ambiente] { return ambiente.parametros && ambiente.parametros->getParamUsaNFS(); };
-    dep.fechamentoCaixa = [&ambiente](const QString& cod) { fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, {}, cod); };
     TAmbienteCadastro cadastro = ambiente;
     dep.novoCaixaGeral = [&cadastro] { fm_cad_CAIXAGERAL::Novo(cadastro); };
     dep.novoCaixaOperador = [&cadastro](const QString& cod) { fm_cad_CAIXA::Novo(cadastro, cod, QApplication::activeWindow()); };
     dep.pesquisar = [&cadastro] { return fm_pesq_CAIXAGERAL::pesquisar(cadastro); };
     dep.alterarAnotacao = [&cadastro](std::int64_t cod) {
         return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, cod, QApplication::activeWindow());
+    };
+    dep.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
+    dep.fechamentoCaixa = [&ambiente, &funcoes](const QString& cod) {
+        TTelasFechamentoCaixa telas;
+        telas.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
+        fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, telas, cod);
     };
     execute(ambiente, dep, parent);
 }

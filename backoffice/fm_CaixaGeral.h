@@ -5,6 +5,7 @@
 
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_FormBasicoBotoes.h"
+#include "backoffice/relatorios_pagina.h"
 #include "services/un_FechamentoCaixa.h"
 #include "services/un_TextoFechamentoCaixa.h"
 
@@ -46,6 +47,10 @@ struct TDependenciasCaixaGeral {
     std::function<QString()> pesquisar;
     // Edits a user's note; true when it changed.
     std::function<bool(std::int64_t codAnotacao)> alterarAnotacao;
+    // The head of the page report (system line, company, logo); absent: the company only.
+    std::function<TCabecalhoRelatorio()> cabecalhoRelatorio = {};
+    // Where the page report's PDF goes; "" when the user cancels. Absent: a save dialog.
+    std::function<QString()> arquivoPdf = {};
 };
 
 class Tfrm_CaixaGeral : public Tfrm_FormBasicoBotoes {
@@ -60,6 +65,10 @@ public:
 
     void fecharCaixa();
     void imprimir();
+    // The page report: rereads the figures, then previews it or writes it to PDF.
+    void visualizar();
+    void exportarPdf();
+    qv::report::Report relatorioPagina();
     void gerarLote();
     void abrirCaixaOperador(int linha);
     // A double click on a note: a note of the system is refused, a user's note edited.
@@ -123,6 +132,8 @@ private:
     QPushButton* btnFecharCaixa;
     QPushButton* btnImprimir;
     QPushButton* btnPesquisar;
+    QPushButton* btnVisualizar;
+    QPushButton* btnExportarPDF;
     QAction* actGerarLote;
     QAction* actAbrirCaixaGeral;
     QAction* actAbrirCaixaOperador;

@@ -1,5 +1,6 @@
 #include "backoffice/fm_FechamentoCaixa.h"
 
+#include "backoffice/dlg_VisualizarRelatorio.h"
 #include "backoffice/grades_fechamento.h"
 #include "core/App.h"
 #include "core/un_conversao.h"
@@ -63,6 +64,8 @@ void Tfrm_FechamentoCaixa::montarTela()
 {
     btnFecharCaixa = adicionarBotaoTop(QStringLiteral("btnFecharCaixa"), QStringLiteral("Fechar caixa"));
     btnImprimir = adicionarBotaoTop(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
+    btnVisualizar = adicionarBotaoTop(QStringLiteral("btnVisualizar"), QStringLiteral("Visualizar"));
+    btnVisualizar->setToolTip(QStringLiteral("Visualizar relatório"));
     actLancarAcesso = popMenu().addAction(QStringLiteral("Lançar Acesso"));
     actLancarAcesso->setObjectName(QStringLiteral("actLancarAcesso"));
     atualizarMaisOpcoes();
@@ -155,6 +158,7 @@ void Tfrm_FechamentoCaixa::montarTela()
 
     connect(btnFecharCaixa, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::fecharCaixa);
     connect(btnImprimir, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::imprimir);
+    connect(btnVisualizar, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::visualizar);
     connect(btnNovaAnotacao, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::novaAnotacao);
     connect(btnExcluirAnotacao, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::excluirAnotacao);
     connect(grdAnotacoes, &QTableWidget::cellDoubleClicked, this, &Tfrm_FechamentoCaixa::alterarAnotacao);
@@ -279,6 +283,19 @@ void Tfrm_FechamentoCaixa::imprimir()
     }
     btnImprimir->setEnabled(false);
     QTimer::singleShot(FEsperaImpressaoMs, btnImprimir, [b = btnImprimir] { b->setEnabled(true); });
+}
+
+qv::report::Report Tfrm_FechamentoCaixa::relatorioPagina()
+{
+    TCabecalhoRelatorio cab;
+    if (FTelas.cabecalhoRelatorio) cab = FTelas.cabecalhoRelatorio();
+    else cab.deEmpresa = FEmpresa.nmEmpresa;
+    return relatorioFechamentoCaixa(cab, FCaixa, FFiguras);
+}
+
+void Tfrm_FechamentoCaixa::visualizar()
+{
+    dlg_VisualizarRelatorio::execute(this, NomeFormulario(), relatorioPagina().prepare());
 }
 
 void Tfrm_FechamentoCaixa::novaAnotacao()

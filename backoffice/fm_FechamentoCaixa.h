@@ -5,6 +5,7 @@
 
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_FormBasicoBotoes.h"
+#include "backoffice/relatorios_pagina.h"
 #include "services/un_FechamentoCaixa.h"
 #include "services/un_TextoFechamentoCaixa.h"
 
@@ -27,6 +28,8 @@ struct TTelasFechamentoCaixa {
     std::function<bool(const QString& codCaixa)> novaAnotacao;
     std::function<bool(std::int64_t codAnotacao)> alterarAnotacao;
     std::function<bool(const QString& codCaixa)> lancarAcesso;
+    // The head of the page report (system line, company, logo); absent: the company only.
+    std::function<TCabecalhoRelatorio()> cabecalhoRelatorio = {};
 };
 
 class Tfrm_FechamentoCaixa : public Tfrm_FormBasicoBotoes {
@@ -42,6 +45,9 @@ public:
 
     void fecharCaixa();
     void imprimir();
+    // The page report of the figures shown, in its preview window.
+    void visualizar();
+    qv::report::Report relatorioPagina();
     void novaAnotacao();
     void excluirAnotacao();
     void alterarAnotacao();
@@ -91,6 +97,7 @@ private:
     QPlainTextEdit* memAnotacao;
     QPushButton* btnFecharCaixa;
     QPushButton* btnImprimir;
+    QPushButton* btnVisualizar;
     QPushButton* btnNovaAnotacao;
     QPushButton* btnExcluirAnotacao;
     QAction* actLancarAcesso;

@@ -9,6 +9,9 @@
 #include "backoffice/fm_cad_usuario.h"
 #include "backoffice/fm_cons_plano_contas.h"
 #include "backoffice/fm_pesq_entidade.h"
+#include "backoffice/fm_relFINFechamentoCaixa.h"
+#include "backoffice/fm_relVORANFaturamentoMes.h"
+#include "backoffice/fm_relVORANMovtoPeriodo.h"
 #include "core/App.h"
 #include "core/un_funcoes.h"
 #include "manager/fm_cad_generico.h"
@@ -46,6 +49,9 @@ void mensalista(TContextoMenuAdm& c) { fm_cad_VORAN_CONTRATO::execute(c.ambiente
 void usuario(TContextoMenuAdm& c) { fm_cad_usuario::execute(c.ambiente); }
 void empresa(TContextoMenuAdm& c) { fm_cad_empresa::Alterar(c.ambiente, TApp::EmpresaID()); }
 void planoContas(TContextoMenuAdm& c) { fm_cons_plano_contas::execute(c.ambiente); }
+void relAcessos(TContextoMenuAdm& c) { fm_relVORANMovtoPeriodo::execute(c.ambiente, c.funcoes); }
+void relFaturamentoMes(TContextoMenuAdm& c) { fm_relVORANFaturamentoMes::execute(c.ambiente, c.funcoes); }
+void relDemonstrativo(TContextoMenuAdm& c) { fm_relFINFechamentoCaixa::execute(c.ambiente, c.funcoes); }
 
 // A report window: created, shown modally and freed.
 template <typename TRelatorio>
@@ -73,13 +79,13 @@ constexpr std::array kMenu{
     TItemMenuAdm{"Estacionamento > Cadastro > Cartão de acesso", cartao},
     TItemMenuAdm{"Estacionamento > Cadastro > Credenciado/Mensalista", mensalista},
     TItemMenuAdm{"Estacionamento > Cadastro > Tabelas de preço", executarCadastroTabelaPreco},
-    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período"},
+    TItemMenuAdm{"Relatório > Estacionamento > Acesso > Acessos por período", relAcessos},
     TItemMenuAdm{"Relatório > Estacionamento > Acesso > Estatísca de acesso", relatorio<Tfrm_relVORANEstatisticaAcesso>},
     TItemMenuAdm{"Relatório > Estacionamento > Credenciado/Mensalista", relatorio<Tfrm_rel_credenciado>},
     TItemMenuAdm{"Relatório > Faturamento > Faturamento por dia", relatorio<Tfrm_relVORANFaturamentoDia>},
-    TItemMenuAdm{"Relatório > Faturamento > Faturamento por mês"},
+    TItemMenuAdm{"Relatório > Faturamento > Faturamento por mês", relFaturamentoMes},
     TItemMenuAdm{"Relatório > Faturamento > Pagantes do Período", relatorio<Tfrm_relPagantesDoPeriodo>},
-    TItemMenuAdm{"Relatório > Financeiro > Demostrativo de Movimentação"},
+    TItemMenuAdm{"Relatório > Financeiro > Demostrativo de Movimentação", relDemonstrativo},
     TItemMenuAdm{"Relatório > Financeiro > Lançamentos", relatorio<Tfrm_relFINLancamento>},
     TItemMenuAdm{"Utilitários > Sair", sair},
     TItemMenuAdm{"Utilitários > Equipamento", fm_qvp_cad_equipamento::execute},

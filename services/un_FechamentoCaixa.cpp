@@ -33,12 +33,17 @@ QString condicao(const TEscopoCaixa& e)
     case TEscopoCaixa::Tipo::Periodo:
         break;
     }
-    return QStringLiteral("co.DH_ABERTURA >= :INICIO and co.DH_ABERTURA < :FIM");
+    return e.operador() ? QStringLiteral("co.DH_ABERTURA >= :INICIO and co.DH_ABERTURA < :FIM and co.SEG_USUARIO_ID = :OPERADOR")
+                        : QStringLiteral("co.DH_ABERTURA >= :INICIO and co.DH_ABERTURA < :FIM");
 }
 
 Params parametros(const TEscopoCaixa& e)
 {
-    if (e.tipo() == TEscopoCaixa::Tipo::Periodo) return {{QStringLiteral("INICIO"), e.inicio()}, {QStringLiteral("FIM"), e.fim()}};
+    if (e.tipo() == TEscopoCaixa::Tipo::Periodo) {
+        Params p{{QStringLiteral("INICIO"), e.inicio()}, {QStringLiteral("FIM"), e.fim()}};
+        if (e.operador()) p.emplace_back(QStringLiteral("OPERADOR"), *e.operador());
+        return p;
+    }
     return {{QStringLiteral("ESCOPO"), e.codigo()}};
 }
 
@@ -245,12 +250,13 @@ TEscopoCaixa TEscopoCaixa::caixaGeral(std::int64_t codCaixaGeral)
     return e;
 }
 
-TEscopoCaixa TEscopoCaixa::periodo(const QDateTime& inicio, const QDateTime& fim)
+TEscopoCaixa TEscopoCaixa::periodo(const QDateTime& inicio, const QDateTime& fim, std::optional<std::int64_t> operador)
 {
     TEscopoCaixa e;
     e.m_tipo = Tipo::Periodo;
     e.m_inicio = inicio;
     e.m_fim = fim;
+    e.m_operador = operador;
     return e;
 }
 

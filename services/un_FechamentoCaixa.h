@@ -25,20 +25,23 @@ class TEscopoCaixa {
 public:
     static TEscopoCaixa caixaOperador(std::int64_t codCaixaOperador);
     static TEscopoCaixa caixaGeral(std::int64_t codCaixaGeral);
-    // Registers opened from `inicio` up to, not including, `fim`.
-    static TEscopoCaixa periodo(const QDateTime& inicio, const QDateTime& fim);
+    // Registers opened from `inicio` up to, not including, `fim`; of one operator when given.
+    static TEscopoCaixa periodo(const QDateTime& inicio, const QDateTime& fim,
+                                std::optional<std::int64_t> operador = std::nullopt);
 
     enum class Tipo { CaixaOperador, CaixaGeral, Periodo };
     Tipo tipo() const { return m_tipo; }
     std::int64_t codigo() const { return m_codigo; }
     const QDateTime& inicio() const { return m_inicio; }
     const QDateTime& fim() const { return m_fim; }
+    const std::optional<std::int64_t>& operador() const { return m_operador; }
 
 private:
     Tipo m_tipo = Tipo::CaixaOperador;
     std::int64_t m_codigo = 0;
     QDateTime m_inicio;
     QDateTime m_fim;
+    std::optional<std::int64_t> m_operador;
 };
 
 // An account of the plan as the roll-up needs it.

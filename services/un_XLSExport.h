@@ -40,7 +40,8 @@ public:
 // Rows and columns are 0-based, row first.
 class TXLSWriter {
 public:
-    static constexpr quint16 maxCols = 100;
+    // The column bound WriteDimension writes; a caller may narrow it before.
+    quint16 maxCols = 100;
     static constexpr quint16 maxRows = 65535;
     // Longest text a LABEL can carry (its length is one byte).
     static constexpr int maxLabelLength = 255;

@@ -98,6 +98,7 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
             fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
             return true;
         };
+        telas.cabecalhoRelatorio = [&context] { return lerCabecalhoRelatorio(context.dbFuncoesFIB(), context.funcoes()); };
         fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
     };
     lancadores.movimento = [&context, &servicos, &impressora] {

@@ -1,0 +1,56 @@
+#pragma once
+// The accesses by period: the stays of a period, billed or not, filtered by person, vehicle,
+// card, plate, dates, access group, billing and product; page report and worksheet.
+
+#include "backoffice/fm_RelatorioBase.h"
+#include "services/un_RelAcessoPeriodo.h"
+
+class QCheckBox;
+class QLineEdit;
+class TFuncoes;
+
+class Tfrm_relVORANMovtoPeriodo : public Tfrm_RelatorioBase {
+public:
+    Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho, QWidget* parent = nullptr);
+
+    // The filter as the fields hold it.
+    TFiltroAcessoPeriodo filtro() const;
+    const std::vector<TLinhaAcesso>& resultado() const { return FLinhas; }
+
+protected:
+    qv::report::Report montarRelatorio() override;
+    bool temLinhas() const override { return !FLinhas.empty(); }
+    void gravarExcel(const QString& arquivo) override;
+
+private:
+    void escolherCredenciado();
+    void limparCredenciado();
+
+    TRelAcessoPeriodo FRel;
+    std::vector<TOpcaoLista> FCredenciados;
+    std::vector<TLinhaAcesso> FLinhas;
+
+    QComboBox* cbxCredenciado;
+    QToolButton* btnLimparCredenciado;
+    QComboBox* cbxVeiculo;
+    QToolButton* btnLimparVeiculo;
+    QComboBox* cbxCartao;
+    QToolButton* btnLimparCartao;
+    QLineEdit* edtPlaca;
+    QLineEdit* edtNumCartao;
+    QDateEdit* edtSaidaDe;
+    QDateEdit* edtSaidaAte;
+    QDateEdit* edtEntradaDe;
+    QDateEdit* edtEntradaAte;
+    QComboBox* cbxGrupoAcesso;
+    QCheckBox* chkSomenteFaturamento;
+    QDateEdit* edtFaturamentoDe;
+    QDateEdit* edtFaturamentoAte;
+    QComboBox* cbxProduto;
+    QToolButton* btnLimparProduto;
+    QCheckBox* chkSomenteValidados;
+};
+
+namespace fm_relVORANMovtoPeriodo {
+void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes);
+}
