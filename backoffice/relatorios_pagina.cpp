@@ -272,9 +272,9 @@ Report relatorioAcessoPeriodo(const TCabecalhoRelatorio& cab, const TFiltrosText
     Section& s = r.addSection(rows);
     // x, width of each column; the three values right-aligned.
     const std::vector<std::pair<QString, QRectF>> cols{
-        {QStringLiteral("Placa"), {0, 0, 18, 5}},          {QStringLiteral("Entrada"), {19, 0, 30, 5}},
-        {QStringLiteral("Saída"), {50, 0, 30, 5}},         {QStringLiteral("Permanencia"), {81, 0, 38, 5}},
-        {QStringLiteral("Tabela"), {120, 0, 45, 5}},       {QStringLiteral("Credenciado"), {166, 0, 50, 5}},
+        {QStringLiteral("Placa"), {0, 0, 17, 5}},          {QStringLiteral("Entrada"), {18, 0, 32, 5}},
+        {QStringLiteral("Saída"), {52, 0, 32, 5}},         {QStringLiteral("Permanencia"), {86, 0, 35, 5}},
+        {QStringLiteral("Tabela"), {122, 0, 43, 5}},       {QStringLiteral("Credenciado"), {166, 0, 50, 5}},
         {QStringLiteral("PÓS"), {217, 0, 19, 5}},          {QStringLiteral("Avulso"), {237, 0, 19, 5}},
         {QStringLiteral("Total"), {257, 0, 20, 5}}};
     colunas(s.columnHeader, cols, 3);
@@ -292,7 +292,7 @@ Report relatorioAcessoPeriodo(const TCabecalhoRelatorio& cab, const TFiltrosText
     r.summary.height = 7;
     r.summary.line({0, 0.5, 277, 0});
     r.summary.text({0, 1.5, 40, 5}, "Qtde: " + count(), kNegrito);
-    r.summary.text({81, 1.5, 85, 5}, var(QStringLiteral("tp_permanenciaTotal")), kNegrito);
+    r.summary.text({86, 1.5, 79, 5}, var(QStringLiteral("tp_permanenciaTotal")), kNegrito);
     r.summary.text({217, 1.5, 19, 5}, sum(QStringLiteral("VL_CP"), QStringLiteral("%2.2f")), kDireitaNegrito);
     r.summary.text({237, 1.5, 19, 5}, sum(QStringLiteral("VL_AVULSO"), QStringLiteral("%2.2f")), kDireitaNegrito);
     r.summary.text({257, 1.5, 20, 5}, sum(QStringLiteral("VL_TOTAL"), QStringLiteral("%2.2f")), kDireitaNegrito);
