@@ -271,7 +271,7 @@ TEST_F(RelatoriosTelaTest, FechamentosMostramPreviaEExportamPdf)
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("geral.pdf"));
-    TDependenciasCaixaGeral dep{financeiro, nullptr, {}, {}, {}, {}, {}, {}, {}};
+    TDependenciasCaixaGeral dep{financeiro, nullptr, {}, {}, {}, {}, {}, {}, {}, {}};
     dep.arquivoPdf = [pdf] { return pdf; };
     Tfrm_CaixaGeral geral(ambiente, dep);
     geral.exportarPdf();  // no general register shown
