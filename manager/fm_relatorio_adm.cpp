@@ -145,9 +145,11 @@ rp::Report Tfrm_RelatorioAdm::novoRelatorio(const QString& titulo) const
     const double largura = r.page.contentSizeMm().width();
     r.title.height = 22;
     const QString logo = FIdentidade.pastaConf + QStringLiteral("logo.jpg");
-    if (!FIdentidade.pastaConf.isEmpty() && QFile::exists(logo)) r.title.image({0, 0, 30, 18}, QImage(logo));
-    r.title.text({32, 0, largura - 82, 8}, titulo, {.pointSize = 14, .bold = true});
-    r.title.text({32, 9, largura - 82, 5}, rp::var(QStringLiteral("de_empresa")), {.pointSize = 9});
+    const bool comLogo = !FIdentidade.pastaConf.isEmpty() && QFile::exists(logo);
+    if (comLogo) r.title.image({0, 0, 30, 18}, QImage(logo));
+    const double x = comLogo ? 32 : 0;
+    r.title.text({x, 0, largura - 50 - x, 8}, titulo, {.pointSize = 14, .bold = true});
+    r.title.text({x, 9, largura - 50 - x, 5}, rp::var(QStringLiteral("de_empresa")), {.pointSize = 9});
     r.title.text({largura - 50, 0, 50, 5}, "Emissão: " + rp::printTime(), {.align = Qt::AlignRight});
     r.title.line({0, 21, largura, 0});
     r.pageFooter.height = 7;

@@ -56,7 +56,12 @@ void periodo(Params& params, const TPeriodo& p)
 // when chosen); the entries are only looked up, so each item counts once.
 QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
 {
-    const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
+    // Nested lookups, each on its key: a join here lets the server start from the few cash
+    // registers and walk all their entries for every billing movement.
+    const QString operador = f.operador
+        ? QStringLiteral(" and exists (select 1 from FIN_CAIXAOPERADOR co where co.ID = m.FIN_CAIXAOPERADOR_ID "
+                         "and co.SEG_USUARIO_ID = :OPERADOR)")
+        : QString();
     const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
     const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
     // A parking movement's agreement part goes once, with the first item of its billing.
@@ -72,8 +77,8 @@ QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
                           "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
                           "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
                           "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM%2 "
-                          "and exists (select 1 from FAT_MOVTO_FIN mf join FIN_MOVTO m on m.ID = mf.FIN_MOVTO_ID "
-                          "join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID where mf.FAT_MOVTO_ID = fm.ID%3) "
+                          "and exists (select 1 from FAT_MOVTO_FIN mf where mf.FAT_MOVTO_ID = fm.ID and exists ("
+                          "select 1 from FIN_MOVTO m where m.ID = mf.FIN_MOVTO_ID and m.FIN_CAIXAOPERADOR_ID is not null%3)) "
                           "and %4 exists (select 1 from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
                           "group by 1, 2")
         .arg(cp, produto, operador, comEstacionamento ? QString() : QStringLiteral("not"));
@@ -97,8 +102,7 @@ QString estadiasPos(const TFiltroFaturamentoDia& f, bool deContrato)
         + caixa
         + QStringLiteral("join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
                          "join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
-                         "join (select FK_MOVTO, min(DH_LANC) as DH_LANC from VORAN_CONVENIORECEBER group by FK_MOVTO) r "
-                         "on r.FK_MOVTO = v.HANDLE25 "
+                         "join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 "
                          "where ")
         + contrato
         + QStringLiteral(" and v.FAT_MOVTO_ID is null and v.VL_CP > 0 and r.DH_LANC >= :INICIO and r.DH_LANC < :FIM")
