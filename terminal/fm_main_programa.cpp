@@ -9,6 +9,7 @@
 #include "backoffice/fm_cad_VORAN_CONTRATO.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_voran_movto.h"
+#include "backoffice/fm_pesq_CONTRATO.h"
 #include "core/program_context.h"
 #include "services/cash_prompts.h"
 #include "platform/escpos/impressora.h"
@@ -60,7 +61,8 @@ public:
 
     TDependenciasMovto dependencias()
     {
-        return {m_manual, [this] { return m_consulta.formasPagamento(); }, {}, {}, {}};
+        return {m_manual, [this] { return m_consulta.formasPagamento(); }, {},
+                [this] { return fm_pesq_CONTRATO::pesquisar(ambiente); }, {}};
     }
 
     TAmbienteCadastro ambiente;
