@@ -92,12 +92,12 @@ TDescricaoPesquisa pesquisaSemTela(const QString& titulo, const QString& sql)
 
 const QString kUf = QStringLiteral("select * from UF order by NM_SIGLA_UF");
 
-// The state chosen from a grid of every UF row, "Sigla" and "Descrição".
-TCampoTela ufComDescricao()
+// The state chosen from a grid of every UF row: its abbreviation and its name under `tituloNome`.
+TCampoTela ufEmGrade(const QString& tituloNome)
 {
     TCampoTela c = lista(QStringLiteral("FK_UF"), QStringLiteral("UF"), kUf,
                          QStringLiteral("HANDLE25"), QStringLiteral("NM_SIGLA_UF"));
-    c.colunasLista = {{QStringLiteral("NM_SIGLA_UF"), QStringLiteral("Sigla")}, {QStringLiteral("NM_UF"), QStringLiteral("Descrição")}};
+    c.colunasLista = {{QStringLiteral("NM_SIGLA_UF"), QStringLiteral("Sigla")}, {QStringLiteral("NM_UF"), tituloNome}};
     return c;
 }
 
@@ -283,8 +283,7 @@ const TDescricaoCadastro& descricaoEnderecoEntidade()
                     campo(QStringLiteral("DE_COMPLEMENTO"), QStringLiteral("Complemento")),
                     campo(QStringLiteral("DE_BAIRRO"), QStringLiteral("Bairro")),
                     campo(QStringLiteral("DE_CIDADE"), QStringLiteral("Cidade")),
-                    lista(QStringLiteral("FK_UF"), QStringLiteral("UF"), kUf, QStringLiteral("HANDLE25"),
-                          QStringLiteral("NM_SIGLA_UF"))};
+                    ufEmGrade(QStringLiteral("Nome"))};
         return d;
     }();
     return d;
@@ -381,7 +380,7 @@ const TDescricaoCadastro& descricaoEmpresa()
                     campo(QStringLiteral("DE_COMPLEMENTO"), QStringLiteral("Complemento")),
                     campo(QStringLiteral("DE_BAIRRO"), QStringLiteral("Bairro")),
                     campo(QStringLiteral("DE_CIDADE"), QStringLiteral("Cidade")),
-                    ufComDescricao()};
+                    ufEmGrade(QStringLiteral("Descrição"))};
         return d;
     }();
     return d;

@@ -3,6 +3,7 @@
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
 #include "backoffice/fm_cad_empresa.h"
+#include "backoffice/fm_cad_endereco_entidade.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_pesq_entidade.h"
 #include "backoffice/leitura_cartao.h"
@@ -495,6 +496,21 @@ TEST_F(TelasTest, CompanyAddressIsSavedAndLoadedFromItsTab)
     ASSERT_TRUE(outra.GetSQL(empresa));
     for (const Campo& c : endereco) EXPECT_EQ(filho<QLineEdit>(outra, c.objeto)->text(), c.texto) << c.objeto;
     EXPECT_EQ(filho<QComboBox>(outra, "cbxFK_UF")->currentText(), QStringLiteral("SP"));
+}
+
+// A person's address offers the states in the same grid, with "Sigla" and "Nome".
+TEST_F(TelasTest, PersonAddressListsStatesBySiglaAndNome)
+{
+    Tfrm_cad_endereco_entidade janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    auto* uf = filho<QComboBox>(janela, "cbxFK_UF");
+    ASSERT_TRUE(uf);
+    auto* grade = qobject_cast<QStandardItemModel*>(uf->model());
+    ASSERT_TRUE(grade);
+    ASSERT_EQ(grade->columnCount(), 2);
+    EXPECT_EQ(grade->horizontalHeaderItem(0)->text(), QStringLiteral("Sigla"));
+    EXPECT_EQ(grade->horizontalHeaderItem(1)->text(), QStringLiteral("Nome"));
 }
 
 }  // namespace
