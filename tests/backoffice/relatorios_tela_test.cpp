@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -283,6 +284,40 @@ TEST_F(RelatoriosTelaTest, FechamentosMostramPreviaEExportamPdf)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
     EXPECT_TRUE(toText(geral.relatorioPagina().prepare()).contains(QStringLiteral("Fechamento de caixa geral(PRÉVIA) |")));
+}
+
+TEST_F(RelatoriosTelaTest, CredenciadoEscolhidoLiberaSoAsListasQueTemItens)
+{
+    banco().exec(QStringLiteral("insert into ENTIDADE (ID, HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
+                                "values (7, '1000000000000000000000007', 'JOAO CREDENCIADO', 'I000000000000000000000001')"));
+    banco().exec(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, VL_CONTRATO, "
+                                "FAT_PRODUTO_ID, GEN_SITUACAO_ID) values (9, 7, '2026-01-01', '2026-01-01 08:00', 5, 150, 1, 1)"));
+    banco().exec(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, NU_ACESSOSSIMULTANEOS, "
+                                "GEN_SITUACAO_ID) values (3, 7, 9, 1, 1, 1)"));
+    banco().exec(QStringLiteral("insert into VORAN_CONTRATO (ID, FAT_CONTRATO_ID, ACS_CREDENCIADO_ID) values (9, 9, 3)"));
+    banco().exec(QStringLiteral("insert into VORAN_CONTRATO_VEICULO (HANDLE25, ID, DE_PLACA, DT_INICIO, FAT_CONTRATO_ID, FK_CATEGORIA, "
+                                "GEN_SITUACAO_ID, NM_CONDUTOR, VL_CONTRATO_VEICULO) values ('V000000000000000000000001', 1, "
+                                "'JOA1234', '2026-01-01', 9, 'x', 1, 'JOAO', 0)"));
+    Tfrm_relVORANMovtoPeriodo tela(ambiente, cabecalho());
+    auto* credenciado = tela.findChild<QComboBox*>(QStringLiteral("cbxCredenciado"));
+    auto* veiculo = tela.findChild<QComboBox*>(QStringLiteral("cbxVeiculo"));
+    auto* cartao = tela.findChild<QComboBox*>(QStringLiteral("cbxCartao"));
+    ASSERT_EQ(credenciado->count(), 1);
+    EXPECT_EQ(credenciado->itemText(0), "JOAO CREDENCIADO");
+
+    credenciado->setCurrentIndex(0);
+    EXPECT_TRUE(veiculo->isEnabled());
+    EXPECT_EQ(veiculo->itemText(0), "JOA1234");
+    EXPECT_FALSE(cartao->isEnabled());  // the person has no card
+    veiculo->setCurrentIndex(0);
+    EXPECT_EQ(tela.filtro().pessoa, std::optional<std::int64_t>(7));
+    EXPECT_EQ(tela.filtro().placaCredenciado, std::optional<QString>(QStringLiteral("JOA1234")));
+
+    tela.findChild<QToolButton*>(QStringLiteral("btnLimparCredenciado"))->click();
+    EXPECT_FALSE(veiculo->isEnabled());
+    EXPECT_EQ(veiculo->count(), 0);
+    EXPECT_FALSE(tela.filtro().pessoa.has_value());
+    EXPECT_FALSE(tela.filtro().placaCredenciado.has_value());
 }
 
 }  // namespace
