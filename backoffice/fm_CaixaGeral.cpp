@@ -553,8 +553,11 @@ void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget
         return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, cod, QApplication::activeWindow());
     };
     dep.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
-    dep.fechamentoCaixa = [&ambiente, &funcoes](const QString& cod) {
+    dep.fechamentoCaixa = [&ambiente, &funcoes, &cadastro](const QString& cod) {
         TTelasFechamentoCaixa telas;
+        telas.alterarAnotacao = [&cadastro](std::int64_t codAnotacao) {
+            return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, codAnotacao, QApplication::activeWindow());
+        };
         telas.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
         fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, telas, cod);
     };

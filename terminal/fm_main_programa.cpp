@@ -3,6 +3,7 @@
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/fm_cad_CAIXA.h"
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_CAIXA_LANCAMENTO.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
@@ -24,6 +25,8 @@
 #include "terminal/fm_main_patio.h"
 #include "terminal/fm_main_saida.h"
 #include "terminal/programa_janelas.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -95,6 +98,10 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
         TTelasFechamentoCaixa telas;
         if (TCaixaPrompts* prompts = servicos.Prompts())
             telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
+        telas.alterarAnotacao = [&context, &servicos](std::int64_t codAnotacao) {
+            TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos);
+            return fm_cad_ANOTACAO_CAIXA::Alterar(ambiente, codAnotacao, QApplication::activeWindow());
+        };
         telas.lancarAcesso = [&context, &servicos, &impressora](const QString& codCaixa) {
             TMovtoTerminal movto(context, servicos, impressora);
             fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
