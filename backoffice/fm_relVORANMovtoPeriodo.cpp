@@ -148,7 +148,7 @@ TFiltroAcessoPeriodo Tfrm_relVORANMovtoPeriodo::filtro() const
 qv::report::Report Tfrm_relVORANMovtoPeriodo::montarRelatorio()
 {
     FLinhas = FRel.linhas(filtro());
-    const auto texto = [this](const QDateEdit* e) { return data(e) ? e->text() : QString(); };
+    const auto texto = [](const QDateEdit* e) { return data(e) ? e->text() : QString(); };
     TFiltrosTextoAcesso textos;
     textos.periodoSaida = textoPeriodoFiltro(texto(edtSaidaDe), texto(edtSaidaAte));
     textos.periodoEntrada = textoPeriodoFiltro(texto(edtEntradaDe), texto(edtEntradaAte));
