@@ -7,6 +7,7 @@
 // --firebird-unit NAME (the database server's unit, default firebird3.0.service).
 #include "core/log_presenter.h"
 #include "core/program_context.h"
+#include "platform/fb/local_zone.h"
 #include "platform/svc/stop_signals.h"
 #include "platform/svc/systemd_unit.h"
 #include "service/un_srv_quadrivo_acesso.h"
@@ -48,6 +49,7 @@ int instalar(const QCommandLineParser& opcoes, bool remover)
 
 int main(int argc, char* argv[])
 {
+    qv::fb::pinLocalTimeZone();
     QCoreApplication application(argc, argv);
 
     QCommandLineParser opcoes;

@@ -5,6 +5,7 @@
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "platform/fb/local_zone.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/msgbox.h"
@@ -60,6 +61,7 @@ void movimentos(qv::fb::Database& db)
 
 int main(int argc, char** argv)
 {
+    qv::fb::pinLocalTimeZone();  // as the programs do at start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qv::ui::ScopedPresenter mensagens(std::make_shared<qv::ui::ScriptedPresenter>());

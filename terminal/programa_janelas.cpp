@@ -1,6 +1,7 @@
 #include "terminal/programa_janelas.h"
 
 #include "core/program_context.h"
+#include "platform/fb/local_zone.h"
 #include "platform/ui/qt/end_on_signal.h"
 #include "platform/ui/qt/localiser.h"
 #include "platform/ui/qt/qt_message_presenter.h"
@@ -24,6 +25,7 @@ bool efetuarLoginDoPrograma(TProgramContext& context)
 
 int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio)
 {
+    qv::fb::pinLocalTimeZone();
     QApplication application(argc, argv);
     // Before anything can open a box; each stage below ends the program once it was asked to.
     qv::ui::EndOnSignal parada;

@@ -671,12 +671,34 @@ public:
     {
         if (!cursor || atEof)
             return false;
-        if (cursorGeneration != tr->generation || !tr->isActive())
-            throw Error(QStringLiteral("The cursor was closed by the end of its transaction"));
+        checkCursorAlive();
         return detail::guarded(util(), [&] {
             Status st(att().master);
             return fetchInto(st.get(), tr->transaction);
         });
+    }
+
+    // The remaining rows, moved out of the row buffer under one status object.
+    std::vector<Row> fetchAll()
+    {
+        std::vector<Row> rows;
+        if (!cursor || atEof)
+            return rows;
+        checkCursorAlive();
+        detail::guarded(util(), [&] {
+            Status st(att().master);
+            while (fetchInto(st.get(), tr->transaction)) {
+                rows.push_back(std::move(current));
+                current.assign(columns.size(), Value());
+            }
+        });
+        return rows;
+    }
+
+    void checkCursorAlive() const
+    {
+        if (cursorGeneration != tr->generation || !tr->isActive())
+            throw Error(QStringLiteral("The cursor was closed by the end of its transaction"));
     }
 };
 
@@ -788,10 +810,7 @@ bool Statement::eof() const { return m_impl->atEof; }
 
 std::vector<Row> Statement::fetchAll()
 {
-    std::vector<Row> rows;
-    while (fetch())
-        rows.push_back(m_impl->current);
-    return rows;
+    return m_impl->fetchAll();
 }
 
 const std::vector<Column>& Statement::columns() const { return m_impl->columns; }
