@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     seed.start();
     semear(banco.database());
     std::printf("seeded %d movements in %.1f s\n", kMovimentos, static_cast<double>(seed.elapsed()) / 1000);
+    std::fflush(stdout);
 
     namespace rel = qv::relatorios;
     const rel::TPeriodo mes{QDate(2026, 3, 1), QDate(2026, 3, 30)};

@@ -65,8 +65,9 @@ QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
     const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
     const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
     // A parking movement's agreement part goes once, with the first item of its billing.
+    // "+ 0" keeps the server from walking the whole key index to find the minimum.
     const QString cp = comEstacionamento
-        ? QStringLiteral("sum(case when i.ID = (select min(i2.ID) from FAT_MOVTO_ITEM i2 where i2.FAT_MOVTO_ID = fm.ID")
+        ? QStringLiteral("sum(case when i.ID = (select min(i2.ID + 0) from FAT_MOVTO_ITEM i2 where i2.FAT_MOVTO_ID = fm.ID")
               + produtoPrimeiro
               + QStringLiteral(") then (select coalesce(sum(v.VL_CP), 0) from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
                                "else 0 end)")
@@ -84,29 +85,27 @@ QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
         .arg(cp, produto, operador, comEstacionamento ? QString() : QStringLiteral("not"));
 }
 
-// Post-paid stays without billing, by the day their agreement receivable was booked.
+// Post-paid stays without billing, by the day their agreement receivable was booked. The
+// receivables (no index on their movement) are read once and lead; every other table is
+// reached on its key, through outer joins that keep that order.
 QString estadiasPos(const TFiltroFaturamentoDia& f, bool deContrato)
 {
     const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
     const QString produto = f.produto ? QStringLiteral(" and p.ID = :PRODUTO") : QString();
-    const QString caixa = deContrato
-        ? QStringLiteral("left join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID ")
-        : QStringLiteral("join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID ");
     const QString contrato = deContrato
-        ? QStringLiteral("v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null")
-        : QStringLiteral("v.FAT_CONTRATO_ID is null");
+        ? QStringLiteral(" and v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null")
+        : QStringLiteral(" and v.FAT_CONTRATO_ID is null and co.ID is not null");
     return QStringLiteral("select cast(r.DH_LANC as date) as DT_FATURAMENTO, p.NM_PRODUTO, "
                           "cast(count(*) as numeric(18,4)) as QT, cast(sum(v.VL_CP) as numeric(18,4)) as CP, "
                           "cast(0 as numeric(18,4)) as AV "
-                          "from VORAN_MOVTO v ")
-        + caixa
-        + QStringLiteral("join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
-                         "join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
-                         "join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 "
-                         "where ")
-        + contrato
-        + QStringLiteral(" and v.FAT_MOVTO_ID is null and v.VL_CP > 0 and r.DH_LANC >= :INICIO and r.DH_LANC < :FIM")
-        + operador + produto + QStringLiteral(" group by 1, 2");
+                          "from VORAN_CONVENIORECEBER r "
+                          "left join VORAN_MOVTO v on v.HANDLE25 = r.FK_MOVTO "
+                          "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
+                          "left join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
+                          "left join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID "
+                          "where r.DH_LANC >= :INICIO and r.DH_LANC < :FIM and v.HANDLE25 is not null "
+                          "and p.ID is not null and v.FAT_MOVTO_ID is null and v.VL_CP > 0")
+        + contrato + operador + produto + QStringLiteral(" group by 1, 2");
 }
 
 constexpr std::array<const char*, kFaixasPermanencia> kRotulos = {
