@@ -103,9 +103,12 @@ TDemonstrativoCaixa TRelFaturamento::demonstrativo(const TFiltroPeriodoCaixa& f)
                                           "join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID where ")
         + noPeriodo(QStringLiteral("fm.DH_MOVTO")) + pagoEmCaixa(f);
     for (const auto& r : consultar(*trans, avulso, parametros(f))) d.totalFatAvulso = dinheiro(r[0]);
-    const QString pos = QStringLiteral("select sum(coalesce(v.VL_CP, 0)) from VORAN_MOVTO v where v.FK_SITUACAO = '") + kMovtoFechado
-        + QStringLiteral("' and v.VL_CP > 0 and exists (select 1 from VORAN_CONVENIORECEBER r where r.FK_MOVTO = v.HANDLE25 and ")
-        + noPeriodo(QStringLiteral("r.DH_LANC")) + QStringLiteral(")") + doOperador(f, QStringLiteral("v.FIN_CAIXAOPERADOR_ID"));
+    // Each movement once, reached through its key from the period's receivables.
+    const QString pos = QStringLiteral("select sum(coalesce(v.VL_CP, 0)) from (select distinct r.FK_MOVTO from VORAN_CONVENIORECEBER r "
+                                       "where ")
+        + noPeriodo(QStringLiteral("r.DH_LANC"))
+        + QStringLiteral(") x join VORAN_MOVTO v on v.HANDLE25 = x.FK_MOVTO where v.FK_SITUACAO = '") + kMovtoFechado
+        + QStringLiteral("' and v.VL_CP > 0") + doOperador(f, QStringLiteral("v.FIN_CAIXAOPERADOR_ID"));
     for (const auto& r : consultar(*trans, pos, parametros(f))) d.totalFatPos = dinheiro(r[0]);
     return d;
 }
