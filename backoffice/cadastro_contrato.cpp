@@ -240,44 +240,46 @@ TConsultaPesquisa montarPesquisaContrato(const TFiltroContrato& filtro)
                            "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID "
                            "where c.GEN_SITUACAO_ID = 1");
     const QString contem = QLatin1Char('%') + valor + QLatin1Char('%');
+    // Typed wider than any searched column, so a long value finds nothing instead of failing.
+    const QString valorTipado = QStringLiteral("cast(:VALOR as varchar(%1))").arg(TFiltroContrato::kTamanhoValor + 2);
     QString condicao;
     QString parametro = valor;
     switch (filtro.chave) {
     case TFiltroContrato::Todos: break;
     case TFiltroContrato::NomeCliente:
-        condicao = QStringLiteral(" and e.NM_ENTIDADE like :VALOR");
+        condicao = " and e.NM_ENTIDADE like " + valorTipado;
         parametro = contem;
         break;
     case TFiltroContrato::NomeCondutor:
-        condicao = QStringLiteral(" and exists (select 1 from VORAN_CONTRATO_VEICULO v where v.FAT_CONTRATO_ID = c.ID "
-                                  "and v.NM_CONDUTOR like :VALOR)");
+        condicao = " and exists (select 1 from VORAN_CONTRATO_VEICULO v where v.FAT_CONTRATO_ID = c.ID "
+                   "and v.NM_CONDUTOR like " + valorTipado + ")";
         parametro = contem;
         break;
     case TFiltroContrato::CpfCnpj:
         if (valor.size() == 11)
-            condicao = QStringLiteral(" and exists (select 1 from ENTIDADEFISICA f where f.FK_ENTIDADE = e.HANDLE25 "
-                                      "and f.NU_CPF = :VALOR)");
+            condicao = " and exists (select 1 from ENTIDADEFISICA f where f.FK_ENTIDADE = e.HANDLE25 "
+                       "and f.NU_CPF = " + valorTipado + ")";
         else if (valor.size() == 14)
-            condicao = QStringLiteral(" and exists (select 1 from ENTIDADEJURIDICA j where j.FK_ENTIDADE = e.HANDLE25 "
-                                      "and j.DE_CNPJ = :VALOR)");
+            condicao = " and exists (select 1 from ENTIDADEJURIDICA j where j.FK_ENTIDADE = e.HANDLE25 "
+                       "and j.DE_CNPJ = " + valorTipado + ")";
         break;
     case TFiltroContrato::Telefone:
-        condicao = QStringLiteral(" and exists (select 1 from TELEFONEENTIDADE t where t.FK_ENTIDADE = e.HANDLE25 "
-                                  "and t.NU_TELEFONEENTIDADE = :VALOR)");
+        condicao = " and exists (select 1 from TELEFONEENTIDADE t where t.FK_ENTIDADE = e.HANDLE25 "
+                   "and t.NU_TELEFONEENTIDADE = " + valorTipado + ")";
         break;
     case TFiltroContrato::Bairro:
-        condicao = QStringLiteral(" and exists (select 1 from ENTIDADEENDERECO d where d.FK_ENTIDADE = e.HANDLE25 "
-                                  "and d.DE_BAIRRO like :VALOR)");
+        condicao = " and exists (select 1 from ENTIDADEENDERECO d where d.FK_ENTIDADE = e.HANDLE25 "
+                   "and d.DE_BAIRRO like " + valorTipado + ")";
         parametro = contem;
         break;
     case TFiltroContrato::Placa:
-        condicao = QStringLiteral(" and exists (select 1 from VORAN_CONTRATO_VEICULO v where v.FAT_CONTRATO_ID = c.ID "
-                                  "and v.DE_PLACA = :VALOR)");
+        condicao = " and exists (select 1 from VORAN_CONTRATO_VEICULO v where v.FAT_CONTRATO_ID = c.ID "
+                   "and v.DE_PLACA = " + valorTipado + ")";
         break;
     case TFiltroContrato::Cartao:
-        condicao = QStringLiteral(" and exists (select 1 from ACS_CRED_SMARTCARD l join ACS_SMARTCARD sc "
-                                  "on sc.ID = l.ACS_SMARTCARD_ID where l.ACS_CREDENCIADO_ID = a.ID "
-                                  "and sc.NU_SMARTCARD = :VALOR)");
+        condicao = " and exists (select 1 from ACS_CRED_SMARTCARD l join ACS_SMARTCARD sc "
+                   "on sc.ID = l.ACS_SMARTCARD_ID where l.ACS_CREDENCIADO_ID = a.ID "
+                   "and sc.NU_SMARTCARD = " + valorTipado + ")";
         break;
     }
     if (!condicao.isEmpty()) {

@@ -84,8 +84,10 @@ private:
     std::int64_t FCodCartao = 0;
 };
 
-// The contract search: key 0 "Todos" to 7 "Cartão" and the value, always a parameter.
+// The contract search: key 0 "Todos" to 7 "Cartão" and the value, always a parameter, of at
+// most kTamanhoValor characters.
 struct TFiltroContrato {
+    static constexpr int kTamanhoValor = 100;
     enum Chave { Todos = 0, NomeCliente, NomeCondutor, CpfCnpj, Telefone, Bairro, Placa, Cartao };
     Chave chave = NomeCliente;
     QString valor;

@@ -78,6 +78,7 @@ Tfrm_pesq_CONTRATO::Tfrm_pesq_CONTRATO(TAmbienteCadastro& ambiente, QWidget* par
                                                       edtValor})
         layoutFiltros->insertWidget(posicao++, w);
     edtValor->setMinimumWidth(220);
+    edtValor->setMaxLength(TFiltroContrato::kTamanhoValor);
     connect(edtValor, &QLineEdit::returnPressed, this, [this] { abreDataSet(); });
 
     auto* modelo = static_cast<TDataSetTableModel*>(grade().model());

@@ -417,12 +417,20 @@ TEST_F(ContratoTelaTest, SearchListsActiveContractsPaintedByValidity)
         {6, "'OR''='", {}},
         {3, "123456789012", {QStringLiteral("JOANA MENSALISTA"), QStringLiteral("PEDRO AVULSO")}},
         {7, "4242", {}},
+        // Longer than any column: nothing found, no database error.
+        {1, "JOANA MENSALISTA DA SILVA PEREIRA DE OLIVEIRA SANTOS COSTA RIBEIRO ALMEIDA CARVALHO GOMES MARTINS "
+            "ROCHA LIMA ARAUJO FERNANDES BARBOSA", {}},
+        {2, "PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO PEDRO", {}},
+        {4, "1198765432111987654321119876543211", {}},
+        {5, "CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO CENTRO", {}},
+        {6, "XYZ9A87XYZ9A87", {}},
+        {7, "42424242424242424242424242424242424242424242", {}},
     };
     for (const Filtro& f : filtros) {
         SCOPED_TRACE(f.valor);
         chave->setCurrentIndex(f.chave);
         filho<QLineEdit>(pesquisa, QStringLiteral("edtValor"))->setText(QLatin1String(f.valor));
-        ASSERT_TRUE(pesquisa.abreDataSet());
+        ASSERT_TRUE(pesquisa.abreDataSet()) << textos().join(QLatin1Char('\n')).toStdString();
         QStringList clientes;
         for (int r = 0; r < grid.model()->rowCount(); ++r) clientes << grid.model()->index(r, 0).data().toString().trimmed();
         EXPECT_EQ(clientes, f.clientes);
