@@ -8,6 +8,7 @@ PACKAGES=(
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev libcups2-dev cups-daemon libpcsclite-dev
     libsodium-dev libxml2-utils fonts-dejavu-core
+    xvfb xdotool
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

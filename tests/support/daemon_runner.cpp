@@ -32,7 +32,26 @@ QByteArray crlf(const QStringList& lines)
     return text;
 }
 
+// CPU time (user + system, in ticks) the process has used so far; -1 when it is gone.
+long long cpuTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // The fields after the command name, which ends with the last ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
 }  // namespace
+
+bool processIdle(qint64 pid, std::chrono::milliseconds span)
+{
+    const long long before = cpuTime(pid);
+    QThread::msleep(static_cast<unsigned long>(span.count()));
+    return before >= 0 && cpuTime(pid) == before;
+}
 
 void ensureCoreApplication()
 {

@@ -76,6 +76,9 @@ private:
     QString m_output;
 };
 
+// Whether the process used no CPU time during `span`: it waits on a dialog or its event loop.
+bool processIdle(qint64 pid, std::chrono::milliseconds span);
+
 // Polls `condition` every 50 ms until it holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 

@@ -52,24 +52,10 @@ bool chegouAoLogin(const qv::test::TestInstallation& instalacao)
     return instalacao.logText().contains(QStringLiteral("Login automático ignorado"));
 }
 
-// CPU time (user + system, in ticks) the process has used so far; -1 when it is gone.
-long long tempoDeCpu(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    // The fields after the command name, which ends with the last ')'.
-    const QByteArray texto = stat.readAll();
-    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
-    if (campos.size() < 13) return -1;
-    return campos[11].toLongLong() + campos[12].toLongLong();
-}
-
 // Whether the process used no CPU for a whole second: it waits on a dialog.
 bool parado(qint64 pid)
 {
-    const long long antes = tempoDeCpu(pid);
-    std::this_thread::sleep_for(1s);
-    return antes >= 0 && tempoDeCpu(pid) == antes;
+    return qv::test::processIdle(pid, 1s);
 }
 
 enum class Etapa { AvisoNoInicio, Login, JanelaPrincipal };
