@@ -50,6 +50,7 @@ Tfrm_RelatorioBase::Tfrm_RelatorioBase(const TAmbienteCadastro& ambiente, TCabec
     auto* lResultado = new QVBoxLayout(tabResultado);
     lResultado->setContentsMargins(0, 0, 0, 0);
     frxPreview = new qv::report::ReportPreview(tabResultado);
+    frxPreview->setOutputButtonsVisible(false);  // the screen's own buttons do it
     frxPreview->setObjectName(QStringLiteral("frxPreview"));
     lResultado->addWidget(frxPreview);
     pgcPrincipal->addTab(tabFiltro, QStringLiteral("Filtro"));

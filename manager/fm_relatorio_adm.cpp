@@ -75,11 +75,10 @@ Tfrm_RelatorioAdm::Tfrm_RelatorioAdm(const TAmbienteCadastro& ambiente, TIdentid
     auto* lResultado = new QVBoxLayout(tabResultado);
     lResultado->setContentsMargins(0, 0, 0, 0);
     frxPreview = new rp::ReportPreview(tabResultado);
+    // The window's own print and PDF buttons serve both pages; the preview's would repeat them.
+    frxPreview->setOutputButtonsVisible(false);
     frxPreview->setObjectName(QStringLiteral("frxPreview"));
     lResultado->addWidget(frxPreview);
-    // The window's own print and PDF buttons serve both pages; the preview's would repeat them.
-    for (const char* nome : {"btnImprimir", "btnPdf"})
-        if (auto* b = frxPreview->findChild<QPushButton*>(QLatin1String(nome))) b->hide();
     pgcRelatorio->addTab(tabResultado, QStringLiteral("Resultado"));
 
     connect(pgcRelatorio, &QTabWidget::currentChanged, this, &Tfrm_RelatorioAdm::paginaMudou);

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -49,6 +50,8 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     m_btnZoomMais = makeButton(this, "btnZoomMais", QStringLiteral("+"), QStringLiteral("Aumentar o zoom"));
     m_lblPagina = new QLabel(this);
     m_lblPagina->setObjectName(QStringLiteral("lblPagina"));
+    m_lblPagina->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Página 9999 de 9999")) + 8);
+    m_lblPagina->setAlignment(Qt::AlignCenter);
     m_lblZoom = new QLabel(this);
     m_lblZoom->setObjectName(QStringLiteral("lblZoom"));
     m_lblZoom->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("300%")) + 8);
@@ -69,13 +72,13 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_btnZoomMais);
     bar->addStretch();
 
+    // The sheet keeps its own size, so the whole page can be scrolled to from its top.
     m_lblFolha = new QLabel;
     m_lblFolha->setObjectName(QStringLiteral("lblFolha"));
-    m_lblFolha->setAlignment(Qt::AlignCenter);
     m_area = new QScrollArea(this);
     m_area->setObjectName(QStringLiteral("scrFolhas"));
     m_area->setWidget(m_lblFolha);
-    m_area->setWidgetResizable(true);
+    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_area->setBackgroundRole(QPalette::Dark);
 
     auto* layout = new QVBoxLayout(this);
@@ -99,12 +102,26 @@ void ReportPreview::setReport(PreparedReport report)
     m_report = std::move(report);
     m_page = 0;
     refresh();
+    scrollToTop();
 }
 
 void ReportPreview::showPage(int index)
 {
     m_page = std::clamp(index, 0, std::max(0, m_report.pageCount() - 1));
     refresh();
+    scrollToTop();
+}
+
+void ReportPreview::setOutputButtonsVisible(bool visible)
+{
+    m_btnImprimir->setVisible(visible);
+    m_btnPdf->setVisible(visible);
+}
+
+void ReportPreview::scrollToTop()
+{
+    m_area->verticalScrollBar()->setValue(0);
+    m_area->horizontalScrollBar()->setValue(0);
 }
 
 void ReportPreview::setZoom(double zoom)
@@ -179,6 +196,7 @@ void ReportPreview::refresh()
     m_lblZoom->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
     if (!any) {
         m_lblFolha->clear();
+        m_lblFolha->adjustSize();
         return;
     }
     QImage sheet = renderPage(m_report, m_page, kScreenDpi * m_zoom);
@@ -187,6 +205,7 @@ void ReportPreview::refresh()
     edge.drawRect(sheet.rect().adjusted(0, 0, -1, -1));
     edge.end();
     m_lblFolha->setPixmap(QPixmap::fromImage(sheet));
+    m_lblFolha->adjustSize();
 }
 
 }  // namespace qv::report

@@ -27,6 +27,9 @@ public:
     void zoomIn();
     void zoomOut();
 
+    // Hides the preview's own "Imprimir" and "PDF" where the screen around it has them.
+    void setOutputButtonsVisible(bool visible);
+
     // Printer dialog, then every chosen page. False when cancelled, empty or failed.
     bool print();
     // Asks for the file, then writes it. False when cancelled, empty or failed.
@@ -36,6 +39,7 @@ public:
 
 private:
     void refresh();
+    void scrollToTop();
 
     PreparedReport m_report;
     int m_page = 0;

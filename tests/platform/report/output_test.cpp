@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,8 +168,22 @@ TEST_F(ReportOutput, PreviewPagesThroughAndZooms)
     EXPECT_FALSE(button("btnZoomMais")->isEnabled());
     preview.setZoom(1.0);
 
-    preview.setReport(smallReport().prepare());
+    // A page taller than the view opens at its top and scrolls to its foot.
+    r.page.size = QPageSize::A4;
+    preview.setReport(r.prepare());
     preview.show();
+    QCoreApplication::processEvents();
+    auto* area = preview.findChild<QScrollArea*>(QStringLiteral("scrFolhas"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(label("lblFolha")->size(), label("lblFolha")->pixmap().deviceIndependentSize().toSize());
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    preview.setReport(r.prepare());
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_GE(label("lblPagina")->width(), label("lblPagina")->fontMetrics().horizontalAdvance(label("lblPagina")->text()));
+
+    preview.setReport(smallReport().prepare());
     QCoreApplication::processEvents();
     EXPECT_TRUE(preview.grab().save(screensDir() + QStringLiteral("/report_preview.png")));
 }
