@@ -142,4 +142,27 @@ TEST_F(Fumaca, TerminalLogsInAndRegistersAVehicleEntryByPlate)
     programa.encerrar();
 }
 
+TEST_F(Fumaca, AdministrationLogsInAndRegistersAVehicleColourThroughTheMenu)
+{
+    ProgramaNoX programa("QuadrivoADM");
+    auto& banco = programa.banco();
+    const QString cores = QStringLiteral("select count(*) from GEN_COR where NM_COR = 'GRAFITE FUMACA'");
+    ASSERT_EQ(banco.count(cores), 0);
+
+    programa.iniciar();
+    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    // Alt takes the menu bar; Utilitários > Outros > Genéricos > Cor de veículo.
+    for (const char* tecla : {"alt", "Left", "Left", "Down", "Down", "Down", "Down", "Right", "Down", "Right", "Return"})
+        ASSERT_TRUE(programa.tela().key(QLatin1String(tecla)));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no registration window" << programa.relato();
+    // F10 a new record, the description, F6 saves.
+    ASSERT_TRUE(programa.tela().key(QStringLiteral("F10")));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(programa.tela().type(QStringLiteral("GRAFITE FUMACA")) && programa.tela().key(QStringLiteral("F6")));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(cores) == 1; }, 30s)) << programa.relato();
+
+    programa.encerrar();
+}
+
 }  // namespace
