@@ -771,6 +771,7 @@ TEST_F(FrmMainTest, PatioPageReleasesASettledVehicleOnceAndPrints)
 // shows what the window changed once it closes.
 TEST_F(FrmMainTest, PatioDoubleClickEditsTheRowsMovement)
 {
+    abrirCaixa();
     const QString placa = novaPlaca();
     const QString handle = db().getGenerator(QStringLiteral("VORAN_MOVTO"));
     executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
