@@ -145,7 +145,7 @@ std::optional<TContratoVeiculo> TEntradaTerminal::getContrato(const QString& pla
                        "inner join VORAN_CONTRATO e on e.FAT_CONTRATO_ID = b.ID "
                        "inner join ACS_CREDENCIADO ac on ac.FAT_CONTRATO_ID = b.ID "
                        "left join VORAN_TABELAPRECO st on st.FAT_PRODUTO_ID = b.FAT_PRODUTO_ID "
-                       "where a.DE_PLACA = :PLACA and a.GEN_SITUACAO_ID = 1"),
+                       "where a.DE_PLACA = :PLACA and a.GEN_SITUACAO_ID = 1 and b.GEN_SITUACAO_ID = 1"),
         {{QStringLiteral("PLACA"), placa}});
     if (!linha) return std::nullopt;
     const qv::fb::Row& r = *linha;

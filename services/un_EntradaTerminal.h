@@ -81,6 +81,7 @@ public:
 
     // TX_MOTIVO of the plate's active block; nothing when it has none.
     std::optional<QString> getBloqueio(const QString& placa);
+    // The contract of the plate: an active vehicle of an active contract; nothing otherwise.
     std::optional<TContratoVeiculo> getContrato(const QString& placa);
     bool podeAcessar(std::int64_t idCredenciado, QString& mensagem);
 

@@ -292,6 +292,12 @@ TEST_F(EntradaTerminalTest, MonthlyCustomerEntryKeepsTheContract)
                   d.dhEntrada);
     }
     EXPECT_FALSE(entrada.getContrato(novaPlaca()));
+
+    // A deleted contract no longer makes its plate a monthly customer's: it enters as anyone.
+    const Mensalista excluido = novoMensalista(qv::acs::kFormaIsento);
+    executar(QStringLiteral("update FAT_CONTRATO set GEN_SITUACAO_ID = 2 where ID = :ID"),
+             {{QStringLiteral("ID"), excluido.contrato}});
+    EXPECT_FALSE(entrada.getContrato(excluido.placa));
 }
 
 TEST_F(EntradaTerminalTest, RefusedAccessDecisionIsTheCallers)
