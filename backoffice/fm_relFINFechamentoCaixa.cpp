@@ -5,7 +5,7 @@
 
 Tfrm_relFINFechamentoCaixa::Tfrm_relFINFechamentoCaixa(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
                                                        QWidget* parent)
-    : Tfrm_RelatorioBase(ambiente, std::move(cabecalho), false, parent), FRel(ambiente.db)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::cadastro(false), parent), FCabecalho(std::move(cabecalho)), FRel(ambiente.db)
 {
     setObjectName(QStringLiteral("frm_relFINFechamentoCaixa"));
     setNomeFormulario(QStringLiteral("Demostrativo de movimentação"));
@@ -20,14 +20,14 @@ Tfrm_relFINFechamentoCaixa::Tfrm_relFINFechamentoCaixa(const TAmbienteCadastro& 
 
 TFiltroPeriodoCaixa Tfrm_relFINFechamentoCaixa::filtro() const
 {
-    return {edtDataInicio->date(), edtDataFinal->date(), operador(), std::nullopt};
+    return {dtInicio->date(), dtFinal->date(), escolhaId(*cbxOperador), std::nullopt};
 }
 
-qv::report::Report Tfrm_relFINFechamentoCaixa::montarRelatorio()
+std::optional<qv::report::Report> Tfrm_relFINFechamentoCaixa::montarRelatorio()
 {
     const TFiltroPeriodoCaixa f = filtro();
     FDados = FRel.demonstrativo(f);
-    return relatorioDemonstrativo(FCabecalho, textoOperador(), f.inicio, f.fim, FDados);
+    return relatorioDemonstrativo(FCabecalho, textoEscolha(*cbxOperador), f.inicio, f.fim, FDados);
 }
 
 namespace fm_relFINFechamentoCaixa {

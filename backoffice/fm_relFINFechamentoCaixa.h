@@ -15,9 +15,10 @@ public:
     const TDemonstrativoCaixa& dados() const { return FDados; }
 
 protected:
-    qv::report::Report montarRelatorio() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
 
 private:
+    TCabecalhoRelatorio FCabecalho;
     TRelFaturamento FRel;
     TDemonstrativoCaixa FDados;
 };

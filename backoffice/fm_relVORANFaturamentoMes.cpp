@@ -9,7 +9,7 @@
 
 Tfrm_relVORANFaturamentoMes::Tfrm_relVORANFaturamentoMes(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
                                                          QWidget* parent)
-    : Tfrm_RelatorioBase(ambiente, std::move(cabecalho), true, parent), FRel(ambiente.db)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::cadastro(true), parent), FCabecalho(std::move(cabecalho)), FRel(ambiente.db)
 {
     setObjectName(QStringLiteral("frm_relVORANFaturamentoMes"));
     setNomeFormulario(QStringLiteral("Relatório de faturamento por mês"));
@@ -20,23 +20,23 @@ Tfrm_relVORANFaturamentoMes::Tfrm_relVORANFaturamentoMes(const TAmbienteCadastro
     filtroPeriodoOperador(grade);
     grade->addWidget(new QLabel(QStringLiteral("Produto/Serviço"), tabFiltro), 3, 0);
     grade->addWidget(lista(cbxProduto, btnLimparProduto, QStringLiteral("Produto")), 3, 1);
-    preencherLista(cbxProduto, qv::relatorios::listaProdutos(FAmbiente.db));
+    preencherLista(*cbxProduto, qv::relatorios::listaProdutos(FAmbiente.db));
     grade->setColumnStretch(2, 1);
     grade->setRowStretch(4, 1);
 }
 
 TFiltroPeriodoCaixa Tfrm_relVORANFaturamentoMes::filtro() const
 {
-    TFiltroPeriodoCaixa f{edtDataInicio->date(), edtDataFinal->date(), operador(), std::nullopt};
-    if (const QString p = chave(cbxProduto); !p.isEmpty()) f.produto = p.toLongLong();
+    TFiltroPeriodoCaixa f{dtInicio->date(), dtFinal->date(), escolhaId(*cbxOperador), std::nullopt};
+    f.produto = escolhaId(*cbxProduto);
     return f;
 }
 
-qv::report::Report Tfrm_relVORANFaturamentoMes::montarRelatorio()
+std::optional<qv::report::Report> Tfrm_relVORANFaturamentoMes::montarRelatorio()
 {
     const TFiltroPeriodoCaixa f = filtro();
     FLinhas = FRel.faturamentoMes(f);
-    return relatorioFaturamentoMes(FCabecalho, textoOperador(), f.inicio, f.fim, FLinhas);
+    return relatorioFaturamentoMes(FCabecalho, textoEscolha(*cbxOperador), f.inicio, f.fim, FLinhas);
 }
 
 void Tfrm_relVORANFaturamentoMes::gravarExcel(const QString& arquivo) { exportarFaturamentoMesXLS(arquivo, FLinhas); }

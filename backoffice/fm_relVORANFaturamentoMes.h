@@ -15,11 +15,12 @@ public:
     const std::vector<TLinhaFaturamentoMes>& resultado() const { return FLinhas; }
 
 protected:
-    qv::report::Report montarRelatorio() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
     bool temLinhas() const override { return !FLinhas.empty(); }
     void gravarExcel(const QString& arquivo) override;
 
 private:
+    TCabecalhoRelatorio FCabecalho;
     TRelFaturamento FRel;
     std::vector<TLinhaFaturamentoMes> FLinhas;
     QComboBox* cbxProduto;

@@ -30,7 +30,7 @@ QHBoxLayout* deAte(QWidget* de, const QString& rotuloAte, QWidget* ate)
 
 Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
                                                      QWidget* parent)
-    : Tfrm_RelatorioBase(ambiente, std::move(cabecalho), true, parent), FRel(ambiente.db)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::cadastro(true), parent), FCabecalho(std::move(cabecalho)), FRel(ambiente.db)
 {
     setObjectName(QStringLiteral("frm_relVORANMovtoPeriodo"));
     setNomeFormulario(QStringLiteral("Relatótio de acessos"));
@@ -88,8 +88,8 @@ Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& am
     edtSaidaDe->setDate(hoje);
     edtSaidaAte->setDate(hoje);
     FCredenciados = FRel.credenciados();
-    preencherLista(cbxCredenciado, FCredenciados);
-    preencherLista(cbxProduto, qv::relatorios::listaProdutos(FAmbiente.db));
+    preencherLista(*cbxCredenciado, FCredenciados);
+    preencherLista(*cbxProduto, qv::relatorios::listaProdutos(FAmbiente.db));
     limparCredenciado();
 
     connect(cbxCredenciado, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -103,8 +103,8 @@ void Tfrm_relVORANMovtoPeriodo::escolherCredenciado()
     const int i = cbxCredenciado->currentIndex();
     if (i < 0 || i >= static_cast<int>(FCredenciados.size())) return;
     const std::int64_t pessoa = FCredenciados[static_cast<std::size_t>(i)].pessoa;
-    preencherLista(cbxVeiculo, FRel.veiculos(pessoa));
-    preencherLista(cbxCartao, FRel.cartoes(pessoa));
+    preencherLista(*cbxVeiculo, FRel.veiculos(pessoa));
+    preencherLista(*cbxCartao, FRel.cartoes(pessoa));
     for (auto [combo, limpar] : {std::pair{cbxVeiculo, btnLimparVeiculo}, std::pair{cbxCartao, btnLimparCartao}}) {
         combo->setEnabled(combo->count() > 0);
         limpar->setEnabled(combo->count() > 0);
@@ -133,7 +133,7 @@ TFiltroAcessoPeriodo Tfrm_relVORANMovtoPeriodo::filtro() const
     f.grupo = static_cast<TGrupoAcesso>(std::max(0, cbxGrupoAcesso->currentIndex()));
     f.somenteFaturamento = chkSomenteFaturamento->isChecked();
     f.somenteValidadosCaixa = chkSomenteValidados->isChecked();
-    if (const QString p = chave(cbxProduto); !p.isEmpty()) f.produto = p.toLongLong();
+    f.produto = escolhaId(*cbxProduto);
     f.placa = edtPlaca->text();
     f.numCartao = edtNumCartao->text();
     const int i = cbxCredenciado->currentIndex();
@@ -145,7 +145,7 @@ TFiltroAcessoPeriodo Tfrm_relVORANMovtoPeriodo::filtro() const
     return f;
 }
 
-qv::report::Report Tfrm_relVORANMovtoPeriodo::montarRelatorio()
+std::optional<qv::report::Report> Tfrm_relVORANMovtoPeriodo::montarRelatorio()
 {
     FLinhas = FRel.linhas(filtro());
     const auto texto = [](const QDateEdit* e) { return data(e) ? e->text() : QString(); };

@@ -18,11 +18,12 @@ public:
     const std::vector<TLinhaAcesso>& resultado() const { return FLinhas; }
 
 protected:
-    qv::report::Report montarRelatorio() override;
+    std::optional<qv::report::Report> montarRelatorio() override;
     bool temLinhas() const override { return !FLinhas.empty(); }
     void gravarExcel(const QString& arquivo) override;
 
 private:
+    TCabecalhoRelatorio FCabecalho;
     void escolherCredenciado();
     void limparCredenciado();
 

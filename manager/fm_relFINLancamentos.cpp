@@ -11,7 +11,7 @@ namespace rel = qv::relatorios;
 
 Tfrm_relFINLancamento::Tfrm_relFINLancamento(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                                              QWidget* parent)
-    : Tfrm_RelatorioAdm(ambiente, std::move(identidade), parent)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::administracao(std::move(identidade)), parent)
 {
     setObjectName(QStringLiteral("frm_relFINLancamento"));
     setNomeFormulario(QStringLiteral("Lançamentos financeiros"));

@@ -2,9 +2,9 @@
 // Financial entries: one line per apportionment of the entries of a period, by operator,
 // person and account.
 
-#include "manager/fm_relatorio_adm.h"
+#include "backoffice/fm_RelatorioBase.h"
 
-class Tfrm_relFINLancamento : public Tfrm_RelatorioAdm {
+class Tfrm_relFINLancamento : public Tfrm_RelatorioBase {
 public:
     Tfrm_relFINLancamento(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade, QWidget* parent = nullptr);
 
@@ -13,7 +13,6 @@ protected:
     std::optional<qv::report::Report> montarRelatorio() override;
 
 private:
-    QComboBox* cbxOperador;
     QComboBox* cbxPessoa;
     QComboBox* cbxPlanoConta;
 };

@@ -2,9 +2,9 @@
 // Paying customers of a period: per person of a billing contract, the quantity billed and
 // the amount paid.
 
-#include "manager/fm_relatorio_adm.h"
+#include "backoffice/fm_RelatorioBase.h"
 
-class Tfrm_relPagantesDoPeriodo : public Tfrm_RelatorioAdm {
+class Tfrm_relPagantesDoPeriodo : public Tfrm_RelatorioBase {
 public:
     Tfrm_relPagantesDoPeriodo(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                               QWidget* parent = nullptr);

@@ -10,7 +10,7 @@ namespace rel = qv::relatorios;
 
 Tfrm_relVORANEstatisticaAcesso::Tfrm_relVORANEstatisticaAcesso(const TAmbienteCadastro& ambiente,
                                                                TIdentidadeRelatorio identidade, QWidget* parent)
-    : Tfrm_RelatorioAdm(ambiente, std::move(identidade), parent)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::administracao(std::move(identidade)), parent)
 {
     setObjectName(QStringLiteral("frm_relVORANEstatisticaAcesso"));
     setNomeFormulario(QStringLiteral("Estatística de acesso"));

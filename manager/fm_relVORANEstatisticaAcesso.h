@@ -1,9 +1,9 @@
 #pragma once
 // Access statistics: how many stays of the period fell in each length class, and their value.
 
-#include "manager/fm_relatorio_adm.h"
+#include "backoffice/fm_RelatorioBase.h"
 
-class Tfrm_relVORANEstatisticaAcesso : public Tfrm_RelatorioAdm {
+class Tfrm_relVORANEstatisticaAcesso : public Tfrm_RelatorioBase {
 public:
     Tfrm_relVORANEstatisticaAcesso(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                                    QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ namespace rel = qv::relatorios;
 
 Tfrm_relVORANFaturamentoDia::Tfrm_relVORANFaturamentoDia(const TAmbienteCadastro& ambiente,
                                                          TIdentidadeRelatorio identidade, QWidget* parent)
-    : Tfrm_RelatorioAdm(ambiente, std::move(identidade), parent)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::administracao(std::move(identidade)), parent)
 {
     setObjectName(QStringLiteral("frm_relVORANFaturamentoDia"));
     setNomeFormulario(QStringLiteral("Relatório de faturamento por dia"));

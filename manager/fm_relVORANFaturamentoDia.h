@@ -2,9 +2,9 @@
 // Billing by day: per day and product the quantity, the agreement part, the loose part and
 // their total, with the export of the rows to a worksheet.
 
-#include "manager/fm_relatorio_adm.h"
+#include "backoffice/fm_RelatorioBase.h"
 
-class Tfrm_relVORANFaturamentoDia : public Tfrm_RelatorioAdm {
+class Tfrm_relVORANFaturamentoDia : public Tfrm_RelatorioBase {
 public:
     Tfrm_relVORANFaturamentoDia(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                                 QWidget* parent = nullptr);
@@ -19,7 +19,6 @@ protected:
     std::optional<qv::report::Report> montarRelatorio() override;
 
 private:
-    QComboBox* cbxOperador;
     QComboBox* cbxProduto;
     QPushButton* btnExcel;
     std::vector<qv::relatorios::TLinhaFaturamentoDia> FLinhas;

@@ -17,7 +17,7 @@ namespace {
 
 const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
-QLineEdit* campoData(QWidget* pai, const QString& nome)
+QLineEdit* campoDataTexto(QWidget* pai, const QString& nome)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -30,7 +30,7 @@ QLineEdit* campoData(QWidget* pai, const QString& nome)
 
 Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                                            QWidget* parent)
-    : Tfrm_RelatorioAdm(ambiente, std::move(identidade), parent)
+    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::administracao(std::move(identidade)), parent)
 {
     setObjectName(QStringLiteral("frm_rel_credenciado"));
     setNomeFormulario(QStringLiteral("Relatório de Credenciado/Mensalista"));
@@ -39,8 +39,8 @@ Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TI
     FSegListaFuncoes = {FSegNomeFuncaoVisualizar};
     cbxCredenciado = adicionarLista(QStringLiteral("cbxCredenciado"), QStringLiteral("Credenciado/Mensalista"),
                                     QStringLiteral("btnLimparCredenciado"));
-    edtUltimoAcessoDe = campoData(tabFiltro, QStringLiteral("edtUltimoAcessoDe"));
-    edtUltimoAcessoAte = campoData(tabFiltro, QStringLiteral("edtUltimoAcessoAte"));
+    edtUltimoAcessoDe = campoDataTexto(tabFiltro, QStringLiteral("edtUltimoAcessoDe"));
+    edtUltimoAcessoAte = campoDataTexto(tabFiltro, QStringLiteral("edtUltimoAcessoAte"));
     auto* linha = new QHBoxLayout();
     linha->addWidget(new QLabel(QStringLiteral("De"), tabFiltro));
     linha->addWidget(edtUltimoAcessoDe);

@@ -2,9 +2,11 @@
 // Credentialed persons (monthly customers): their contracts with value, validity and last
 // access, by person and by the day of the last access.
 
-#include "manager/fm_relatorio_adm.h"
+#include "backoffice/fm_RelatorioBase.h"
 
-class Tfrm_rel_credenciado : public Tfrm_RelatorioAdm {
+class QLineEdit;
+
+class Tfrm_rel_credenciado : public Tfrm_RelatorioBase {
 public:
     Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade, QWidget* parent = nullptr);
 
