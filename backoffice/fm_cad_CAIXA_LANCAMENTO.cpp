@@ -4,6 +4,7 @@
 #include "backoffice/fm_baixa_lancamento.h"
 #include "backoffice/fm_cad_CAIXA_LANC_RATEIO.h"
 #include "backoffice/fm_pesq_CAIXA_LANCAMENTO.h"
+#include "backoffice/grade_leitura.h"
 #include "backoffice/registros_financeiro.h"
 #include "core/un_conversao.h"
 #include "core/un_funcoes.h"
@@ -132,16 +133,10 @@ TRegistroLancamento& Tfrm_cad_CAIXA_LANCAMENTO::lancamento()
 QTableView* Tfrm_cad_CAIXA_LANCAMENTO::criarGrade(const QString& nome, const QString& lista,
                                                   std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
 {
-    auto* grade = new QTableView(pai);
-    grade->setObjectName(nome);
+    QTableView* grade = novaGradeLeitura(nome, pai);
     auto* modelo = new TDataSetTableModel(grade);
     modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
     grade->setModel(modelo);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     FModelos.push_back(modelo);
     return grade;
 }

@@ -9,6 +9,7 @@
 #include "backoffice/fm_cad_validade.h"
 #include "backoffice/fm_pagamento.h"
 #include "backoffice/fm_pesq_CONTRATO.h"
+#include "backoffice/grade_leitura.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -213,16 +214,10 @@ TRegistroContrato& Tfrm_cad_VORAN_CONTRATO::contrato() { return static_cast<TReg
 QTableView* Tfrm_cad_VORAN_CONTRATO::criarGrade(const QString& nome, const QString& lista,
                                                 std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
 {
-    auto* grade = new QTableView(pai);
-    grade->setObjectName(nome);
+    QTableView* grade = novaGradeLeitura(nome, pai);
     auto* modelo = new TDataSetTableModel(grade);
     modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
     grade->setModel(modelo);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     FModelos.emplace_back(lista, modelo);
     FGrades.emplace_back(lista, grade);
     return grade;

@@ -8,6 +8,7 @@
 #include "backoffice/fm_cad_TELEFONEENTIDADE.h"
 #include "backoffice/fm_cad_endereco_entidade.h"
 #include "backoffice/fm_pesq_entidade.h"
+#include "backoffice/grade_leitura.h"
 #include "backoffice/registros_cadastro.h"
 
 #include <QCheckBox>
@@ -288,16 +289,10 @@ TRegistroEntidade& Tfrm_cad_entidade::entidade()
 QTableView* Tfrm_cad_entidade::criarGrade(const QString& nome, const QString& lista,
                                           std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
 {
-    auto* grade = new QTableView(pai);
-    grade->setObjectName(nome);
+    QTableView* grade = novaGradeLeitura(nome, pai);
     auto* modelo = new TDataSetTableModel(grade);
     modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
     grade->setModel(modelo);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     FModelos.emplace_back(lista, modelo);
     FGrades.emplace_back(lista, grade);
     return grade;

@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_contrato.h"
 #include "backoffice/cadastro_lancadores.h"
+#include "backoffice/grade_leitura.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_parametro.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
@@ -23,13 +24,8 @@ const QString kModeloLeitor = QStringLiteral("PUA310V0");
 
 QTableView* gradeDetalhe(const QString& nome, TDataSetTableModel* modelo, QWidget* pai)
 {
-    auto* grade = new QTableView(pai);
-    grade->setObjectName(nome);
+    QTableView* grade = novaGradeLeitura(nome, pai);
     grade->setModel(modelo);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     return grade;
 }
 

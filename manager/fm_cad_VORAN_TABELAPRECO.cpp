@@ -1,6 +1,7 @@
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
+#include "backoffice/grade_leitura.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,13 +86,7 @@ Tfrm_cad_VORAN_TABELAPRECO::Tfrm_cad_VORAN_TABELAPRECO(TAmbienteCadastro& ambien
     auto* faixas = new QWidget(pgcTabela);
     faixas->setObjectName(QStringLiteral("tabFaixas"));
     auto* layoutFaixas = new QVBoxLayout(faixas);
-    grdFaixas = new QTableView(faixas);
-    grdFaixas->setObjectName(QStringLiteral("grdFaixas"));
-    grdFaixas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdFaixas->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdFaixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdFaixas->horizontalHeader()->setStretchLastSection(true);
-    grdFaixas->verticalHeader()->hide();
+    grdFaixas = novaGradeLeitura(QStringLiteral("grdFaixas"), faixas);
     grdFaixas->setModel(&FModeloFaixas);
     auto* botoes = new QHBoxLayout;
     auto* adicionar = botao(QStringLiteral("Adicionar"), "btnAdicionarFaixa", faixas);

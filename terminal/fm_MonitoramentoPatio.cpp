@@ -1,6 +1,7 @@
 #include "terminal/fm_MonitoramentoPatio.h"
 
 #include "backoffice/dataset_table_model.h"
+#include "backoffice/grade_leitura.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
@@ -47,12 +48,7 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     auto* opcoes = new QHBoxLayout(escolha);
     for (QRadioButton* r : {rbTodos, rbSomenteEntrada, rbSomenteSaida}) opcoes->addWidget(r);
 
-    cxGrdDados = new QTableView(this);
-    cxGrdDados->setObjectName(QStringLiteral("cxGrdDados"));
-    cxGrdDados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrdDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrdDados->verticalHeader()->hide();
-    cxGrdDados->horizontalHeader()->setStretchLastSection(true);
+    cxGrdDados = novaGradeLeitura(QStringLiteral("cxGrdDados"), this);
     m_modelo = new TDataSetTableModel(cxGrdDados);
     m_modelo->setDataSet(&qry_dados.dataSet(), {{QStringLiteral("DH_ENTRADA"), QStringLiteral("Entrada"), {}},
                                                 {QStringLiteral("DH_SAIDA"), QStringLiteral("Saída"), {}},

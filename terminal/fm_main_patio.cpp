@@ -1,6 +1,7 @@
 #include "terminal/fm_main_patio.h"
 
 #include "backoffice/dataset_table_model.h"
+#include "backoffice/grade_leitura.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/error/error_text.h"
@@ -30,14 +31,8 @@ TPatioPagina::TPatioPagina(Tfrm_main& janela, TDependenciasPatio dependencias)
 
 void TPatioPagina::montarTela(QWidget& pagina)
 {
-    cxGrdPatio = new QTableView(&pagina);
-    cxGrdPatio->setObjectName(QStringLiteral("cxGrdPatio"));
-    cxGrdPatio->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrdPatio->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrdPatio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrdPatio = novaGradeLeitura(QStringLiteral("cxGrdPatio"), &pagina);
     cxGrdPatio->setAlternatingRowColors(true);
-    cxGrdPatio->verticalHeader()->hide();
-    cxGrdPatio->horizontalHeader()->setStretchLastSection(true);
     m_modelo = new TDataSetTableModel(cxGrdPatio);
     m_modelo->setDataSet(&m_patio.dataSet(), {{QStringLiteral("DE_PLACA"), QStringLiteral("Placa"), {}},
                                               {QStringLiteral("NU_SMARTCARD"), QStringLiteral("Cartão"), {}},
