@@ -461,6 +461,15 @@ bool imagensDoMovimento(const TPassos& p)
     return true;
 }
 
+// The terminal finds a car's movements by plate and the movement search by plate and entry
+// day; neither column had an index of its own, so both read the whole table.
+bool indicesDeBusca(const TPassos& p)
+{
+    p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_PLACA ON VORAN_MOVTO (DE_PLACA)"_s);
+    p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_ENTRADA ON VORAN_MOVTO (DH_ENTRADA)"_s);
+    return true;
+}
+
 struct TPasso {
     const char* versao;
     bool (*executar)(const TPassos&);
@@ -488,6 +497,7 @@ constexpr TPasso kPassos[] = {
     {"1.3.7.2", tabelaDosMovimentos},
     {"1.3.8.0", validador},
     {"1.3.8.5", imagensDoMovimento},
+    {"1.3.8.5-1", indicesDeBusca},
 };
 
 // The text form of a parameter set: its column header, then one line per parameter in

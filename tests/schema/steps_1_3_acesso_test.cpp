@@ -271,7 +271,11 @@ TEST_F(OlderDatabaseMigration, RecordsEverySubStepOnceAndRunsNoneAgain)
         SCOPED_TRACE(versao.toStdString());
         EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '%1'").arg(versao)), 1);
     }
-    EXPECT_EQ(TUp_1_3_acesso::versoes().size(), 21);
+    EXPECT_EQ(TUp_1_3_acesso::versoes().size(), 22);
+    // The movement's plate and entry time are found through an index of their own.
+    EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'VORAN_MOVTO' "
+                                         "and RDB$INDEX_NAME in ('IDX_VORAN_MOVTO_PLACA', 'IDX_VORAN_MOVTO_ENTRADA')")),
+              2);
     EXPECT_FALSE(TUp_1_3_acesso(s_db->ctx()).execute());
 }
 
