@@ -143,23 +143,9 @@ void Tfrm_CaixaGeral::montarTela()
     actGerarLote->setObjectName(QStringLiteral("actGerarLote"));
     atualizarMaisOpcoes();
 
-    auto* layout = new QVBoxLayout(pnlConteudo);
-    auto* cabecalho = new QGridLayout();
-    lblAbertura = new QLabel(pnlConteudo);
-    lblAbertura->setObjectName(QStringLiteral("lblAbertura"));
-    lblFechamento = new QLabel(pnlConteudo);
-    lblFechamento->setObjectName(QStringLiteral("lblFechamento"));
-    cabecalho->addWidget(new QLabel(QStringLiteral("Abertura:"), pnlConteudo), 0, 0);
-    cabecalho->addWidget(lblAbertura, 0, 1);
-    cabecalho->addWidget(new QLabel(QStringLiteral("Fechamento:"), pnlConteudo), 0, 2);
-    cabecalho->addWidget(lblFechamento, 0, 3);
-    cabecalho->setColumnStretch(1, 1);
-    cabecalho->setColumnStretch(3, 1);
-    layout->addLayout(cabecalho);
-
-    pgcDados = new QTabWidget(pnlConteudo);
-    pgcDados->setObjectName(QStringLiteral("pgcDados"));
-    layout->addWidget(pgcDados, 1);
+    pgcDados = qv::fechamento::cabecalhoComPaginas(
+        pnlConteudo, {{QStringLiteral("Abertura:"), QStringLiteral("lblAbertura"), &lblAbertura},
+                      {QStringLiteral("Fechamento:"), QStringLiteral("lblFechamento"), &lblFechamento}});
 
     QWidget* tabResumo = aba(pgcDados, QStringLiteral("tabResumo"), QStringLiteral("Fechamento de caixa geral"));
     auto* lResumo = new QGridLayout(tabResumo);

@@ -70,28 +70,10 @@ void Tfrm_FechamentoCaixa::montarTela()
     actLancarAcesso->setObjectName(QStringLiteral("actLancarAcesso"));
     atualizarMaisOpcoes();
 
-    auto* layout = new QVBoxLayout(pnlConteudo);
-    auto* cabecalho = new QGridLayout();
-    lblOperador = new QLabel(pnlConteudo);
-    lblOperador->setObjectName(QStringLiteral("lblOperador"));
-    lblAbertura = new QLabel(pnlConteudo);
-    lblAbertura->setObjectName(QStringLiteral("lblAbertura"));
-    lblFechamento = new QLabel(pnlConteudo);
-    lblFechamento->setObjectName(QStringLiteral("lblFechamento"));
-    cabecalho->addWidget(new QLabel(QStringLiteral("Operador:"), pnlConteudo), 0, 0);
-    cabecalho->addWidget(lblOperador, 0, 1);
-    cabecalho->addWidget(new QLabel(QStringLiteral("Abertura:"), pnlConteudo), 0, 2);
-    cabecalho->addWidget(lblAbertura, 0, 3);
-    cabecalho->addWidget(new QLabel(QStringLiteral("Fechamento:"), pnlConteudo), 0, 4);
-    cabecalho->addWidget(lblFechamento, 0, 5);
-    cabecalho->setColumnStretch(1, 1);
-    cabecalho->setColumnStretch(3, 1);
-    cabecalho->setColumnStretch(5, 1);
-    layout->addLayout(cabecalho);
-
-    pgcDados = new QTabWidget(pnlConteudo);
-    pgcDados->setObjectName(QStringLiteral("pgcDados"));
-    layout->addWidget(pgcDados, 1);
+    pgcDados = qv::fechamento::cabecalhoComPaginas(
+        pnlConteudo, {{QStringLiteral("Operador:"), QStringLiteral("lblOperador"), &lblOperador},
+                      {QStringLiteral("Abertura:"), QStringLiteral("lblAbertura"), &lblAbertura},
+                      {QStringLiteral("Fechamento:"), QStringLiteral("lblFechamento"), &lblFechamento}});
 
     // "Caixa": accounts, totals, payment methods.
     auto* tabCaixa = new QWidget(pgcDados);

@@ -1,8 +1,11 @@
 #include "backoffice/grades_fechamento.h"
 
 #include <QHeaderView>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace qv::fechamento {
 
@@ -47,6 +50,28 @@ QLabel* rotuloValor(QWidget* pai, const QString& nome)
     l->setMinimumWidth(90);
     l->setStyleSheet(QStringLiteral("font-weight: bold;"));
     return l;
+}
+
+QTabWidget* cabecalhoComPaginas(QWidget* pai, std::initializer_list<CampoCabecalho> campos)
+{
+    auto* layout = new QVBoxLayout(pai);
+    auto* cabecalho = new QGridLayout();
+    int coluna = 0;
+    for (const CampoCabecalho& c : campos) {
+        auto* valor = new QLabel(pai);
+        valor->setObjectName(c.nome);
+        *c.valor = valor;
+        cabecalho->addWidget(new QLabel(c.rotulo, pai), 0, coluna);
+        cabecalho->addWidget(valor, 0, coluna + 1);
+        cabecalho->setColumnStretch(coluna + 1, 1);
+        coluna += 2;
+    }
+    layout->addLayout(cabecalho);
+
+    auto* paginas = new QTabWidget(pai);
+    paginas->setObjectName(QStringLiteral("pgcDados"));
+    layout->addWidget(paginas, 1);
+    return paginas;
 }
 
 }  // namespace qv::fechamento
