@@ -229,7 +229,12 @@ TEST_F(GertecTest, TextsThatCarryNoCardCodeGetNoAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake->send(c.sent);
-        EXPECT_EQ(fake->drain(400ms), QByteArray());
+        // Each text is taken alone before the next is sent: on a busy machine two sends
+        // could otherwise fall within one pause and be read as one text.
+        const QString recebido = QStringLiteral("Recebendo dados: ") +
+                                 qv::gertec::textoRecebidoLog(QString::fromLatin1(c.sent).trimmed());
+        EXPECT_TRUE(qv::test::waitUntil([&] { return qv::test::countAccessLog(db(), recebido) == 1; }, 10s));
+        EXPECT_EQ(fake->drain(200ms), QByteArray());
     }
     EXPECT_EQ(movementCount(), 0);
     // The long text is logged cut, not whole.
