@@ -1,5 +1,5 @@
 #pragma once
-// The access-control and equipment sub-steps of version 1.3 (1.3.1.3-1 to 1.3.8.5-1): forms
+// The access-control and equipment sub-steps of version 1.3 (1.3.1.3-1 to 1.3.8.5-2): forms
 // and periods of credentialed persons, manufacturers, work modes and equipment models,
 // the equipment's settings folded into its parameter text, situation columns of the access
 // tables, the agreement receivables of past stays, the movement's snapshot columns and the

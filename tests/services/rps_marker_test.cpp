@@ -48,7 +48,10 @@ protected:
     // before the step that added it.
     void createMovements(bool withBatch = true)
     {
-        if (!withBatch) exec(QStringLiteral("alter table VORAN_MOVTO drop NU_LOTERPS"));
+        if (!withBatch) {
+            exec(QStringLiteral("drop index IDX_VORAN_MOVTO_LOTERPS"));
+            exec(QStringLiteral("alter table VORAN_MOVTO drop NU_LOTERPS"));
+        }
         for (const Movement& m : kMovements) {
             std::vector<std::pair<QString, qv::fb::Value>> params = {{"H", m.handle}, {"R", m.rps}, {"S", m.serie}};
             if (withBatch) params.push_back({"L", m.lote});
