@@ -470,9 +470,12 @@ bool indicesDeBusca(const TPassos& p)
     return true;
 }
 
-// The RPS batch marks each movement by its receipt number and draws the next batch number.
-bool indicesDoLoteRps(const TPassos& p)
+// The patio reads the vehicles still inside and those of contract vehicles; the RPS batch
+// marks each movement by its receipt number and draws the next batch number.
+bool indicesDoPatioELoteRps(const TPassos& p)
 {
+    p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_SAIDA ON VORAN_MOVTO (DH_SAIDA)"_s);
+    p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_CONTRATO_VEIC ON VORAN_MOVTO (FK_CONTRATO_VEICULO)"_s);
     p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_RPS ON VORAN_MOVTO (NU_RPS)"_s);
     p.exec(u"CREATE DESCENDING INDEX IDX_VORAN_MOVTO_LOTERPS ON VORAN_MOVTO (NU_LOTERPS)"_s);
     return true;
@@ -506,7 +509,7 @@ constexpr TPasso kPassos[] = {
     {"1.3.8.0", validador},
     {"1.3.8.5", imagensDoMovimento},
     {"1.3.8.5-1", indicesDeBusca},
-    {"1.3.8.5-2", indicesDoLoteRps},
+    {"1.3.8.5-2", indicesDoPatioELoteRps},
 };
 
 // The text form of a parameter set: its column header, then one line per parameter in

@@ -15,9 +15,10 @@ qv::fb::TransactionOptions somenteLeitura()
 QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
 // The columns every part of the patio union delivers, after the category and before the
-// person's name.
+// person's name. The key goes as a varchar: a CHAR travels padded to its full width, and
+// the reload carries it once per vehicle inside.
 const QString kColunasPatio = QStringLiteral(
-    "sm.HANDLE25, sm.ID, sm.DH_ENTRADA, sm.DH_SAIDA, sm.FK_SITUACAO, sm.DH_LIBERADO, sm.DE_PLACA, sm.NU_SMARTCARD, "
+    "cast(sm.HANDLE25 as varchar(25)) as HANDLE25, sm.ID, sm.DH_ENTRADA, sm.DH_SAIDA, sm.FK_SITUACAO, sm.DH_LIBERADO, sm.DE_PLACA, sm.NU_SMARTCARD, "
     "m.NM_MARCA, mm.NM_MODELO, c.NM_COR");
 const QString kVeiculoPatio = QStringLiteral(
     "left join GEN_MARCA_MODELO mm on mm.ID = sm.GEN_MARCA_MODELO_ID "
