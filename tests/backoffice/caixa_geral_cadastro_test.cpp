@@ -193,6 +193,12 @@ TEST_F(PesquisaCaixaGeralTest, WindowShowsUsersAndAnswersTheFocusedKey)
     gravarTela(janela, QStringLiteral("pesquisa_caixa_geral"));
     janela.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     EXPECT_EQ(janela.CodSelecionado(), QStringLiteral("2"));
+
+    // Cancelar answers no key, even with a row focused.
+    janela.show();
+    janela.grade().setCurrentIndex(m.index(0, 0));
+    janela.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
+    EXPECT_TRUE(janela.CodSelecionado().isEmpty());
 }
 
 }  // namespace
