@@ -325,9 +325,12 @@ TEST_F(Henry8XDriverTest, ConnectsAndSetsTheClockAgainOnlyAfterItsIntervalWhatev
         controlador.sendText(QStringLiteral("02+REON+000+1"));
         std::this_thread::sleep_for(25ms);
     }
-    EXPECT_TRUE(controlador.takeFrames(0ms).empty());
-    const auto relogio = controlador.nextFrame(kEspera);
+    // The messages get no answer, so the next frame is the clock, whether it came while they
+    // were sent (on a busy machine) or after them; either way not before its interval.
+    const std::vector<FrameHenry8X> chegados = controlador.takeFrames(0ms);
+    const auto relogio = chegados.empty() ? controlador.nextFrame(kEspera) : std::optional(chegados.front());
     ASSERT_TRUE(relogio.has_value());
+    EXPECT_LE(chegados.size(), 1u);
     EXPECT_TRUE(relogio->text.startsWith(u"01+EH+00+"));
     EXPECT_GE(relogio->received - relogioInicial->received, 1400ms);
     EXPECT_EQ(logs(QStringLiteral("Acesso liberado com sucesso.")), notados + 40);

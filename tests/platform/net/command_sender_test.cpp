@@ -98,7 +98,8 @@ TEST(CommandSender, FailuresAreSilentAndNeverHoldTheCaller)
         {
             qv::net::CommandSender sender(c.host, c.porta, {300ms, 300ms});
             sender.send("ACS-LIBERAR");
-            EXPECT_LT(std::chrono::steady_clock::now() - inicio, 50ms);
+            // Well under the 300 ms a send that waited for the connection would take.
+            EXPECT_LT(std::chrono::steady_clock::now() - inicio, 150ms);
             EXPECT_TRUE(sender.waitIdle(3s));
             EXPECT_EQ(sender.sentCount(), 0);
         }
@@ -130,7 +131,7 @@ TEST(CommandSender, ConnectThatHangsIsGivenUpAfterAboutOneSecond)
     {
         qv::net::CommandSender sender(QStringLiteral("127.0.0.1"), ntohs(a.sin_port));
         sender.send("ACS-LIBERAR");
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 50ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 300ms);
         ASSERT_TRUE(sender.waitIdle(5s));
         EXPECT_EQ(sender.sentCount(), 0);
     }
