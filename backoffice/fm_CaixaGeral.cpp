@@ -38,20 +38,18 @@
 
 namespace {
 
+using qv::fechamento::cabecalhoRelatorio;
+using qv::fechamento::cabecalhoTexto;
 using qv::fechamento::grade;
 using qv::fechamento::LinhaGrade;
+using qv::fechamento::mostrar;
+using qv::fechamento::mostrarTotais;
+using qv::fechamento::pagina;
+using qv::fechamento::paginaContas;
+using qv::fechamento::paginaFaturamento;
 using qv::fechamento::preencher;
-using qv::fechamento::rotuloValor;
 
 const QString kFormatoDataHora = QStringLiteral("dd/MM/yyyy hh:mm:ss");
-
-QWidget* aba(QTabWidget* pai, const QString& nome, const QString& titulo)
-{
-    auto* w = new QWidget(pai);
-    w->setObjectName(nome);
-    pai->addTab(w, titulo);
-    return w;
-}
 
 // The billing grid grouped by kind: a title row per kind, its rows and a row with the kind's sum.
 void preencherFaturamento(QTableWidget* g, const std::vector<TFaturamentoFechamento>& linhas)
@@ -147,53 +145,24 @@ void Tfrm_CaixaGeral::montarTela()
         pnlConteudo, {{QStringLiteral("Abertura:"), QStringLiteral("lblAbertura"), &lblAbertura},
                       {QStringLiteral("Fechamento:"), QStringLiteral("lblFechamento"), &lblFechamento}});
 
-    QWidget* tabResumo = aba(pgcDados, QStringLiteral("tabResumo"), QStringLiteral("Fechamento de caixa geral"));
-    auto* lResumo = new QGridLayout(tabResumo);
-    grdContas = grade(tabResumo, QStringLiteral("grdContas"), {QStringLiteral("Conta"), QStringLiteral("Valor")});
-    grdFormasPgto = grade(tabResumo, QStringLiteral("grdFormasPgto"), {QStringLiteral("Forma pagamento"), QStringLiteral("Valor")});
-    auto* totais = new QFormLayout();
-    lblReceitas = rotuloValor(tabResumo, QStringLiteral("lblReceitas"));
-    lblDespesas = rotuloValor(tabResumo, QStringLiteral("lblDespesas"));
-    lblTotal = rotuloValor(tabResumo, QStringLiteral("lblTotal"));
-    totais->addRow(QStringLiteral("Receitas: R$"), lblReceitas);
-    totais->addRow(QStringLiteral("Despesas: R$"), lblDespesas);
-    totais->addRow(QStringLiteral("Total: R$"), lblTotal);
-    lResumo->addWidget(grdContas, 0, 0, 2, 1);
-    lResumo->addWidget(grdFormasPgto, 0, 1);
-    lResumo->addLayout(totais, 1, 1);
-    lResumo->setColumnStretch(0, 3);
-    lResumo->setColumnStretch(1, 2);
+    FPgContas = paginaContas(pagina(pgcDados, QStringLiteral("tabResumo"), QStringLiteral("Fechamento de caixa geral")), false);
 
-    QWidget* tabFaturamento = aba(pgcDados, QStringLiteral("tabFaturamento"), QStringLiteral("Faturamento"));
-    auto* lFat = new QGridLayout(tabFaturamento);
-    grdFaturamento = grade(tabFaturamento, QStringLiteral("grdFaturamento"),
-                           {QStringLiteral("Descrição"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
-    grdPagantes = grade(tabFaturamento, QStringLiteral("grdPagantes"),
-                        {QStringLiteral("Pagante"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
-    auto* totaisFat = new QFormLayout();
-    lblTotalPos = rotuloValor(tabFaturamento, QStringLiteral("lblTotalPos"));
-    lblTotalAvulso = rotuloValor(tabFaturamento, QStringLiteral("lblTotalAvulso"));
-    lblTotalFaturamento = rotuloValor(tabFaturamento, QStringLiteral("lblTotalFaturamento"));
-    totaisFat->addRow(QStringLiteral("Total PÓS: R$"), lblTotalPos);
-    totaisFat->addRow(QStringLiteral("Total avulso: R$"), lblTotalAvulso);
-    totaisFat->addRow(QStringLiteral("Total: R$"), lblTotalFaturamento);
-    lFat->addWidget(grdFaturamento, 0, 0);
-    lFat->addLayout(totaisFat, 1, 0);
-    lFat->addWidget(grdPagantes, 0, 1, 2, 1);
+    FPgFaturamento = paginaFaturamento(pagina(pgcDados, QStringLiteral("tabFaturamento"), QStringLiteral("Faturamento")),
+                                       {QStringLiteral("Descrição"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
 
-    QWidget* tabCaixas = aba(pgcDados, QStringLiteral("tabCaixaOperador"), QStringLiteral("Caixa por operador"));
+    QWidget* tabCaixas = pagina(pgcDados, QStringLiteral("tabCaixaOperador"), QStringLiteral("Caixa por operador"));
     auto* lCaixas = new QVBoxLayout(tabCaixas);
     grdCaixasOperador = grade(tabCaixas, QStringLiteral("grdCaixasOperador"),
                               {QStringLiteral("Operador"), QStringLiteral("Abertura"), QStringLiteral("Fechamento")});
     lCaixas->addWidget(grdCaixasOperador);
 
-    QWidget* tabAnotacoes = aba(pgcDados, QStringLiteral("tabAnotacoes"), QStringLiteral("Anotações"));
+    QWidget* tabAnotacoes = pagina(pgcDados, QStringLiteral("tabAnotacoes"), QStringLiteral("Anotações"));
     auto* lNotas = new QVBoxLayout(tabAnotacoes);
     grdAnotacoes = grade(tabAnotacoes, QStringLiteral("grdAnotacoes"),
                          {QStringLiteral("Anotação"), QStringLiteral("Data/Hora"), QStringLiteral("Operador"), QStringLiteral("Auto")});
     lNotas->addWidget(grdAnotacoes);
 
-    tabNFSe = aba(pgcDados, QStringLiteral("tabNFSe"), QStringLiteral("NFS-e"));
+    tabNFSe = pagina(pgcDados, QStringLiteral("tabNFSe"), QStringLiteral("NFS-e"));
     auto* lNfse = new QFormLayout(tabNFSe);
     edtNumLote = new QLineEdit(tabNFSe);
     edtNumLote->setObjectName(QStringLiteral("edtNumLote"));
@@ -210,7 +179,7 @@ void Tfrm_CaixaGeral::montarTela()
     connect(actAbrirCaixaGeral, &QAction::triggered, this, &Tfrm_CaixaGeral::abrirNovoCaixaGeral);
     connect(actAbrirCaixaOperador, &QAction::triggered, this, &Tfrm_CaixaGeral::abrirNovoCaixaOperador);
     connect(pgcDados, &QTabWidget::currentChanged, this, &Tfrm_CaixaGeral::carregarAba);
-    connect(grdContas, &QTableWidget::cellClicked, this, &Tfrm_CaixaGeral::atualizarAbas);
+    connect(FPgContas.contas, &QTableWidget::cellClicked, this, &Tfrm_CaixaGeral::atualizarAbas);
     connect(btnVisualizar, &QPushButton::clicked, this, &Tfrm_CaixaGeral::visualizar);
     connect(btnExportarPDF, &QPushButton::clicked, this, &Tfrm_CaixaGeral::exportarPdf);
     connect(actGerarLote, &QAction::triggered, this, &Tfrm_CaixaGeral::gerarLote);
@@ -303,28 +272,13 @@ void Tfrm_CaixaGeral::recarregarTudo()
 
 void Tfrm_CaixaGeral::mostrarResumo()
 {
-    lblReceitas->setText(formatarValor(FFiguras.contas.receitas));
-    lblDespesas->setText(formatarValor(FFiguras.contas.despesas));
-    lblTotal->setText(formatarValor(FFiguras.total()));
-    std::vector<LinhaGrade> linhas;
-    for (const auto& c : FFiguras.contas.contas) linhas.push_back({{c.descPlConta, false}, {formatarValor(c.valorPlConta), true}});
-    preencher(grdContas, linhas);
-    linhas.clear();
-    for (const auto& f : FFiguras.formasPgto) linhas.push_back({{f.deFormaPgto, false}, {formatarValor(f.vlTotal), true}});
-    preencher(grdFormasPgto, linhas);
+    mostrar(FPgContas, FFiguras);
 }
 
 void Tfrm_CaixaGeral::mostrarFaturamento()
 {
-    lblTotalPos->setText(formatarValor(FFiguras.totalPos));
-    lblTotalAvulso->setText(formatarValor(FFiguras.totalAvulso));
-    lblTotalFaturamento->setText(formatarValor(FFiguras.totalFaturamento()));
-    preencherFaturamento(grdFaturamento, FFiguras.faturamento);
-    std::vector<LinhaGrade> linhas;
-    for (const auto& p : FFiguras.pagantes) {
-        linhas.push_back({{p.nmPessoa, false}, {formatarQuantidade(p.qtTotal), true}, {formatarValor(p.vlTotal), true}});
-    }
-    preencher(grdPagantes, linhas);
+    mostrarTotais(FPgFaturamento, FFiguras);
+    preencherFaturamento(FPgFaturamento.faturamento, FFiguras.faturamento);
 }
 
 void Tfrm_CaixaGeral::mostrarCaixas()
@@ -364,11 +318,7 @@ void Tfrm_CaixaGeral::fecharCaixa()
 
 QString Tfrm_CaixaGeral::textoImpressao()
 {
-    TCabecalhoFechamento cab;
-    cab.empresa = FEmpresa;
-    cab.emissao = FAmbiente.db.getDataHoraServidor();
-    cab.abertura = lblAbertura->text();
-    cab.fechamento = lblFechamento->text();
+    const TCabecalhoFechamento cab = cabecalhoTexto(FEmpresa, FAmbiente.db, lblAbertura, lblFechamento);
     return textoFechamentoCaixaGeral(cab, FCaixas, FFiguras, FDep.impressora ? FDep.impressora->colunas() : 48);
 }
 
@@ -392,10 +342,7 @@ void Tfrm_CaixaGeral::imprimir()
 
 qv::report::Report Tfrm_CaixaGeral::relatorioPagina()
 {
-    TCabecalhoRelatorio cab;
-    if (FDep.cabecalhoRelatorio) cab = FDep.cabecalhoRelatorio();
-    else cab.deEmpresa = FEmpresa.nmEmpresa;
-    return relatorioCaixaGeral(cab, {FAbertura, FFechamentoGeral, FCaixas, FFiguras});
+    return relatorioCaixaGeral(cabecalhoRelatorio(FDep.cabecalhoRelatorio, FEmpresa), {FAbertura, FFechamentoGeral, FCaixas, FFiguras});
 }
 
 void Tfrm_CaixaGeral::visualizar()

@@ -29,6 +29,7 @@
 namespace {
 
 using qv::fechamento::grade;
+using qv::fechamento::pagina;
 using qv::fechamento::preencher;
 
 const QString kFormatoDataHora = QStringLiteral("dd/MM/yyyy hh:mm:ss");
@@ -76,50 +77,15 @@ void Tfrm_FechamentoCaixa::montarTela()
                       {QStringLiteral("Fechamento:"), QStringLiteral("lblFechamento"), &lblFechamento}});
 
     // "Caixa": accounts, totals, payment methods.
-    auto* tabCaixa = new QWidget(pgcDados);
-    tabCaixa->setObjectName(QStringLiteral("tabCaixa"));
-    auto* lCaixa = new QGridLayout(tabCaixa);
-    grdContas = grade(tabCaixa, QStringLiteral("grdContas"), {QStringLiteral("Conta"), QStringLiteral("Valor")});
-    grdFormasPgto = grade(tabCaixa, QStringLiteral("grdFormasPgto"), {QStringLiteral("Forma pagamento"), QStringLiteral("Valor")});
-    auto* totais = new QFormLayout();
-    lblSaldoInicial = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblSaldoInicial"));
-    lblReceitas = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblReceitas"));
-    lblDespesas = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblDespesas"));
-    lblTotal = qv::fechamento::rotuloValor(tabCaixa, QStringLiteral("lblTotal"));
-    totais->addRow(QStringLiteral("Fundo de caixa: R$"), lblSaldoInicial);
-    totais->addRow(QStringLiteral("Receitas: R$"), lblReceitas);
-    totais->addRow(QStringLiteral("Despesas: R$"), lblDespesas);
-    totais->addRow(QStringLiteral("Total: R$"), lblTotal);
-    lCaixa->addWidget(grdContas, 0, 0, 2, 1);
-    lCaixa->addWidget(grdFormasPgto, 0, 1);
-    lCaixa->addLayout(totais, 1, 1);
-    lCaixa->setColumnStretch(0, 3);
-    lCaixa->setColumnStretch(1, 2);
-    pgcDados->addTab(tabCaixa, QStringLiteral("Caixa"));
+    FPgContas = qv::fechamento::paginaContas(pagina(pgcDados, QStringLiteral("tabCaixa"), QStringLiteral("Caixa")), true);
 
     // "Faturamento": billing per kind, its totals, payers.
-    auto* tabFaturamento = new QWidget(pgcDados);
-    tabFaturamento->setObjectName(QStringLiteral("tabFaturamento"));
-    auto* lFat = new QGridLayout(tabFaturamento);
-    grdFaturamento = grade(tabFaturamento, QStringLiteral("grdFaturamento"),
-                           {QStringLiteral("Descrição"), QStringLiteral("Tipo"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
-    grdPagantes = grade(tabFaturamento, QStringLiteral("grdPagantes"),
-                        {QStringLiteral("Pagante"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
-    auto* totaisFat = new QFormLayout();
-    lblTotalPos = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalPos"));
-    lblTotalAvulso = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalAvulso"));
-    lblTotalFaturamento = qv::fechamento::rotuloValor(tabFaturamento, QStringLiteral("lblTotalFaturamento"));
-    totaisFat->addRow(QStringLiteral("Total PÓS: R$"), lblTotalPos);
-    totaisFat->addRow(QStringLiteral("Total avulso: R$"), lblTotalAvulso);
-    totaisFat->addRow(QStringLiteral("Total: R$"), lblTotalFaturamento);
-    lFat->addWidget(grdFaturamento, 0, 0);
-    lFat->addLayout(totaisFat, 1, 0);
-    lFat->addWidget(grdPagantes, 0, 1, 2, 1);
-    pgcDados->addTab(tabFaturamento, QStringLiteral("Faturamento"));
+    FPgFaturamento = qv::fechamento::paginaFaturamento(
+        pagina(pgcDados, QStringLiteral("tabFaturamento"), QStringLiteral("Faturamento")),
+        {QStringLiteral("Descrição"), QStringLiteral("Tipo"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
 
     // "Anotações".
-    auto* tabAnotacoes = new QWidget(pgcDados);
-    tabAnotacoes->setObjectName(QStringLiteral("tabAnotacoes"));
+    QWidget* tabAnotacoes = pagina(pgcDados, QStringLiteral("tabAnotacoes"), QStringLiteral("Anotações"));
     auto* lNotas = new QGridLayout(tabAnotacoes);
     grdAnotacoes = grade(tabAnotacoes, QStringLiteral("grdAnotacoes"), {QStringLiteral("Data"), QStringLiteral("Auto")});
     memAnotacao = new QPlainTextEdit(tabAnotacoes);
@@ -136,7 +102,6 @@ void Tfrm_FechamentoCaixa::montarTela()
     lNotas->addLayout(botoes, 0, 0, 1, 2);
     lNotas->addWidget(grdAnotacoes, 1, 0);
     lNotas->addWidget(memAnotacao, 1, 1);
-    pgcDados->addTab(tabAnotacoes, QStringLiteral("Anotações"));
 
     connect(btnFecharCaixa, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::fecharCaixa);
     connect(btnImprimir, &QPushButton::clicked, this, &Tfrm_FechamentoCaixa::imprimir);
@@ -183,30 +148,14 @@ void Tfrm_FechamentoCaixa::mostrarFiguras()
     lblOperador->setText(FCaixa ? FCaixa->operador : QString());
     lblAbertura->setText(FCaixa ? FCaixa->abertura.toString(kFormatoDataHora) : QString());
     lblFechamento->setText(FCaixa && FCaixa->fechamento ? FCaixa->fechamento->toString(kFormatoDataHora) : QString());
-    lblSaldoInicial->setText(formatarValor(FFiguras.vlAbertura));
-    lblReceitas->setText(formatarValor(FFiguras.contas.receitas));
-    lblDespesas->setText(formatarValor(FFiguras.contas.despesas));
-    lblTotal->setText(formatarValor(FFiguras.total()));
-    lblTotalPos->setText(formatarValor(FFiguras.totalPos));
-    lblTotalAvulso->setText(formatarValor(FFiguras.totalAvulso));
-    lblTotalFaturamento->setText(formatarValor(FFiguras.totalFaturamento()));
+    qv::fechamento::mostrar(FPgContas, FFiguras);
+    qv::fechamento::mostrarTotais(FPgFaturamento, FFiguras);
 
     std::vector<qv::fechamento::LinhaGrade> linhas;
-    for (const auto& c : FFiguras.contas.contas) linhas.push_back({{c.descPlConta, false}, {formatarValor(c.valorPlConta), true}});
-    preencher(grdContas, linhas);
-    linhas.clear();
-    for (const auto& f : FFiguras.formasPgto) linhas.push_back({{f.deFormaPgto, false}, {formatarValor(f.vlTotal), true}});
-    preencher(grdFormasPgto, linhas);
-    linhas.clear();
     for (const auto& f : FFiguras.faturamento) {
         linhas.push_back({{f.deTabelaPreco, false}, {f.tipo, false}, {formatarQuantidade(f.vlQtde), true}, {formatarValor(f.vlTotal), true}});
     }
-    preencher(grdFaturamento, linhas);
-    linhas.clear();
-    for (const auto& p : FFiguras.pagantes) {
-        linhas.push_back({{p.nmPessoa, false}, {formatarQuantidade(p.qtTotal), true}, {formatarValor(p.vlTotal), true}});
-    }
-    preencher(grdPagantes, linhas);
+    preencher(FPgFaturamento.faturamento, linhas);
     linhas.clear();
     for (const auto& a : FFiguras.anotacoes) {
         linhas.push_back({{a.dhObservacao.toString(kFormatoDataHora), false}, {a.automatico ? QStringLiteral("✔") : QString(), false}});
@@ -245,12 +194,8 @@ void Tfrm_FechamentoCaixa::fecharCaixa()
 
 QString Tfrm_FechamentoCaixa::textoImpressao()
 {
-    TCabecalhoFechamento cab;
-    cab.empresa = FEmpresa;
-    cab.emissao = FAmbiente.db.getDataHoraServidor();
+    TCabecalhoFechamento cab = qv::fechamento::cabecalhoTexto(FEmpresa, FAmbiente.db, lblAbertura, lblFechamento);
     cab.operador = lblOperador->text();
-    cab.abertura = lblAbertura->text();
-    cab.fechamento = lblFechamento->text();
     return textoFechamentoCaixa(cab, FFiguras, FImpressora ? FImpressora->colunas() : 48);
 }
 
@@ -269,10 +214,7 @@ void Tfrm_FechamentoCaixa::imprimir()
 
 qv::report::Report Tfrm_FechamentoCaixa::relatorioPagina()
 {
-    TCabecalhoRelatorio cab;
-    if (FTelas.cabecalhoRelatorio) cab = FTelas.cabecalhoRelatorio();
-    else cab.deEmpresa = FEmpresa.nmEmpresa;
-    return relatorioFechamentoCaixa(cab, FCaixa, FFiguras);
+    return relatorioFechamentoCaixa(qv::fechamento::cabecalhoRelatorio(FTelas.cabecalhoRelatorio, FEmpresa), FCaixa, FFiguras);
 }
 
 void Tfrm_FechamentoCaixa::visualizar()

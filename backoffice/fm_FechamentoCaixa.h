@@ -5,6 +5,7 @@
 
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_FormBasicoBotoes.h"
+#include "backoffice/grades_fechamento.h"
 #include "backoffice/relatorios_pagina.h"
 #include "services/un_FechamentoCaixa.h"
 #include "services/un_TextoFechamentoCaixa.h"
@@ -82,17 +83,8 @@ private:
     QLabel* lblOperador;
     QLabel* lblAbertura;
     QLabel* lblFechamento;
-    QLabel* lblSaldoInicial;
-    QLabel* lblReceitas;
-    QLabel* lblDespesas;
-    QLabel* lblTotal;
-    QLabel* lblTotalPos;
-    QLabel* lblTotalAvulso;
-    QLabel* lblTotalFaturamento;
-    QTableWidget* grdContas;
-    QTableWidget* grdFormasPgto;
-    QTableWidget* grdFaturamento;
-    QTableWidget* grdPagantes;
+    qv::fechamento::PaginaContas FPgContas;
+    qv::fechamento::PaginaFaturamento FPgFaturamento;
     QTableWidget* grdAnotacoes;
     QPlainTextEdit* memAnotacao;
     QPushButton* btnFecharCaixa;

@@ -1,5 +1,8 @@
 #include "backoffice/grades_fechamento.h"
 
+#include "core/un_dbfuncoesFIB.h"
+
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QGridLayout>
 #include <QLabel>
@@ -72,6 +75,101 @@ QTabWidget* cabecalhoComPaginas(QWidget* pai, std::initializer_list<CampoCabecal
     paginas->setObjectName(QStringLiteral("pgcDados"));
     layout->addWidget(paginas, 1);
     return paginas;
+}
+
+QWidget* pagina(QTabWidget* paginas, const QString& nome, const QString& titulo)
+{
+    auto* w = new QWidget(paginas);
+    w->setObjectName(nome);
+    paginas->addTab(w, titulo);
+    return w;
+}
+
+PaginaContas paginaContas(QWidget* pagina, bool comSaldoInicial)
+{
+    PaginaContas p;
+    auto* layout = new QGridLayout(pagina);
+    p.contas = grade(pagina, QStringLiteral("grdContas"), {QStringLiteral("Conta"), QStringLiteral("Valor")});
+    p.formasPgto = grade(pagina, QStringLiteral("grdFormasPgto"), {QStringLiteral("Forma pagamento"), QStringLiteral("Valor")});
+    auto* totais = new QFormLayout();
+    if (comSaldoInicial) p.saldoInicial = rotuloValor(pagina, QStringLiteral("lblSaldoInicial"));
+    p.receitas = rotuloValor(pagina, QStringLiteral("lblReceitas"));
+    p.despesas = rotuloValor(pagina, QStringLiteral("lblDespesas"));
+    p.total = rotuloValor(pagina, QStringLiteral("lblTotal"));
+    if (p.saldoInicial) totais->addRow(QStringLiteral("Fundo de caixa: R$"), p.saldoInicial);
+    totais->addRow(QStringLiteral("Receitas: R$"), p.receitas);
+    totais->addRow(QStringLiteral("Despesas: R$"), p.despesas);
+    totais->addRow(QStringLiteral("Total: R$"), p.total);
+    layout->addWidget(p.contas, 0, 0, 2, 1);
+    layout->addWidget(p.formasPgto, 0, 1);
+    layout->addLayout(totais, 1, 1);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+    return p;
+}
+
+void mostrar(const PaginaContas& p, const TFigurasFechamento& figuras)
+{
+    if (p.saldoInicial) p.saldoInicial->setText(formatarValor(figuras.vlAbertura));
+    p.receitas->setText(formatarValor(figuras.contas.receitas));
+    p.despesas->setText(formatarValor(figuras.contas.despesas));
+    p.total->setText(formatarValor(figuras.total()));
+    std::vector<LinhaGrade> linhas;
+    for (const auto& c : figuras.contas.contas) linhas.push_back({{c.descPlConta, false}, {formatarValor(c.valorPlConta), true}});
+    preencher(p.contas, linhas);
+    linhas.clear();
+    for (const auto& f : figuras.formasPgto) linhas.push_back({{f.deFormaPgto, false}, {formatarValor(f.vlTotal), true}});
+    preencher(p.formasPgto, linhas);
+}
+
+PaginaFaturamento paginaFaturamento(QWidget* pagina, const QStringList& colunasFaturamento)
+{
+    PaginaFaturamento p;
+    auto* layout = new QGridLayout(pagina);
+    p.faturamento = grade(pagina, QStringLiteral("grdFaturamento"), colunasFaturamento);
+    p.pagantes = grade(pagina, QStringLiteral("grdPagantes"), {QStringLiteral("Pagante"), QStringLiteral("Qtde"), QStringLiteral("Valor")});
+    auto* totais = new QFormLayout();
+    p.totalPos = rotuloValor(pagina, QStringLiteral("lblTotalPos"));
+    p.totalAvulso = rotuloValor(pagina, QStringLiteral("lblTotalAvulso"));
+    p.total = rotuloValor(pagina, QStringLiteral("lblTotalFaturamento"));
+    totais->addRow(QStringLiteral("Total PÓS: R$"), p.totalPos);
+    totais->addRow(QStringLiteral("Total avulso: R$"), p.totalAvulso);
+    totais->addRow(QStringLiteral("Total: R$"), p.total);
+    layout->addWidget(p.faturamento, 0, 0);
+    layout->addLayout(totais, 1, 0);
+    layout->addWidget(p.pagantes, 0, 1, 2, 1);
+    return p;
+}
+
+void mostrarTotais(const PaginaFaturamento& p, const TFigurasFechamento& figuras)
+{
+    p.totalPos->setText(formatarValor(figuras.totalPos));
+    p.totalAvulso->setText(formatarValor(figuras.totalAvulso));
+    p.total->setText(formatarValor(figuras.totalFaturamento()));
+    std::vector<LinhaGrade> linhas;
+    for (const auto& pg : figuras.pagantes) {
+        linhas.push_back({{pg.nmPessoa, false}, {formatarQuantidade(pg.qtTotal), true}, {formatarValor(pg.vlTotal), true}});
+    }
+    preencher(p.pagantes, linhas);
+}
+
+TCabecalhoFechamento cabecalhoTexto(const TEmpresaRecibo& empresa, TDBFuncoesFIB& db, const QLabel* abertura,
+                                    const QLabel* fechamento)
+{
+    TCabecalhoFechamento cab;
+    cab.empresa = empresa;
+    cab.emissao = db.getDataHoraServidor();
+    cab.abertura = abertura->text();
+    cab.fechamento = fechamento->text();
+    return cab;
+}
+
+TCabecalhoRelatorio cabecalhoRelatorio(const std::function<TCabecalhoRelatorio()>& doPrograma, const TEmpresaRecibo& empresa)
+{
+    TCabecalhoRelatorio cab;
+    if (doPrograma) cab = doPrograma();
+    else cab.deEmpresa = empresa.nmEmpresa;
+    return cab;
 }
 
 }  // namespace qv::fechamento
