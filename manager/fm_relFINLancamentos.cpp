@@ -1,6 +1,7 @@
 #include "manager/fm_relFINLancamentos.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 
 #include <QComboBox>
@@ -47,26 +48,18 @@ std::optional<rp::Report> Tfrm_relFINLancamento::montarRelatorio()
     rp::Report r = novoRelatorio(QStringLiteral("Lançamentos Financeiros"));
     r.setVariable(QStringLiteral("de_operador"), textoEscolha(*cbxOperador));
     r.setVariable(QStringLiteral("de_pessoa"), textoEscolha(*cbxPessoa));
-    r.pageHeader.height = 6;
-    r.pageHeader.text({0, 0, 190, 5}, "Período: " + rp::var(QStringLiteral("dh_periodoinicial"), QStringLiteral("dd/mm/yyyy"))
-                                          + " a " + rp::var(QStringLiteral("dh_periodofinal"), QStringLiteral("dd/mm/yyyy"))
-                                          + "    Operador: " + rp::var(QStringLiteral("de_operador"))
-                                          + "    Pessoa: " + rp::var(QStringLiteral("de_pessoa")));
+    qv::adm::cabecalhoPagina(r, qv::adm::textoPeriodo() + "    Operador: " + rp::var(QStringLiteral("de_operador"))
+                                    + "    Pessoa: " + rp::var(QStringLiteral("de_pessoa")));
     rp::Section& s = r.addSection(linhas);
+    const qv::adm::TColunaRelatorio colunas[] = {
+        {0, 30, QStringLiteral("Data"), QStringLiteral("DH_MOVTO"), QStringLiteral("dd/mm/yyyy hh:nn")},
+        {31, 60, QStringLiteral("Histórico"), QStringLiteral("DE_HISTORICO")},
+        {92, 24, QStringLiteral("Valor"), QStringLiteral("VL_RATEIO"), QStringLiteral("#,##0.00"), true},
+        {118, 36, QStringLiteral("Conta"), QStringLiteral("DE_PLCONTA")},
+        {155, 35, QStringLiteral("Pessoa"), QStringLiteral("NM_ENTIDADE")},
+    };
+    qv::adm::colunasRelatorio(s, colunas);
     const rp::TextStyle negrito{.bold = true};
-    const rp::TextStyle negritoDir{.bold = true, .align = Qt::AlignRight};
-    s.columnHeader.height = 6;
-    s.columnHeader.text({0, 0, 30, 5}, "Data", negrito);
-    s.columnHeader.text({31, 0, 60, 5}, "Histórico", negrito);
-    s.columnHeader.text({92, 0, 24, 5}, "Valor", negritoDir);
-    s.columnHeader.text({118, 0, 36, 5}, "Conta", negrito);
-    s.columnHeader.text({155, 0, 35, 5}, "Pessoa", negrito);
-    s.detail.height = 5;
-    s.detail.text({0, 0, 30, 5}, rp::field(QStringLiteral("DH_MOVTO"), QStringLiteral("dd/mm/yyyy hh:nn")));
-    s.detail.text({31, 0, 60, 5}, rp::field(QStringLiteral("DE_HISTORICO")));
-    s.detail.text({92, 0, 24, 5}, rp::field(QStringLiteral("VL_RATEIO"), QStringLiteral("#,##0.00")), {.align = Qt::AlignRight});
-    s.detail.text({118, 0, 36, 5}, rp::field(QStringLiteral("DE_PLCONTA")));
-    s.detail.text({155, 0, 35, 5}, rp::field(QStringLiteral("NM_ENTIDADE")));
     s.footer.height = 13;
     s.footer.line({0, 1, 190, 0});
     s.footer.text({0, 2, 60, 5}, "Quant. Lançamentos: " + rp::count(), negrito);

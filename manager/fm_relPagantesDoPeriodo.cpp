@@ -1,6 +1,7 @@
 #include "manager/fm_relPagantesDoPeriodo.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 
 #include <QDateEdit>
@@ -35,26 +36,15 @@ std::optional<rp::Report> Tfrm_relPagantesDoPeriodo::montarRelatorio()
         QStringList{QStringLiteral("NM_PESSOA"), QStringLiteral("QT_TOTAL"), QStringLiteral("VL_TOTAL")});
     for (const auto& l : rel::pagantesDoPeriodo(FAmbiente.db, *periodo)) linhas->append({l.nmPessoa, l.qtTotal, l.vlTotal});
 
+    const qv::adm::TColunaRelatorio colunas[] = {
+        {0, 100, QStringLiteral("Nome"), QStringLiteral("NM_PESSOA")},
+        {105, 25, QStringLiteral("Quant."), QStringLiteral("QT_TOTAL"), QStringLiteral("#,##0.##"), true},
+        {135, 35, QStringLiteral("Valor"), QStringLiteral("VL_TOTAL"), QStringLiteral("#,##0.00"), true},
+    };
     rp::Report r = novoRelatorio(QStringLiteral("Pagantes do Período"));
-    r.pageHeader.height = 6;
-    r.pageHeader.text({0, 0, 190, 5}, "Período: " + rp::var(QStringLiteral("dh_periodoinicial"), QStringLiteral("dd/mm/yyyy"))
-                                          + " a " + rp::var(QStringLiteral("dh_periodofinal"), QStringLiteral("dd/mm/yyyy")));
+    qv::adm::cabecalhoPagina(r, qv::adm::textoPeriodo());
     rp::Section& s = r.addSection(linhas);
-    const rp::TextStyle negrito{.bold = true};
-    const rp::TextStyle negritoDir{.bold = true, .align = Qt::AlignRight};
-    const rp::TextStyle dir{.align = Qt::AlignRight};
-    s.columnHeader.height = 6;
-    s.columnHeader.text({0, 0, 100, 5}, "Nome", negrito);
-    s.columnHeader.text({105, 0, 25, 5}, "Quant.", negritoDir);
-    s.columnHeader.text({135, 0, 35, 5}, "Valor", negritoDir);
-    s.detail.height = 5;
-    s.detail.text({0, 0, 100, 5}, rp::field(QStringLiteral("NM_PESSOA")));
-    s.detail.text({105, 0, 25, 5}, rp::field(QStringLiteral("QT_TOTAL"), QStringLiteral("#,##0.##")), dir);
-    s.detail.text({135, 0, 35, 5}, rp::field(QStringLiteral("VL_TOTAL"), QStringLiteral("#,##0.00")), dir);
-    s.footer.height = 8;
-    s.footer.line({0, 1, 170, 0});
-    s.footer.text({0, 2, 100, 5}, "Total:", negrito);
-    s.footer.text({105, 2, 25, 5}, rp::sum(QStringLiteral("QT_TOTAL"), QStringLiteral("#,##0.##")), negritoDir);
-    s.footer.text({135, 2, 35, 5}, rp::sum(QStringLiteral("VL_TOTAL")), negritoDir);
+    qv::adm::colunasRelatorio(s, colunas);
+    qv::adm::rodapeTotais(s, colunas);
     return r;
 }

@@ -1,6 +1,7 @@
 #include "manager/fm_relVORANEstatisticaAcesso.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 
 #include <QDateEdit>
@@ -34,26 +35,15 @@ std::optional<rp::Report> Tfrm_relVORANEstatisticaAcesso::montarRelatorio()
         QStringList{QStringLiteral("de_faixa"), QStringLiteral("nu_vezes"), QStringLiteral("vl_total")});
     for (const auto& f : rel::estatisticaAcesso(FAmbiente.db, *periodo)) linhas->append({f.deFaixa, f.nuVezes, f.vlTotal});
 
+    const qv::adm::TColunaRelatorio colunas[] = {
+        {4, 80, QStringLiteral("Descrição"), QStringLiteral("de_faixa")},
+        {90, 30, QStringLiteral("Quantidade"), QStringLiteral("nu_vezes"), QStringLiteral("#,##0"), true},
+        {125, 35, QStringLiteral("Valor"), QStringLiteral("vl_total"), QStringLiteral("#,##0.00"), true},
+    };
     rp::Report r = novoRelatorio(QStringLiteral("Estatística de acesso"));
-    r.pageHeader.height = 6;
-    r.pageHeader.text({0, 0, 190, 5}, "Período: " + rp::var(QStringLiteral("dh_periodoinicial"), QStringLiteral("dd/mm/yyyy"))
-                                          + " a " + rp::var(QStringLiteral("dh_periodofinal"), QStringLiteral("dd/mm/yyyy")));
+    qv::adm::cabecalhoPagina(r, qv::adm::textoPeriodo());
     rp::Section& s = r.addSection(linhas);
-    const rp::TextStyle negrito{.bold = true};
-    const rp::TextStyle negritoDir{.bold = true, .align = Qt::AlignRight};
-    const rp::TextStyle dir{.align = Qt::AlignRight};
-    s.columnHeader.height = 6;
-    s.columnHeader.text({4, 0, 80, 5}, "Descrição", negrito);
-    s.columnHeader.text({90, 0, 30, 5}, "Quantidade", negritoDir);
-    s.columnHeader.text({125, 0, 35, 5}, "Valor", negritoDir);
-    s.detail.height = 5;
-    s.detail.text({4, 0, 80, 5}, rp::field(QStringLiteral("de_faixa")));
-    s.detail.text({90, 0, 30, 5}, rp::field(QStringLiteral("nu_vezes"), QStringLiteral("#,##0")), dir);
-    s.detail.text({125, 0, 35, 5}, rp::field(QStringLiteral("vl_total"), QStringLiteral("#,##0.00")), dir);
-    s.footer.height = 8;
-    s.footer.line({0, 1, 160, 0});
-    s.footer.text({4, 2, 80, 5}, "Total:", negrito);
-    s.footer.text({90, 2, 30, 5}, rp::sum(QStringLiteral("nu_vezes"), QStringLiteral("#,##0")), negritoDir);
-    s.footer.text({125, 2, 35, 5}, rp::sum(QStringLiteral("vl_total")), negritoDir);
+    qv::adm::colunasRelatorio(s, colunas);
+    qv::adm::rodapeTotais(s, colunas);
     return r;
 }

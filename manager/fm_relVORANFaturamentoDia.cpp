@@ -1,6 +1,7 @@
 #include "manager/fm_relVORANFaturamentoDia.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 #include "platform/ui/msgbox.h"
 #include "services/un_XLSExport.h"
@@ -51,10 +52,7 @@ std::optional<rp::Report> Tfrm_relVORANFaturamentoDia::montarRelatorio()
 
     rp::Report r = novoRelatorio(QStringLiteral("Faturamento por dia"));
     r.setVariable(QStringLiteral("de_operador"), textoEscolha(*cbxOperador));
-    r.pageHeader.height = 6;
-    r.pageHeader.text({0, 0, 190, 5}, "Período: " + rp::var(QStringLiteral("dh_periodoinicial"), QStringLiteral("dd/mm/yyyy"))
-                                          + " a " + rp::var(QStringLiteral("dh_periodofinal"), QStringLiteral("dd/mm/yyyy"))
-                                          + "    Operador: " + rp::var(QStringLiteral("de_operador")));
+    qv::adm::cabecalhoPagina(r, qv::adm::textoPeriodo() + "    Operador: " + rp::var(QStringLiteral("de_operador")));
     const auto colunas = [](rp::Band& b, const rp::Expr& d, const rp::Expr& q, const rp::Expr& cp, const rp::Expr& av,
                             const rp::Expr& t, bool negrito) {
         const rp::TextStyle esq{.bold = negrito};

@@ -1,6 +1,7 @@
 #include "manager/fm_rel_credenciado.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 #include "platform/ui/msgbox.h"
 
@@ -92,25 +93,17 @@ std::optional<rp::Report> Tfrm_rel_credenciado::montarRelatorio()
     if (filtro.ultimoAcessoDe) r.setVariable(QStringLiteral("dh_periodoinicial"), *filtro.ultimoAcessoDe);
     if (filtro.ultimoAcessoAte) r.setVariable(QStringLiteral("dh_periodofinal"), *filtro.ultimoAcessoAte);
     rp::Section& s = r.addSection(linhas);
-    const rp::TextStyle negrito{.bold = true};
-    const rp::TextStyle negritoDir{.bold = true, .align = Qt::AlignRight};
-    s.columnHeader.height = 6;
-    s.columnHeader.text({0, 0, 62, 5}, "Nome", negrito);
-    s.columnHeader.text({63, 0, 25, 5}, "Emissão", negrito);
-    s.columnHeader.text({89, 0, 20, 5}, "Início", negrito);
-    s.columnHeader.text({110, 0, 22, 5}, "Valor", negritoDir);
-    s.columnHeader.text({135, 0, 30, 5}, "Últ. Acesso", negrito);
-    s.columnHeader.text({166, 0, 24, 5}, "Validade", negrito);
-    s.detail.height = 5;
-    s.detail.text({0, 0, 62, 5}, rp::field(QStringLiteral("NM_ENTIDADE")));
-    s.detail.text({63, 0, 25, 5}, rp::field(QStringLiteral("DH_EMISSAO"), QStringLiteral("dd/mm/yyyy")));
-    s.detail.text({89, 0, 20, 5}, rp::field(QStringLiteral("DT_INICIO"), QStringLiteral("dd/mm/yyyy")));
-    s.detail.text({110, 0, 22, 5}, rp::field(QStringLiteral("VL_CONTRATO"), QStringLiteral("#,##0.00")),
-                  {.align = Qt::AlignRight});
-    s.detail.text({135, 0, 30, 5}, rp::field(QStringLiteral("DH_ULT_ACESSO"), QStringLiteral("dd/mm/yyyy hh:nn")));
-    s.detail.text({166, 0, 24, 5}, rp::field(QStringLiteral("DT_VALIDADE"), QStringLiteral("dd/mm/yyyy")));
+    const qv::adm::TColunaRelatorio colunas[] = {
+        {0, 62, QStringLiteral("Nome"), QStringLiteral("NM_ENTIDADE")},
+        {63, 25, QStringLiteral("Emissão"), QStringLiteral("DH_EMISSAO"), QStringLiteral("dd/mm/yyyy")},
+        {89, 20, QStringLiteral("Início"), QStringLiteral("DT_INICIO"), QStringLiteral("dd/mm/yyyy")},
+        {110, 22, QStringLiteral("Valor"), QStringLiteral("VL_CONTRATO"), QStringLiteral("#,##0.00"), true},
+        {135, 30, QStringLiteral("Últ. Acesso"), QStringLiteral("DH_ULT_ACESSO"), QStringLiteral("dd/mm/yyyy hh:nn")},
+        {166, 24, QStringLiteral("Validade"), QStringLiteral("DT_VALIDADE"), QStringLiteral("dd/mm/yyyy")},
+    };
+    qv::adm::colunasRelatorio(s, colunas);
     s.footer.height = 8;
     s.footer.line({0, 1, 190, 0});
-    s.footer.text({0, 2, 80, 5}, "Quant. Mensalistas: " + rp::count(), negrito);
+    s.footer.text({0, 2, 80, 5}, "Quant. Mensalistas: " + rp::count(), {.bold = true});
     return r;
 }
