@@ -11,13 +11,6 @@ namespace qv::adm {
 
 namespace {
 
-QLineEdit* texto(const char* nome, const QString& inicial, QWidget* pai)
-{
-    auto* e = new QLineEdit(inicial, pai);
-    e->setObjectName(QLatin1String(nome));
-    return e;
-}
-
 QComboBox* lista(const char* nome, const QStringList& itens, QWidget* pai)
 {
     auto* c = new QComboBox(pai);
@@ -28,7 +21,7 @@ QComboBox* lista(const char* nome, const QStringList& itens, QWidget* pai)
 
 }  // namespace
 
-Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) : Tframe_QVPEquip_Params(parent)
+Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) : Tframe_QVPEquip_ParamsCampos(parent)
 {
     setObjectName(QStringLiteral("frame_QVPEquip_params_Henry8X"));
     auto* layout = new QVBoxLayout(this);
@@ -45,8 +38,8 @@ Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) 
     auto* formEquipamento = new QFormLayout(equipamento);
     cmbTipoComunicacao = lista("cmbTipoComunicacao", {QStringLiteral("TCP/IP")}, equipamento);
     cmbTipoComunicacao->setEnabled(false);
-    edtIP = texto("edtIP", QStringLiteral("127.0.0.1"), equipamento);
-    edtPorta = texto("edtPorta", QStringLiteral("3000"), equipamento);
+    edtIP = campoTexto("edtIP", QStringLiteral("127.0.0.1"), equipamento);
+    edtPorta = campoTexto("edtPorta", QStringLiteral("3000"), equipamento);
     cmbModoTrabalho = lista("cmbModoTrabalho", {QStringLiteral("Online"), QStringLiteral("OffLine"), QStringLiteral("On/Off")},
                             equipamento);
     formEquipamento->addRow(QStringLiteral("Tipo Comunicação:"), cmbTipoComunicacao);
@@ -56,7 +49,7 @@ Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) 
     auto* servico = new QGroupBox(QStringLiteral("Serviço"), comunicacao);
     servico->setObjectName(QStringLiteral("grpServico"));
     auto* formServico = new QFormLayout(servico);
-    edtPortaServico = texto("edtPortaServico", QStringLiteral("3000"), servico);
+    edtPortaServico = campoTexto("edtPortaServico", QStringLiteral("3000"), servico);
     formServico->addRow(QStringLiteral("Porta:"), edtPortaServico);
     layoutComunicacao->addWidget(equipamento);
     layoutComunicacao->addWidget(servico);
@@ -66,8 +59,8 @@ Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) 
     auto* geral = new QWidget(pgcHenry);
     geral->setObjectName(QStringLiteral("tabGeral"));
     auto* formGeral = new QFormLayout(geral);
-    edtLeitoraRotativo = texto("edtLeitoraRotativo", {}, geral);
-    edtLeitoraCredenciado = texto("edtLeitoraCredenciado", {}, geral);
+    edtLeitoraRotativo = campoTexto("edtLeitoraRotativo", {}, geral);
+    edtLeitoraCredenciado = campoTexto("edtLeitoraCredenciado", {}, geral);
     cmbTipoLeitoraRotativo = lista("cmbTipoLeitoraRotativo",
                                    {QStringLiteral("Mifare"), QStringLiteral("Prox"), QStringLiteral("Ticket")}, geral);
     formGeral->addRow(QStringLiteral("Leitora Rotativo:"), edtLeitoraRotativo);
@@ -78,22 +71,12 @@ Tframe_QVPEquip_params_Henry8X::Tframe_QVPEquip_params_Henry8X(QWidget* parent) 
     auto* imagem = new QWidget(pgcHenry);
     imagem->setObjectName(QStringLiteral("tabCapturaImagem"));
     auto* formImagem = new QFormLayout(imagem);
-    edtURLSnapShot = texto("edtURLSnapShot", {}, imagem);
+    edtURLSnapShot = campoTexto("edtURLSnapShot", {}, imagem);
     edtURLSnapShot->setMinimumWidth(320);
     formImagem->addRow(QStringLiteral("URL SnapShot"), edtURLSnapShot);
     pgcHenry->addTab(imagem, QStringLiteral("Captura Imagem"));
 
     pgcHenry->setCurrentIndex(0);
-}
-
-std::unique_ptr<qv::TQVPEquipParams> Tframe_QVPEquip_params_Henry8X::criarParams() const
-{
-    return std::make_unique<qv::TQVPEquipParams_Henry8X>();
-}
-
-qv::TQVPEquipParams_Henry8X& Tframe_QVPEquip_params_Henry8X::henry()
-{
-    return static_cast<qv::TQVPEquipParams_Henry8X&>(params());
 }
 
 qv::TCamposHenry8X Tframe_QVPEquip_params_Henry8X::campos() const
@@ -110,10 +93,8 @@ qv::TCamposHenry8X Tframe_QVPEquip_params_Henry8X::campos() const
     return c;
 }
 
-void Tframe_QVPEquip_params_Henry8X::SetParams(const QString& texto)
+void Tframe_QVPEquip_params_Henry8X::exibirCampos(const qv::TCamposHenry8X& c)
 {
-    Tframe_QVPEquip_Params::SetParams(texto);
-    const qv::TCamposHenry8X c = qv::lerCamposHenry8X(henry());
     edtPortaServico->setText(c.portaServico);
     edtIP->setText(c.ip);
     edtPorta->setText(c.porta);
@@ -122,11 +103,6 @@ void Tframe_QVPEquip_params_Henry8X::SetParams(const QString& texto)
     edtURLSnapShot->setText(c.urlSnapShot);
     cmbModoTrabalho->setCurrentIndex(c.modoTrabalho);
     cmbTipoLeitoraRotativo->setCurrentIndex(c.tipoExpedidor);
-}
-
-QString Tframe_QVPEquip_params_Henry8X::GetParams()
-{
-    return qv::gravarCamposHenry8X(campos(), henry());
 }
 
 std::optional<qv::TRecusaParametro> Tframe_QVPEquip_params_Henry8X::validar(std::span<const int> portasOutros) const

@@ -1,7 +1,7 @@
 #pragma once
 // The parameters of a Henry 8X: communication, readers and snapshot, on three pages.
 
-#include "manager/fram_qvp_equip_params.h"
+#include "manager/fram_qvp_equip_campos.h"
 
 class QComboBox;
 class QLineEdit;
@@ -9,20 +9,19 @@ class QTabWidget;
 
 namespace qv::adm {
 
-class Tframe_QVPEquip_params_Henry8X : public Tframe_QVPEquip_Params {
+class Tframe_QVPEquip_params_Henry8X
+    : public Tframe_QVPEquip_ParamsCampos<qv::TQVPEquipParams_Henry8X, qv::TCamposHenry8X, &qv::lerCamposHenry8X,
+                                          &qv::gravarCamposHenry8X> {
 public:
     explicit Tframe_QVPEquip_params_Henry8X(QWidget* parent = nullptr);
 
-    void SetParams(const QString& texto) override;
-    QString GetParams() override;
     std::optional<qv::TRecusaParametro> validar(std::span<const int> portasOutros) const override;
 
 protected:
-    std::unique_ptr<qv::TQVPEquipParams> criarParams() const override;
+    qv::TCamposHenry8X campos() const override;
+    void exibirCampos(const qv::TCamposHenry8X& c) override;
 
 private:
-    qv::TQVPEquipParams_Henry8X& henry();
-    qv::TCamposHenry8X campos() const;
 
     QTabWidget* pgcHenry;
     QComboBox* cmbTipoComunicacao;
