@@ -4,7 +4,7 @@
 #include "backoffice/fm_baixa_lancamento.h"
 #include "backoffice/fm_cad_CAIXA_LANC_RATEIO.h"
 #include "backoffice/fm_pesq_CAIXA_LANCAMENTO.h"
-#include "backoffice/grade_leitura.h"
+#include "backoffice/listas_registro.h"
 #include "backoffice/registros_financeiro.h"
 #include "core/un_conversao.h"
 #include "core/un_funcoes.h"
@@ -22,18 +22,6 @@
 
 using DepLancamento::kBaixas;
 using DepLancamento::kRateios;
-
-namespace {
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 Tfrm_cad_CAIXA_LANCAMENTO::Tfrm_cad_CAIXA_LANCAMENTO(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, TTelasLancamento telas,
                                                      QWidget* parent)
@@ -83,15 +71,15 @@ Tfrm_cad_CAIXA_LANCAMENTO::Tfrm_cad_CAIXA_LANCAMENTO(TAmbienteCadastro& ambiente
     auto* rateio = new QWidget;
     rateio->setObjectName(QStringLiteral("tabRateio"));
     auto* layoutRateio = new QVBoxLayout(rateio);
-    grdRateio = criarGrade(QStringLiteral("grdRateio"), kRateios,
-                           {{QStringLiteral("NU_PLCONTA"), QStringLiteral("Conta"), {}},
-                            {QStringLiteral("DE_PLCONTA"), QStringLiteral("Descrição"), {}},
-                            {QStringLiteral("VL_RATEIO"), QStringLiteral("Valor"), {}}},
-                           rateio);
+    grdRateio = FListas.criarGrade(QStringLiteral("grdRateio"), kRateios,
+                                   {{QStringLiteral("NU_PLCONTA"), QStringLiteral("Conta"), {}},
+                                    {QStringLiteral("DE_PLCONTA"), QStringLiteral("Descrição"), {}},
+                                    {QStringLiteral("VL_RATEIO"), QStringLiteral("Valor"), {}}},
+                                   rateio);
     layoutRateio->addWidget(grdRateio, 1);
     auto* botoesRateio = new QHBoxLayout;
-    btnNovoRateio = botao(QStringLiteral("btnNovoRateio"), QStringLiteral("Adicionar rateio"), rateio);
-    btnExcluirRateio = botao(QStringLiteral("btnExcluirRateio"), QStringLiteral("Excluir rateio"), rateio);
+    btnNovoRateio = botaoLista(QStringLiteral("btnNovoRateio"), QStringLiteral("Adicionar rateio"), rateio);
+    btnExcluirRateio = botaoLista(QStringLiteral("btnExcluirRateio"), QStringLiteral("Excluir rateio"), rateio);
     botoesRateio->addWidget(btnNovoRateio);
     botoesRateio->addWidget(btnExcluirRateio);
     botoesRateio->addStretch(1);
@@ -101,10 +89,10 @@ Tfrm_cad_CAIXA_LANCAMENTO::Tfrm_cad_CAIXA_LANCAMENTO(TAmbienteCadastro& ambiente
     auto* pagamento = new QWidget;
     pagamento->setObjectName(QStringLiteral("tabPagamento"));
     auto* layoutPagamento = new QVBoxLayout(pagamento);
-    grdPagamento = criarGrade(QStringLiteral("grdPagamento"), kBaixas,
-                              {{QStringLiteral("DE_FORMA_PGTO"), QStringLiteral("Forma de pagamento"), {}},
-                               {QStringLiteral("VL_BAIXA"), QStringLiteral("Valor"), {}}},
-                              pagamento);
+    grdPagamento = FListas.criarGrade(QStringLiteral("grdPagamento"), kBaixas,
+                                      {{QStringLiteral("DE_FORMA_PGTO"), QStringLiteral("Forma de pagamento"), {}},
+                                       {QStringLiteral("VL_BAIXA"), QStringLiteral("Valor"), {}}},
+                                      pagamento);
     layoutPagamento->addWidget(grdPagamento);
     cxPageControl->addTab(pagamento, QStringLiteral("Pagamento"));
 
@@ -130,21 +118,10 @@ TRegistroLancamento& Tfrm_cad_CAIXA_LANCAMENTO::lancamento()
     return static_cast<TRegistroLancamento&>(registro());
 }
 
-QTableView* Tfrm_cad_CAIXA_LANCAMENTO::criarGrade(const QString& nome, const QString& lista,
-                                                  std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
-{
-    QTableView* grade = novaGradeLeitura(nome, pai);
-    auto* modelo = new TDataSetTableModel(grade);
-    modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
-    grade->setModel(modelo);
-    FModelos.push_back(modelo);
-    return grade;
-}
-
 void Tfrm_cad_CAIXA_LANCAMENTO::depoisMudarRegistro()
 {
     Tfrm_FormBasicoEdicao3::depoisMudarRegistro();
-    for (TDataSetTableModel* m : FModelos) m->atualizar();
+    FListas.atualizarTodas();
     grdRateio->resizeColumnsToContents();
     grdRateio->horizontalHeader()->setStretchLastSection(true);
 }
@@ -216,14 +193,8 @@ void Tfrm_cad_CAIXA_LANCAMENTO::Pesquisar()
 
 void Tfrm_cad_CAIXA_LANCAMENTO::recarregarRateios()
 {
-    if (qv::fb::DataSet* ds = registro().dataSet(kRateios)) {
-        try {
-            registro().reabrirDataSet(*ds);
-        } catch (const std::exception& erro) {
-            TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
-        }
-    }
-    for (TDataSetTableModel* m : FModelos) m->atualizar();
+    FListas.reabrir(kRateios);
+    FListas.atualizarTodas();
 }
 
 bool Tfrm_cad_CAIXA_LANCAMENTO::semRateio()
@@ -234,11 +205,7 @@ bool Tfrm_cad_CAIXA_LANCAMENTO::semRateio()
 
 QString Tfrm_cad_CAIXA_LANCAMENTO::rateioSelecionado()
 {
-    const qv::fb::DataSet* ds = registro().dataSet(kRateios);
-    const int linha = grdRateio->currentIndex().row();
-    const int campo = ds ? ds->fieldIndex(QStringLiteral("COD_MOVO_RATEIO")) : -1;
-    if (!ds || linha < 0 || linha >= ds->recordCount() || campo < 0) return {};
-    return ds->row(linha)[std::size_t(campo)].asString().trimmed();
+    return FListas.valorAtual(kRateios, QStringLiteral("COD_MOVO_RATEIO")).asString().trimmed();
 }
 
 void Tfrm_cad_CAIXA_LANCAMENTO::reler()

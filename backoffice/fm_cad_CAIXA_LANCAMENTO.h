@@ -2,7 +2,7 @@
 // Hand-made receipts and expenses of the user's open operator register: the entry, its
 // apportionments over the plan of accounts and its settlement by payment method.
 
-#include "backoffice/dataset_table_model.h"
+#include "backoffice/listas_registro.h"
 #include "backoffice/fm_FormBasicoEdicao3.h"
 #include "services/payment_grid.h"
 
@@ -45,8 +45,6 @@ protected:
 
 private:
     TRegistroLancamento& lancamento();
-    QTableView* criarGrade(const QString& nome, const QString& lista, std::vector<TDataSetTableModel::Coluna> colunas,
-                           QWidget* pai);
     void recarregarRateios();
     bool semRateio();
     QString rateioSelecionado();
@@ -59,7 +57,7 @@ private:
     QPushButton* btnBaixar;
     QPushButton* btnNovoRateio;
     QPushButton* btnExcluirRateio;
-    std::vector<TDataSetTableModel*> FModelos;
+    TListasRegistro FListas{registro()};
 };
 
 namespace fm_cad_CAIXA_LANCAMENTO {

@@ -9,7 +9,7 @@
 #include "backoffice/fm_cad_validade.h"
 #include "backoffice/fm_pagamento.h"
 #include "backoffice/fm_pesq_CONTRATO.h"
-#include "backoffice/grade_leitura.h"
+#include "backoffice/listas_registro.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -43,14 +43,6 @@ namespace {
 
 const QString kConfirmaExclusaoFaturamento = QStringLiteral("Confirma a exclusão do faturamento?");
 const QString kModeloLeitor = QStringLiteral("PUA310V0");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -130,15 +122,15 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
     layoutArea->addWidget(cxPgListas, 1);
     auto* veiculos = new QWidget;
     auto* layoutVeiculos = new QVBoxLayout(veiculos);
-    QTableView* grdVeiculos = criarGrade(QStringLiteral("grdVeiculos"), kVeiculos,
-                                         {{QStringLiteral("DE_PLACA"), QStringLiteral("Placa"), {}},
-                                          {QStringLiteral("NM_CONDUTOR"), QStringLiteral("Condutor"), {}},
-                                          {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
-                                         veiculos);
+    QTableView* grdVeiculos = FListas.criarGrade(QStringLiteral("grdVeiculos"), kVeiculos,
+                                                 {{QStringLiteral("DE_PLACA"), QStringLiteral("Placa"), {}},
+                                                  {QStringLiteral("NM_CONDUTOR"), QStringLiteral("Condutor"), {}},
+                                                  {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
+                                                 veiculos);
     layoutVeiculos->addWidget(grdVeiculos, 1);
     auto* botoesVeiculo = new QHBoxLayout;
-    btnNovoVeiculo = botao(QStringLiteral("btnNovoVeiculo"), QStringLiteral("Novo"), veiculos);
-    btnExcluirVeiculo = botao(QStringLiteral("btnExcluirVeiculo"), QStringLiteral("Excluir"), veiculos);
+    btnNovoVeiculo = botaoLista(QStringLiteral("btnNovoVeiculo"), QStringLiteral("Novo"), veiculos);
+    btnExcluirVeiculo = botaoLista(QStringLiteral("btnExcluirVeiculo"), QStringLiteral("Excluir"), veiculos);
     botoesVeiculo->addWidget(btnNovoVeiculo);
     botoesVeiculo->addWidget(btnExcluirVeiculo);
     botoesVeiculo->addStretch(1);
@@ -147,15 +139,15 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
 
     auto* cartoes = new QWidget;
     auto* layoutCartoes = new QVBoxLayout(cartoes);
-    layoutCartoes->addWidget(criarGrade(QStringLiteral("grdCartoes"), kCartoes,
-                                        {{QStringLiteral("NU_SMARTCARD"), QStringLiteral("Número"), {}},
-                                         {QStringLiteral("DE_SITUACAO"), QStringLiteral("Situação"), {}}},
-                                        cartoes),
+    layoutCartoes->addWidget(FListas.criarGrade(QStringLiteral("grdCartoes"), kCartoes,
+                                                {{QStringLiteral("NU_SMARTCARD"), QStringLiteral("Número"), {}},
+                                                 {QStringLiteral("DE_SITUACAO"), QStringLiteral("Situação"), {}}},
+                                                cartoes),
                              1);
     auto* botoesCartao = new QHBoxLayout;
-    btnNovoCartao = botao(QStringLiteral("btnNovoCartao"), QStringLiteral("Novo"), cartoes);
-    btnExcluirCartao = botao(QStringLiteral("btnExcluirCartao"), QStringLiteral("Excluir"), cartoes);
-    btnOpcoesCartao = botao(QStringLiteral("btnOpcoesCartao"), QStringLiteral("Mais opções"), cartoes);
+    btnNovoCartao = botaoLista(QStringLiteral("btnNovoCartao"), QStringLiteral("Novo"), cartoes);
+    btnExcluirCartao = botaoLista(QStringLiteral("btnExcluirCartao"), QStringLiteral("Excluir"), cartoes);
+    btnOpcoesCartao = botaoLista(QStringLiteral("btnOpcoesCartao"), QStringLiteral("Mais opções"), cartoes);
     auto* menuCartao = new QMenu(btnOpcoesCartao);
     actBloquearCartao = menuCartao->addAction(QStringLiteral("Bloquear Cartão"));
     actDesbloquearCartao = menuCartao->addAction(QStringLiteral("Desbloquear Cartão"));
@@ -169,17 +161,17 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
 
     auto* faturamento = new QWidget;
     auto* layoutFaturamento = new QVBoxLayout(faturamento);
-    layoutFaturamento->addWidget(criarGrade(QStringLiteral("grdFaturamento"), kFaturamento,
-                                            {{QStringLiteral("ID"), QStringLiteral("Cód. Fat."), {}},
-                                             {QStringLiteral("DH_MOVTO"), QStringLiteral("Data"), {}},
-                                             {QStringLiteral("VL_TOTAL"), QStringLiteral("Total"), {}},
-                                             {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
-                                            faturamento),
+    layoutFaturamento->addWidget(FListas.criarGrade(QStringLiteral("grdFaturamento"), kFaturamento,
+                                                    {{QStringLiteral("ID"), QStringLiteral("Cód. Fat."), {}},
+                                                     {QStringLiteral("DH_MOVTO"), QStringLiteral("Data"), {}},
+                                                     {QStringLiteral("VL_TOTAL"), QStringLiteral("Total"), {}},
+                                                     {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
+                                                    faturamento),
                                  1);
     auto* botoesFaturamento = new QHBoxLayout;
-    btnGerarFaturamento = botao(QStringLiteral("btnGerarFaturamento"), QStringLiteral("Gerar"), faturamento);
-    btnBaixarFaturamento = botao(QStringLiteral("btnBaixarFaturamento"), QStringLiteral("Baixar"), faturamento);
-    btnExcluirFaturamento = botao(QStringLiteral("btnExcluirFaturamento"), QStringLiteral("Excluir"), faturamento);
+    btnGerarFaturamento = botaoLista(QStringLiteral("btnGerarFaturamento"), QStringLiteral("Gerar"), faturamento);
+    btnBaixarFaturamento = botaoLista(QStringLiteral("btnBaixarFaturamento"), QStringLiteral("Baixar"), faturamento);
+    btnExcluirFaturamento = botaoLista(QStringLiteral("btnExcluirFaturamento"), QStringLiteral("Excluir"), faturamento);
     for (QPushButton* b : {btnGerarFaturamento, btnBaixarFaturamento, btnExcluirFaturamento}) botoesFaturamento->addWidget(b);
     botoesFaturamento->addStretch(1);
     layoutFaturamento->addLayout(botoesFaturamento);
@@ -195,7 +187,7 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
     connect(btnGerarFaturamento, &QPushButton::clicked, this, [this] { gerarFaturamento(); });
     connect(btnBaixarFaturamento, &QPushButton::clicked, this, [this] { baixarFaturamento(); });
     connect(btnExcluirFaturamento, &QPushButton::clicked, this, [this] { excluirFaturamento(); });
-    for (const auto& [lista, grade] : FGrades)
+    for (const auto& [lista, grade] : FListas.grades())
         connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { atualizarBotoesListas(); });
 
     actDefinirValidade = popMenu().addAction(QStringLiteral("Definir nova validade"));
@@ -211,30 +203,6 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
 
 TRegistroContrato& Tfrm_cad_VORAN_CONTRATO::contrato() { return static_cast<TRegistroContrato&>(registro()); }
 
-QTableView* Tfrm_cad_VORAN_CONTRATO::criarGrade(const QString& nome, const QString& lista,
-                                                std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
-{
-    QTableView* grade = novaGradeLeitura(nome, pai);
-    auto* modelo = new TDataSetTableModel(grade);
-    modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
-    grade->setModel(modelo);
-    FModelos.emplace_back(lista, modelo);
-    FGrades.emplace_back(lista, grade);
-    return grade;
-}
-
-qv::fb::Value Tfrm_cad_VORAN_CONTRATO::valorAtual(const QString& lista, const QString& campo) const
-{
-    const qv::fb::DataSet* ds = const_cast<Tfrm_cad_VORAN_CONTRATO*>(this)->registro().dataSet(lista);
-    for (const auto& [nome, grade] : FGrades) {
-        if (nome != lista || !ds || !ds->isOpen()) continue;
-        const int linha = grade->currentIndex().row();
-        const int indice = ds->fieldIndex(campo);
-        if (linha >= 0 && linha < ds->recordCount() && indice >= 0) return ds->row(linha)[size_t(indice)];
-    }
-    return {};
-}
-
 bool Tfrm_cad_VORAN_CONTRATO::contratoCarregado() const
 {
     auto& r = const_cast<Tfrm_cad_VORAN_CONTRATO*>(this)->registro();
@@ -243,15 +211,7 @@ bool Tfrm_cad_VORAN_CONTRATO::contratoCarregado() const
 
 void Tfrm_cad_VORAN_CONTRATO::recarregar(const QString& lista)
 {
-    if (qv::fb::DataSet* ds = registro().dataSet(lista)) {
-        try {
-            registro().reabrirDataSet(*ds);
-        } catch (const std::exception& erro) {
-            TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
-        }
-    }
-    for (auto& [nome, modelo] : FModelos)
-        if (nome == lista) modelo->atualizar();
+    FListas.recarregar(lista);
     atualizarBotoesListas();
 }
 
@@ -283,17 +243,17 @@ void Tfrm_cad_VORAN_CONTRATO::atualizarBotoesListas()
 {
     const bool carregado = contratoCarregado();
     for (QPushButton* b : {btnNovoVeiculo, btnNovoCartao, btnGerarFaturamento}) b->setEnabled(carregado);
-    btnExcluirVeiculo->setEnabled(carregado && !valorAtual(kVeiculos, QStringLiteral("HANDLE25")).isNull());
-    btnExcluirCartao->setEnabled(carregado && !valorAtual(kCartoes, QStringLiteral("HANDLE25")).isNull());
-    const QString situacaoCartao = valorAtual(kCartoes, QStringLiteral("FK_SITUACAO")).isNull()
+    btnExcluirVeiculo->setEnabled(carregado && !FListas.valorAtual(kVeiculos, QStringLiteral("HANDLE25")).isNull());
+    btnExcluirCartao->setEnabled(carregado && !FListas.valorAtual(kCartoes, QStringLiteral("HANDLE25")).isNull());
+    const QString situacaoCartao = FListas.valorAtual(kCartoes, QStringLiteral("FK_SITUACAO")).isNull()
                                        ? QString()
-                                       : valorAtual(kCartoes, QStringLiteral("FK_SITUACAO")).asString().trimmed();
+                                       : FListas.valorAtual(kCartoes, QStringLiteral("FK_SITUACAO")).asString().trimmed();
     actBloquearCartao->setVisible(situacaoCartao.compare(qv::acs::kSituacaoCartaoAtivo, Qt::CaseInsensitive) == 0);
     actDesbloquearCartao->setVisible(situacaoCartao.compare(qv::acs::kSituacaoCartaoBloqueado, Qt::CaseInsensitive) == 0);
     btnOpcoesCartao->setEnabled(carregado && !situacaoCartao.isEmpty());
-    const qv::fb::Value sitFat = valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
+    const qv::fb::Value sitFat = FListas.valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
     btnBaixarFaturamento->setEnabled(carregado && !sitFat.isNull() && sitFat.asInt64() == qv::fat::kSitFatPendente);
-    const qv::fb::Value sitRow = valorAtual(kFaturamento, QStringLiteral("GEN_SITUACAO_ID"));
+    const qv::fb::Value sitRow = FListas.valorAtual(kFaturamento, QStringLiteral("GEN_SITUACAO_ID"));
     btnExcluirFaturamento->setEnabled(carregado && !sitRow.isNull() && sitRow.asInt64() == 1);
     actDefinirValidade->setEnabled(registro().temRegistro() && !registro().inserindo() && contrato().codCredenciado() > 0);
 }
@@ -301,7 +261,7 @@ void Tfrm_cad_VORAN_CONTRATO::atualizarBotoesListas()
 void Tfrm_cad_VORAN_CONTRATO::depoisMudarRegistro()
 {
     Tfrm_cad_CONTRATO::depoisMudarRegistro();
-    for (auto& [lista, modelo] : FModelos) modelo->atualizar();
+    FListas.atualizarTodas();
     aplicarFormaControle();
     mostrarSituacao();
     atualizarBotoesListas();
@@ -358,14 +318,14 @@ void Tfrm_cad_VORAN_CONTRATO::novoVeiculo()
 
 void Tfrm_cad_VORAN_CONTRATO::excluirVeiculo()
 {
-    const qv::fb::Value h = valorAtual(kVeiculos, QStringLiteral("HANDLE25"));
+    const qv::fb::Value h = FListas.valorAtual(kVeiculos, QStringLiteral("HANDLE25"));
     if (!contratoCarregado() || h.isNull()) return;
     if (fm_cad_VORAN_CONTRATO_VEICULO::Excluir(ambiente(), h.asString().trimmed())) recarregar(kVeiculos);
 }
 
 void Tfrm_cad_VORAN_CONTRATO::alterarVeiculo()
 {
-    const qv::fb::Value h = valorAtual(kVeiculos, QStringLiteral("HANDLE25"));
+    const qv::fb::Value h = FListas.valorAtual(kVeiculos, QStringLiteral("HANDLE25"));
     if (!contratoCarregado() || h.isNull()) return;
     if (fm_cad_VORAN_CONTRATO_VEICULO::Alterar(ambiente(), h.asString().trimmed())) recarregar(kVeiculos);
 }
@@ -385,14 +345,14 @@ void Tfrm_cad_VORAN_CONTRATO::novoCartao()
 
 void Tfrm_cad_VORAN_CONTRATO::excluirCartao()
 {
-    const qv::fb::Value h = valorAtual(kCartoes, QStringLiteral("HANDLE25"));
+    const qv::fb::Value h = FListas.valorAtual(kCartoes, QStringLiteral("HANDLE25"));
     if (!contratoCarregado() || h.isNull()) return;
     if (fm_cad_VORAN_CONTRATO_SMARTCARD::Excluir(ambiente(), h.asString().trimmed())) recarregar(kCartoes);
 }
 
 void Tfrm_cad_VORAN_CONTRATO::bloquearCartao(bool bloquear)
 {
-    const qv::fb::Value link = valorAtual(kCartoes, QStringLiteral("ACS_CRED_SMARTCARD_ID"));
+    const qv::fb::Value link = FListas.valorAtual(kCartoes, QStringLiteral("ACS_CRED_SMARTCARD_ID"));
     if (!contratoCarregado() || link.isNull()) return;
     TOperacoesContratoTela tela(ambiente());
     const QString erro = tela.operacoes.bloquearCartao(link.asInt64(), bloquear);
@@ -431,8 +391,8 @@ void Tfrm_cad_VORAN_CONTRATO::gerarFaturamento()
 
 void Tfrm_cad_VORAN_CONTRATO::baixarFaturamento()
 {
-    const qv::fb::Value id = valorAtual(kFaturamento, QStringLiteral("ID"));
-    const qv::fb::Value sit = valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
+    const qv::fb::Value id = FListas.valorAtual(kFaturamento, QStringLiteral("ID"));
+    const qv::fb::Value sit = FListas.valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
     if (!contratoCarregado() || id.isNull() || sit.isNull() || sit.asInt64() != qv::fat::kSitFatPendente) return;
     try {
         TOperacoesContratoTela tela(ambiente());
@@ -461,8 +421,8 @@ void Tfrm_cad_VORAN_CONTRATO::baixarFaturamento()
 
 void Tfrm_cad_VORAN_CONTRATO::excluirFaturamento()
 {
-    const qv::fb::Value id = valorAtual(kFaturamento, QStringLiteral("ID"));
-    const qv::fb::Value sit = valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
+    const qv::fb::Value id = FListas.valorAtual(kFaturamento, QStringLiteral("ID"));
+    const qv::fb::Value sit = FListas.valorAtual(kFaturamento, QStringLiteral("GEN_SIT_FAT"));
     if (!contratoCarregado() || id.isNull() || sit.isNull() || sit.asInt64() != qv::fat::kSitFatPendente) return;
     if (TFuncoes::msgConfirmacaoSimNao(kConfirmaExclusaoFaturamento) != 0) return;
     try {

@@ -4,7 +4,7 @@
 // settle, delete), and "Definir nova validade". Docked in a panel of the terminal, modal in
 // the administration program.
 
-#include "backoffice/dataset_table_model.h"
+#include "backoffice/listas_registro.h"
 #include "backoffice/fm_cad_CONTRATO.h"
 #include "services/payment_grid.h"
 #include "services/un_FuncoesFaturamento.h"
@@ -57,10 +57,6 @@ protected:
 
 private:
     TRegistroContrato& contrato();
-    QTableView* criarGrade(const QString& nome, const QString& lista, std::vector<TDataSetTableModel::Coluna> colunas,
-                           QWidget* pai);
-    // A field of the grid's current row of a list; null without one.
-    qv::fb::Value valorAtual(const QString& lista, const QString& campo) const;
     bool contratoCarregado() const;
     void recarregar(const QString& lista);
     void aplicarFormaControle();
@@ -73,8 +69,7 @@ private:
     QGroupBox* cxGrpFormaControle;
     QStackedWidget* cxPgFormaControle;
     QTabWidget* cxPgListas;
-    std::vector<std::pair<QString, TDataSetTableModel*>> FModelos;
-    std::vector<std::pair<QString, QTableView*>> FGrades;
+    TListasRegistro FListas{registro()};
     QPushButton* btnNovoVeiculo;
     QPushButton* btnExcluirVeiculo;
     QPushButton* btnNovoCartao;

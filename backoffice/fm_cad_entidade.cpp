@@ -8,7 +8,7 @@
 #include "backoffice/fm_cad_TELEFONEENTIDADE.h"
 #include "backoffice/fm_cad_endereco_entidade.h"
 #include "backoffice/fm_pesq_entidade.h"
-#include "backoffice/grade_leitura.h"
+#include "backoffice/listas_registro.h"
 #include "backoffice/registros_cadastro.h"
 
 #include <QCheckBox>
@@ -42,14 +42,6 @@ QFormLayout* grupo(const QString& titulo, QWidget* pai, QLayout* destino)
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     destino->addWidget(caixa);
     return layout;
-}
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QPixmap fotoPadrao()
@@ -137,19 +129,19 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
     FCampos.montar(campos, kJuridica, grupo(QStringLiteral("Pessoa jurídica"), cxTabDadosPessoaJuridica, juridica),
                    cxTabDadosPessoaJuridica);
     juridica->addWidget(new QLabel(QStringLiteral("Contatos"), cxTabDadosPessoaJuridica));
-    juridica->addWidget(criarGrade(QStringLiteral("grdContatos"), kContatos,
-                                   {{QStringLiteral("NM_CONTATO"), QStringLiteral("Contato"), {}},
-                                    {QStringLiteral("NU_DDD"), QStringLiteral("DDD"), {}},
-                                    {QStringLiteral("NU_TELEFONE"), QStringLiteral("Telefone"), {}},
-                                    {QStringLiteral("DT_INICIOMANDATO"), QStringLiteral("Inicio"), {}},
-                                    {QStringLiteral("DT_FIMMANDATO"), QStringLiteral("Fim"), {}}},
-                                   cxTabDadosPessoaJuridica),
+    juridica->addWidget(FListas.criarGrade(QStringLiteral("grdContatos"), kContatos,
+                                           {{QStringLiteral("NM_CONTATO"), QStringLiteral("Contato"), {}},
+                                            {QStringLiteral("NU_DDD"), QStringLiteral("DDD"), {}},
+                                            {QStringLiteral("NU_TELEFONE"), QStringLiteral("Telefone"), {}},
+                                            {QStringLiteral("DT_INICIOMANDATO"), QStringLiteral("Inicio"), {}},
+                                            {QStringLiteral("DT_FIMMANDATO"), QStringLiteral("Fim"), {}}},
+                                           cxTabDadosPessoaJuridica),
                         1);
     auto* botoesContato = new QHBoxLayout;
     juridica->addLayout(botoesContato);
-    QPushButton* btnNovoContato = botao(QStringLiteral("btnNovoContato"), QStringLiteral("Novo contato"), cxTabDadosPessoaJuridica);
+    QPushButton* btnNovoContato = botaoLista(QStringLiteral("btnNovoContato"), QStringLiteral("Novo contato"), cxTabDadosPessoaJuridica);
     QPushButton* btnExcluirContato =
-        botao(QStringLiteral("btnExcluirContato"), QStringLiteral("Excluir contato"), cxTabDadosPessoaJuridica);
+        botaoLista(QStringLiteral("btnExcluirContato"), QStringLiteral("Excluir contato"), cxTabDadosPessoaJuridica);
     botoesContato->addWidget(btnNovoContato);
     botoesContato->addWidget(btnExcluirContato);
     botoesContato->addStretch(1);
@@ -165,20 +157,20 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
         layoutHistorico->addWidget(new QLabel(c.rotulo, historico));
         layoutHistorico->addWidget(FCampos.criar(c, historico));
     }
-    QTableView* grdHistorico = criarGrade(QStringLiteral("grdHistorico"), kHistorico,
-                                          {{QStringLiteral("DH_EVENTO"), QStringLiteral("Registro"), {}},
-                                           {QStringLiteral("DH_OCORRENCIA"), QStringLiteral("Ocorrencia"), {}},
-                                           {QStringLiteral("NM_PRIORIDADEHISTENTIDADE"), QStringLiteral("Prioridade"), {}},
-                                           {QStringLiteral("NM_TIPOHISTORICO"), QStringLiteral("Tipo"), {}},
-                                           {QStringLiteral("TX_EVENTO"), QStringLiteral("Descrição"), {}}},
-                                          historico);
+    QTableView* grdHistorico = FListas.criarGrade(QStringLiteral("grdHistorico"), kHistorico,
+                                                  {{QStringLiteral("DH_EVENTO"), QStringLiteral("Registro"), {}},
+                                                   {QStringLiteral("DH_OCORRENCIA"), QStringLiteral("Ocorrencia"), {}},
+                                                   {QStringLiteral("NM_PRIORIDADEHISTENTIDADE"), QStringLiteral("Prioridade"), {}},
+                                                   {QStringLiteral("NM_TIPOHISTORICO"), QStringLiteral("Tipo"), {}},
+                                                   {QStringLiteral("TX_EVENTO"), QStringLiteral("Descrição"), {}}},
+                                                  historico);
     static_cast<TDataSetTableModel*>(grdHistorico->model())->setCampoCorFundo(QStringLiteral("NU_CORPRIORIDADE"));
     layoutHistorico->addWidget(grdHistorico, 1);
     edtTX_EVENTO->setObjectName(QStringLiteral("edtTX_EVENTO"));
     edtTX_EVENTO->setReadOnly(true);
     edtTX_EVENTO->setMaximumHeight(70);
     layoutHistorico->addWidget(edtTX_EVENTO);
-    QPushButton* btnNovaAnotacao = botao(QStringLiteral("btnNovaAnotacao"), QStringLiteral("Nova anotação"), historico);
+    QPushButton* btnNovaAnotacao = botaoLista(QStringLiteral("btnNovaAnotacao"), QStringLiteral("Nova anotação"), historico);
     layoutHistorico->addWidget(btnNovaAnotacao, 0, Qt::AlignLeft);
     connect(grdHistorico->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
         const qv::fb::DataSet* ds = registro().dataSet(kHistorico);
@@ -204,26 +196,26 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
     cxTabEndereco->setObjectName(QStringLiteral("cxTabEndereco"));
     auto* layoutEndereco = new QGridLayout(cxTabEndereco);
     layoutEndereco->addWidget(new QLabel(QStringLiteral("Endereços"), cxTabEndereco), 0, 0, 1, 2);
-    layoutEndereco->addWidget(criarGrade(QStringLiteral("grdEnderecos"), kEnderecos,
-                                         {{QStringLiteral("DE_LOGRADOURO"), QStringLiteral("Logradouro"), {}},
-                                          {QStringLiteral("DE_BAIRRO"), QStringLiteral("Bairro"), {}},
-                                          {QStringLiteral("DE_CIDADE"), QStringLiteral("Cidade"), {}},
-                                          {QStringLiteral("NM_SIGLA_UF"), QStringLiteral("UF"), {}},
-                                          {QStringLiteral("DE_COMPLEMENTO"), QStringLiteral("Complemento"), {}}},
-                                         cxTabEndereco),
+    layoutEndereco->addWidget(FListas.criarGrade(QStringLiteral("grdEnderecos"), kEnderecos,
+                                                 {{QStringLiteral("DE_LOGRADOURO"), QStringLiteral("Logradouro"), {}},
+                                                  {QStringLiteral("DE_BAIRRO"), QStringLiteral("Bairro"), {}},
+                                                  {QStringLiteral("DE_CIDADE"), QStringLiteral("Cidade"), {}},
+                                                  {QStringLiteral("NM_SIGLA_UF"), QStringLiteral("UF"), {}},
+                                                  {QStringLiteral("DE_COMPLEMENTO"), QStringLiteral("Complemento"), {}}},
+                                                 cxTabEndereco),
                               1, 0, 1, 2);
     layoutEndereco->addWidget(new QLabel(QStringLiteral("Telefones"), cxTabEndereco), 3, 0);
     layoutEndereco->addWidget(new QLabel(QStringLiteral("E-mails"), cxTabEndereco), 3, 1);
-    layoutEndereco->addWidget(criarGrade(QStringLiteral("grdTelefones"), kTelefones,
-                                         {{QStringLiteral("NU_DDD"), QStringLiteral("DDD"), {}},
-                                          {QStringLiteral("NU_TELEFONEENTIDADE"), QStringLiteral("Número"), {}},
-                                          {QStringLiteral("NM_TIPOTELEFONE"), QStringLiteral("Tipo"), {}}},
-                                         cxTabEndereco),
+    layoutEndereco->addWidget(FListas.criarGrade(QStringLiteral("grdTelefones"), kTelefones,
+                                                 {{QStringLiteral("NU_DDD"), QStringLiteral("DDD"), {}},
+                                                  {QStringLiteral("NU_TELEFONEENTIDADE"), QStringLiteral("Número"), {}},
+                                                  {QStringLiteral("NM_TIPOTELEFONE"), QStringLiteral("Tipo"), {}}},
+                                                 cxTabEndereco),
                               4, 0);
-    layoutEndereco->addWidget(criarGrade(QStringLiteral("grdEmails"), kEmails,
-                                         {{QStringLiteral("DE_EMAIL"), QStringLiteral("Email"), {}},
-                                          {QStringLiteral("NM_TIPOEMAIL"), QStringLiteral("Tipo"), {}}},
-                                         cxTabEndereco),
+    layoutEndereco->addWidget(FListas.criarGrade(QStringLiteral("grdEmails"), kEmails,
+                                                 {{QStringLiteral("DE_EMAIL"), QStringLiteral("Email"), {}},
+                                                  {QStringLiteral("NM_TIPOEMAIL"), QStringLiteral("Tipo"), {}}},
+                                                 cxTabEndereco),
                               4, 1);
     struct Botoes {
         const char* novo;
@@ -237,8 +229,8 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
     std::vector<QPushButton*> criados;
     for (const Botoes& b : botoes) {
         auto* linha = new QHBoxLayout;
-        QPushButton* novo = botao(QLatin1String(b.novo), QStringLiteral("Novo"), cxTabEndereco);
-        QPushButton* excluir = botao(QLatin1String(b.excluir), QStringLiteral("Excluir"), cxTabEndereco);
+        QPushButton* novo = botaoLista(QLatin1String(b.novo), QStringLiteral("Novo"), cxTabEndereco);
+        QPushButton* excluir = botaoLista(QLatin1String(b.excluir), QStringLiteral("Excluir"), cxTabEndereco);
         linha->addWidget(novo);
         linha->addWidget(excluir);
         linha->addStretch(1);
@@ -266,7 +258,7 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
         {kEmails, &fm_cad_EMAILENTIDADE::Alterar},
         {kContatos, &fm_cad_CONTATOENTIDADE::Alterar}};
     for (const auto& [lista, lancador] : duplos) {
-        for (const auto& [nome, grade] : FGrades)
+        for (const auto& [nome, grade] : FListas.grades())
             if (nome == lista)
                 connect(grade, &QTableView::doubleClicked, this,
                         [this, l = lista, f = lancador] { abrirDialogo(l, f, false); });
@@ -284,18 +276,6 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
 TRegistroEntidade& Tfrm_cad_entidade::entidade()
 {
     return static_cast<TRegistroEntidade&>(registro());
-}
-
-QTableView* Tfrm_cad_entidade::criarGrade(const QString& nome, const QString& lista,
-                                          std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
-{
-    QTableView* grade = novaGradeLeitura(nome, pai);
-    auto* modelo = new TDataSetTableModel(grade);
-    modelo->setDataSet(registro().dataSet(lista), std::move(colunas));
-    grade->setModel(modelo);
-    FModelos.emplace_back(lista, modelo);
-    FGrades.emplace_back(lista, grade);
-    return grade;
 }
 
 bool Tfrm_cad_entidade::paginaPessoaFisica() const
@@ -341,7 +321,7 @@ void Tfrm_cad_entidade::aoClicarTipo()
 void Tfrm_cad_entidade::depoisMudarRegistro()
 {
     Tfrm_FormBasicoEdicao3::depoisMudarRegistro();
-    for (auto& [lista, modelo] : FModelos) modelo->atualizar();
+    FListas.atualizarTodas();
     const bool comPessoa = registro().temRegistro();
     const bool editando = registro().emEdicao();
     for (QCheckBox* caixa : {cxCbxCliente, cxCbxFornecedor, cxCbxFuncionario}) caixa->setEnabled(comPessoa || editando);
@@ -402,19 +382,6 @@ bool Tfrm_cad_entidade::execute()
     return Tfrm_FormBasicoEdicao3::execute();
 }
 
-void Tfrm_cad_entidade::recarregar(const QString& lista)
-{
-    if (qv::fb::DataSet* ds = registro().dataSet(lista)) {
-        try {
-            registro().reabrirDataSet(*ds);
-        } catch (const std::exception& erro) {
-            TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
-        }
-    }
-    for (auto& [nome, modelo] : FModelos)
-        if (nome == lista) modelo->atualizar();
-}
-
 void Tfrm_cad_entidade::abrirDialogo(const QString& lista, bool (*lancador)(TAmbienteCadastro&, const QString&),
                                      bool daPessoa)
 {
@@ -423,17 +390,10 @@ void Tfrm_cad_entidade::abrirDialogo(const QString& lista, bool (*lancador)(TAmb
     if (daPessoa) {
         chave = registro().chave();
     } else {
-        for (const auto& [nome, grade] : FGrades) {
-            if (nome != lista) continue;
-            const qv::fb::DataSet* ds = registro().dataSet(lista);
-            const int linha = grade->currentIndex().row();
-            const int campo = ds ? ds->fieldIndex(QStringLiteral("HANDLE25")) : -1;
-            if (ds && linha >= 0 && linha < ds->recordCount() && campo >= 0)
-                chave = ds->row(linha)[size_t(campo)].asString().trimmed();
-        }
+        chave = FListas.valorAtual(lista, QStringLiteral("HANDLE25")).asString().trimmed();
     }
     if (chave.isEmpty()) return;
-    if (lancador(ambiente(), chave)) recarregar(lista);
+    if (lancador(ambiente(), chave)) FListas.recarregar(lista);
 }
 
 void Tfrm_cad_entidade::mostrarFoto()

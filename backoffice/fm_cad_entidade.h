@@ -2,7 +2,7 @@
 // Registration of people (customers, suppliers, employees): document data, spouse, workplace
 // or legal-person data with contacts, history notes, kinds, addresses, phones and e-mails.
 
-#include "backoffice/dataset_table_model.h"
+#include "backoffice/listas_registro.h"
 #include "backoffice/fm_FormBasicoEdicao3.h"
 
 #include <functional>
@@ -41,8 +41,6 @@ protected:
 
 private:
     TRegistroEntidade& entidade();
-    QTableView* criarGrade(const QString& nome, const QString& lista, std::vector<TDataSetTableModel::Coluna> colunas,
-                           QWidget* pai);
     void aplicarRegraPagina();
     void aplicarRegraEndereco();
     void marcarTiposGravados();
@@ -50,7 +48,6 @@ private:
     // Runs a dialog launcher on the current row of a list (or on the person) and reloads
     // the list after a true answer.
     void abrirDialogo(const QString& lista, bool (*lancador)(TAmbienteCadastro&, const QString&), bool daPessoa);
-    void recarregar(const QString& lista);
     void mostrarFoto();
     void carregarFoto();
     void limparFoto();
@@ -68,8 +65,7 @@ private:
     QPushButton* btnLimparFoto;
     std::function<QString()> FEscolherArquivoFoto;
     QPlainTextEdit* edtTX_EVENTO;
-    std::vector<std::pair<QString, TDataSetTableModel*>> FModelos;
-    std::vector<std::pair<QString, QTableView*>> FGrades;
+    TListasRegistro FListas{registro()};
 };
 
 namespace fm_cad_entidade {
