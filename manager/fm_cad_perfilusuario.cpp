@@ -171,43 +171,38 @@ void Tfrm_cad_perfilusuario::esconderPainel()
     memDescricaoFuncao->clear();
 }
 
-void Tfrm_cad_perfilusuario::carregarSistemas()
+void Tfrm_cad_perfilusuario::recarregar(std::initializer_list<QTreeWidget*> arvores, const std::function<void()>& carregar)
 {
     FCarregando = true;
-    tvFuncao->clear();
-    tvTela->clear();
-    tvSistema->clear();
+    for (QTreeWidget* arvore : arvores) arvore->clear();
     esconderPainel();
     try {
-        if (registro().temRegistro()) preencher(*tvSistema, FPermissoes.sistemas(perfil()));
+        carregar();
     } catch (const std::exception& e) {
         TFuncoes::msgErroOK(qv::errorText(e));
     }
     FCarregando = false;
+}
+
+void Tfrm_cad_perfilusuario::carregarSistemas()
+{
+    recarregar({tvFuncao, tvTela, tvSistema}, [this] {
+        if (registro().temRegistro()) preencher(*tvSistema, FPermissoes.sistemas(perfil()));
+    });
 }
 
 void Tfrm_cad_perfilusuario::aoMudarSistema()
 {
-    FCarregando = true;
-    tvFuncao->clear();
-    tvTela->clear();
-    esconderPainel();
-    const QTreeWidgetItem* sistema = tvSistema->currentItem();
-    try {
+    recarregar({tvFuncao, tvTela}, [this] {
+        const QTreeWidgetItem* sistema = tvSistema->currentItem();
         if (marcado(sistema)) preencher(*tvTela, FPermissoes.telas(perfil(), sistema->text(1).toLongLong()));
-    } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
-    }
-    FCarregando = false;
+    });
 }
 
 void Tfrm_cad_perfilusuario::aoMudarTela()
 {
-    FCarregando = true;
-    tvFuncao->clear();
-    esconderPainel();
-    const QTreeWidgetItem* tela = tvTela->currentItem();
-    try {
+    recarregar({tvFuncao}, [this] {
+        const QTreeWidgetItem* tela = tvTela->currentItem();
         if (marcado(tela)) {
             for (const TGrupoPermissao& g : FPermissoes.funcoes(perfil(), tela->text(1).toLongLong())) {
                 auto* grupo = new QTreeWidgetItem(tvFuncao, {g.nome});
@@ -222,10 +217,7 @@ void Tfrm_cad_perfilusuario::aoMudarTela()
             tvFuncao->resizeColumnToContents(cfNome);
             tvFuncao->resizeColumnToContents(cfSigla);
         }
-    } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
-    }
-    FCarregando = false;
+    });
 }
 
 void Tfrm_cad_perfilusuario::aoMudarFuncao()

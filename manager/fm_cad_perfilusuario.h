@@ -8,6 +8,9 @@
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/menu_adm.h"
 
+#include <functional>
+#include <initializer_list>
+
 class QComboBox;
 class QPlainTextEdit;
 class QTreeWidget;
@@ -45,6 +48,9 @@ private:
     void aoMudarTela();
     void aoMudarFuncao();
     void esconderPainel();
+    // Empties `arvores` and the panel, then fills through `carregar` with the tree signals
+    // ignored; a database error is shown.
+    void recarregar(std::initializer_list<QTreeWidget*> arvores, const std::function<void()>& carregar);
 
     TPermissoesPerfil FPermissoes;
     bool FCarregando = false;
