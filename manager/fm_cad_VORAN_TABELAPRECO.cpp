@@ -2,6 +2,7 @@
 
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "backoffice/grade_leitura.h"
+#include "manager/linha_campo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,18 +28,6 @@ const TCampoTela& campoDe(const TDescricaoCadastro& d, const char* coluna)
     throw std::logic_error(coluna);
 }
 
-// One field's editor with its label as a row of the form; its label when it has one.
-QLabel* linha(TCamposTela& campos, const TCampoTela& campo, QFormLayout* form, QWidget* pai)
-{
-    QLabel* rotulo = nullptr;
-    QWidget* editor = campos.criar(campo, pai, &rotulo);
-    if (rotulo)
-        form->addRow(rotulo, editor);
-    else
-        form->addRow(editor);
-    return rotulo;
-}
-
 QPushButton* botao(const QString& texto, const char* nome, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
@@ -60,7 +49,7 @@ Tfrm_cad_VORAN_TABELAPRECO::Tfrm_cad_VORAN_TABELAPRECO(TAmbienteCadastro& ambien
     auto* layout = new QVBoxLayout(pnlCampos);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* topo = new QFormLayout;
-    linha(FCampos, campoDe(d, "DE_TABELAPRECO"), topo, pnlCampos);
+    linhaCampo(FCampos, campoDe(d, "DE_TABELAPRECO"), topo, pnlCampos);
     layout->addLayout(topo);
 
     pgcTabela = new QTabWidget(pnlCampos);
@@ -70,17 +59,17 @@ Tfrm_cad_VORAN_TABELAPRECO::Tfrm_cad_VORAN_TABELAPRECO(TAmbienteCadastro& ambien
     auto* geral = new QWidget(pgcTabela);
     geral->setObjectName(QStringLiteral("tabGeral"));
     auto* formGeral = new QFormLayout(geral);
-    linha(FCampos, campoDe(d, "FL_CONVENIO"), formGeral, geral);
-    lblEntidade = linha(FCampos, campoDe(d, "FK_ENTIDADE"), formGeral, geral);
-    lblNumConvenio = linha(FCampos, campoDe(d, "NU_CONVENIO"), formGeral, geral);
+    linhaCampo(FCampos, campoDe(d, "FL_CONVENIO"), formGeral, geral);
+    lblEntidade = linhaCampo(FCampos, campoDe(d, "FK_ENTIDADE"), formGeral, geral);
+    lblNumConvenio = linhaCampo(FCampos, campoDe(d, "NU_CONVENIO"), formGeral, geral);
     auto* fechamento = new QGroupBox(QStringLiteral("Fechamento automático"), geral);
     fechamento->setObjectName(QStringLiteral("grpFechamento"));
     auto* formFechamento = new QFormLayout(fechamento);
-    linha(FCampos, campoDe(d, "FL_FECHA_AUTOMATICO"), formFechamento, fechamento);
-    linha(FCampos, campoDe(d, "FK_TABPRECO_AUTO"), formFechamento, fechamento);
-    linha(FCampos, campoDe(d, "HR_FECHA_AUTO"), formFechamento, fechamento);
+    linhaCampo(FCampos, campoDe(d, "FL_FECHA_AUTOMATICO"), formFechamento, fechamento);
+    linhaCampo(FCampos, campoDe(d, "FK_TABPRECO_AUTO"), formFechamento, fechamento);
+    linhaCampo(FCampos, campoDe(d, "HR_FECHA_AUTO"), formFechamento, fechamento);
     formGeral->addRow(fechamento);
-    linha(FCampos, campoDe(d, "FL_DADOS_CLIENTE"), formGeral, geral);
+    linhaCampo(FCampos, campoDe(d, "FL_DADOS_CLIENTE"), formGeral, geral);
     pgcTabela->addTab(geral, QStringLiteral("Geral"));
 
     auto* faixas = new QWidget(pgcTabela);
@@ -101,8 +90,8 @@ Tfrm_cad_VORAN_TABELAPRECO::Tfrm_cad_VORAN_TABELAPRECO(TAmbienteCadastro& ambien
     auto* ticket = new QWidget(pgcTabela);
     ticket->setObjectName(QStringLiteral("tabTicket"));
     auto* formTicket = new QFormLayout(ticket);
-    linha(FCampos, campoDe(d, "NU_VIASTICKETENTRADA"), formTicket, ticket);
-    linha(FCampos, campoDe(d, "NU_VIASTICKETSAIDA"), formTicket, ticket);
+    linhaCampo(FCampos, campoDe(d, "NU_VIASTICKETENTRADA"), formTicket, ticket);
+    linhaCampo(FCampos, campoDe(d, "NU_VIASTICKETSAIDA"), formTicket, ticket);
     pgcTabela->addTab(ticket, QStringLiteral("Ticket"));
 
     chkConvenio = qobject_cast<QCheckBox*>(FCampos.editor(QStringLiteral("chkConvenio")));

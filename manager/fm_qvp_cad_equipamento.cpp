@@ -1,10 +1,10 @@
 #include "manager/fm_qvp_cad_equipamento.h"
 
 #include "core/un_funcoes.h"
+#include "manager/linha_campo.h"
 #include "platform/error/error_text.h"
 
 #include <QFormLayout>
-#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,12 +26,7 @@ Tfrm_QVP_cad_equipamento::Tfrm_QVP_cad_equipamento(TAmbienteCadastro& ambiente, 
     auto* topo = new QFormLayout;
     for (const TCampoTela& c : campos) {
         if (c.coluna == QLatin1String("ACS_EQUIPMODELO_ID")) continue;
-        QLabel* rotulo = nullptr;
-        QWidget* editor = FCampos.criar(c, pnlCampos, &rotulo);
-        if (rotulo)
-            topo->addRow(rotulo, editor);
-        else
-            topo->addRow(editor);
+        linhaCampo(FCampos, c, topo, pnlCampos);
     }
     layout->addLayout(topo);
 
@@ -43,9 +38,7 @@ Tfrm_QVP_cad_equipamento::Tfrm_QVP_cad_equipamento(TAmbienteCadastro& ambiente, 
     auto* formGeral = new QFormLayout(geral);
     for (const TCampoTela& c : campos) {
         if (c.coluna != QLatin1String("ACS_EQUIPMODELO_ID")) continue;
-        QLabel* rotulo = nullptr;
-        QWidget* editor = FCampos.criar(c, geral, &rotulo);
-        formGeral->addRow(rotulo, editor);
+        linhaCampo(FCampos, c, formGeral, geral);
     }
     pgcEquipamento->addTab(geral, QStringLiteral("Geral"));
     tabConfiguracao = new QWidget(pgcEquipamento);
