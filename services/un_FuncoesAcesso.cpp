@@ -71,14 +71,47 @@ TFuncoesAcesso::TFuncoesAcesso(TDBFuncoesFIB& prDB, const TFuncoes& prFuncoes)
 {
 }
 
-QString TFuncoesAcesso::textoOuVazio(const QString& prSql, const Params& prParams) const
+template <class F>
+std::invoke_result_t<F&> TFuncoesAcesso::ouFalha(F&& prPasso, std::invoke_result_t<F&> prFalha) const
 {
     try {
-        return primeiroTexto(m_db, prSql, prParams);
+        return prPasso();
     } catch (const std::exception& e) {
         logErro(e);
-        return {};
+        return prFalha;
     }
+}
+
+void TFuncoesAcesso::gravar(std::initializer_list<Comando> prComandos)
+{
+    try {
+        TTransacaoOperacao trans(m_db, nullptr);
+        for (const Comando& comando : prComandos) trans.executar(comando.sql, comando.params);
+        trans.concluir();
+    } catch (const std::exception& e) {
+        logErro(e);
+    }
+}
+
+bool TFuncoesAcesso::alterarCredenciado(qv::fb::Transaction* oTrans, const QString& prCodCred, const QString& prSql,
+                                        Params prParams)
+{
+    const auto chave = qv::textToKey(prCodCred);
+    if (!chave) return false;
+    prParams.emplace_back(QStringLiteral("ID"), *chave);
+    return ouFalha(
+        [&] {
+            TTransacaoOperacao trans(m_db, oTrans);
+            if (trans.executar(prSql, prParams) == 0) return false;
+            trans.concluir();
+            return true;
+        },
+        false);
+}
+
+QString TFuncoesAcesso::textoOuVazio(const QString& prSql, const Params& prParams) const
+{
+    return ouFalha([&] { return primeiroTexto(m_db, prSql, prParams); }, QString());
 }
 
 void TFuncoesAcesso::logErro(const QString& prTexto) const noexcept
@@ -132,12 +165,7 @@ bool TConsultasAcesso::podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QStr
 
 bool TFuncoesAcesso::podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QString& prMensagem)
 {
-    try {
-        return m_consultas.podeAcessarSmartCard(prIDCredSmartCard, prMensagem);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return ouFalha([&] { return m_consultas.podeAcessarSmartCard(prIDCredSmartCard, prMensagem); }, false);
 }
 
 bool TFuncoesAcesso::podeAcessar(std::int64_t, QString& prMensagem)
@@ -150,13 +178,13 @@ bool TFuncoesAcesso::EhCartaoMaster(const QString& prNumSmartCard) const
 {
     // A card that did not authenticate reads as blank; it must never open as the master.
     if (prNumSmartCard.trimmed().isEmpty()) return false;
-    try {
-        const QString master = m_funcoes.getINIParam(QStringLiteral("SMARTCARD"), QStringLiteral("CARTAOMASTER"), QString());
-        return !master.trimmed().isEmpty() && master == prNumSmartCard;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return ouFalha(
+        [&] {
+            const QString master =
+                m_funcoes.getINIParam(QStringLiteral("SMARTCARD"), QStringLiteral("CARTAOMASTER"), QString());
+            return !master.trimmed().isEmpty() && master == prNumSmartCard;
+        },
+        false);
 }
 
 // Card look-ups ------------------------------------------------------------------------------
@@ -195,12 +223,7 @@ std::int64_t TConsultasAcesso::getSmartCardCod(const QString& prNumSmartCard)
 
 std::int64_t TFuncoesAcesso::getSmartCardCod(const QString& prNumSmartCard)
 {
-    try {
-        return m_consultas.getSmartCardCod(prNumSmartCard);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return -1;
-    }
+    return ouFalha([&] { return m_consultas.getSmartCardCod(prNumSmartCard); }, -1);
 }
 
 QString TFuncoesAcesso::getSmartCardSituacao(std::int64_t prCodSmartCard)
@@ -220,12 +243,7 @@ bool TConsultasAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
 
 bool TFuncoesAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
 {
-    try {
-        return m_consultas.ehSmartCardCredenciado(prCodSmartCard);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return ouFalha([&] { return m_consultas.ehSmartCardCredenciado(prCodSmartCard); }, false);
 }
 
 QString TConsultasAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard)
@@ -239,12 +257,7 @@ QString TConsultasAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmar
 
 QString TFuncoesAcesso::getSmartCardSituacaoCredenciado(std::int64_t prCodSmartCard)
 {
-    try {
-        return m_consultas.getSmartCardSituacaoCredenciado(prCodSmartCard);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return ouFalha([&] { return m_consultas.getSmartCardSituacaoCredenciado(prCodSmartCard); }, QString());
 }
 
 QString TConsultasAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard)
@@ -257,12 +270,7 @@ QString TConsultasAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard
 
 QString TFuncoesAcesso::getCodCredenciadoSmartCard(std::int64_t prCodSmartCard)
 {
-    try {
-        return m_consultas.getCodCredenciadoSmartCard(prCodSmartCard);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return {};
-    }
+    return ouFalha([&] { return m_consultas.getCodCredenciadoSmartCard(prCodSmartCard); }, QString());
 }
 
 QString TFuncoesAcesso::getCodContratoCredenciado(std::int64_t prCodCred)
@@ -297,12 +305,7 @@ bool TConsultasAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 
 bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 {
-    try {
-        return m_consultas.existeAcessoEntrada(prNumSmartCard);
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return ouFalha([&] { return m_consultas.existeAcessoEntrada(prNumSmartCard); }, false);
 }
 
 // Credentialed persons -----------------------------------------------------------------------
@@ -338,21 +341,11 @@ std::int64_t TFuncoesAcesso::getSaldoAcessoCred(const QString& prCodCred)
 bool TFuncoesAcesso::addCreditoAcesso(qv::fb::Transaction* oTrans, const QString& prCodCred, int prCreditos)
 {
     // One statement, so that two terminals changing the same balance never lose a change.
-    const auto chave = qv::textToKey(prCodCred);
-    if (!chave) return false;
-    try {
-        TTransacaoOperacao trans(m_db, oTrans);
-        const std::int64_t alteradas = trans.executar(
-            QStringLiteral("update ACS_CREDENCIADO set VL_SALDOACESSOS = coalesce(VL_SALDOACESSOS, 0) + :QTDE "
-                           "where ID = :ID"),
-            {{QStringLiteral("QTDE"), static_cast<std::int64_t>(prCreditos)}, {QStringLiteral("ID"), *chave}});
-        if (alteradas == 0) return false;
-        trans.concluir();
-        return true;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return alterarCredenciado(
+        oTrans, prCodCred,
+        QStringLiteral("update ACS_CREDENCIADO set VL_SALDOACESSOS = coalesce(VL_SALDOACESSOS, 0) + :QTDE "
+                       "where ID = :ID"),
+        {{QStringLiteral("QTDE"), static_cast<std::int64_t>(prCreditos)}});
 }
 
 bool TFuncoesAcesso::baixaSaldoAcessoCred(qv::fb::Transaction* oTrans, const QString& prCodCred, int prQtde)
@@ -362,32 +355,15 @@ bool TFuncoesAcesso::baixaSaldoAcessoCred(qv::fb::Transaction* oTrans, const QSt
 
 bool TFuncoesAcesso::setNovaValdiadeo(qv::fb::Transaction* oTrans, const QString& prCodCred, const QDateTime& prValdiade)
 {
-    const auto chave = qv::textToKey(prCodCred);
-    if (!chave) return false;
-    try {
-        TTransacaoOperacao trans(m_db, oTrans);
-        const std::int64_t alteradas =
-            trans.executar(QStringLiteral("update ACS_CREDENCIADO set DT_VALIDADE = :VALIDADE where ID = :ID"),
-                           {{QStringLiteral("VALIDADE"), prValdiade.date()}, {QStringLiteral("ID"), *chave}});
-        if (alteradas == 0) return false;
-        trans.concluir();
-        return true;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return alterarCredenciado(oTrans, prCodCred,
+                              QStringLiteral("update ACS_CREDENCIADO set DT_VALIDADE = :VALIDADE where ID = :ID"),
+                              {{QStringLiteral("VALIDADE"), prValdiade.date()}});
 }
 
 void TFuncoesAcesso::setUltimoAcessoCredenciado(std::int64_t prIDCredenciado, const QDateTime& prDHAcesso)
 {
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update ACS_CREDENCIADO set DH_ULT_ACESSO = :DH where ID = :ID"),
-                       {{QStringLiteral("DH"), prDHAcesso}, {QStringLiteral("ID"), prIDCredenciado}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("update ACS_CREDENCIADO set DH_ULT_ACESSO = :DH where ID = :ID"),
+             {{QStringLiteral("DH"), prDHAcesso}, {QStringLiteral("ID"), prIDCredenciado}}}});
 }
 
 void TFuncoesAcesso::setUltimoAcessoCredenciadoSmartCard(std::int64_t prIDSmartCard, const QDateTime& prDHAcesso)
@@ -434,15 +410,9 @@ std::unique_ptr<qv::fb::DataSet> TFuncoesAcesso::getUltLiberacaoSmartCard(std::i
 
 void TFuncoesAcesso::setSaidaSnartCard(const QString& prCodMovto)
 {
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update VORAN_MOVTO set DH_SAIDA = :DH where HANDLE25 = :COD"),
-                       {{QStringLiteral("DH"), QDateTime(QDate::currentDate(), QTime(0, 0))},
-                        {QStringLiteral("COD"), prCodMovto}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("update VORAN_MOVTO set DH_SAIDA = :DH where HANDLE25 = :COD"),
+             {{QStringLiteral("DH"), QDateTime(QDate::currentDate(), QTime(0, 0))},
+              {QStringLiteral("COD"), prCodMovto}}}});
 }
 
 // Card links ---------------------------------------------------------------------------------
@@ -455,20 +425,19 @@ std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(std::int64_t prIDCredenciad
 std::int64_t TFuncoesAcesso::addCredenciadoSmartCard(qv::fb::Transaction* oTrans, std::int64_t prIDCredenciado,
                                                      std::int64_t prIDSmartCard)
 {
-    try {
-        TTransacaoOperacao trans(m_db, oTrans);
-        // DH_CRIADO lets the card-list push to the equipment find the new link.
-        const std::int64_t id = trans.inserir(
-            QStringLiteral("insert into ACS_CRED_SMARTCARD (ID, ACS_CREDENCIADO_ID, ACS_SMARTCARD_ID, GEN_SITUACAO_ID, "
-                           "DH_CRIADO) values (gen_id(GEN_ACS_CRED_SMARTCARD_ID, 1), :CRED, :CARTAO, 1, "
-                           "current_timestamp) returning ID"),
-            {{QStringLiteral("CRED"), prIDCredenciado}, {QStringLiteral("CARTAO"), prIDSmartCard}});
-        trans.concluir();
-        return id;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return 0;
-    }
+    return ouFalha(
+        [&] {
+            TTransacaoOperacao trans(m_db, oTrans);
+            // DH_CRIADO lets the card-list push to the equipment find the new link.
+            const std::int64_t id = trans.inserir(
+                QStringLiteral("insert into ACS_CRED_SMARTCARD (ID, ACS_CREDENCIADO_ID, ACS_SMARTCARD_ID, "
+                               "GEN_SITUACAO_ID, DH_CRIADO) values (gen_id(GEN_ACS_CRED_SMARTCARD_ID, 1), :CRED, "
+                               ":CARTAO, 1, current_timestamp) returning ID"),
+                {{QStringLiteral("CRED"), prIDCredenciado}, {QStringLiteral("CARTAO"), prIDSmartCard}});
+            trans.concluir();
+            return id;
+        },
+        0);
 }
 
 bool TFuncoesAcesso::mudarSituacaoLink(qv::fb::Transaction* oTrans, const QString& prCodLink,
@@ -476,23 +445,22 @@ bool TFuncoesAcesso::mudarSituacaoLink(qv::fb::Transaction* oTrans, const QStrin
 {
     const auto link = qv::textToKey(prCodLink);
     if (!link) return false;
-    try {
-        TTransacaoOperacao trans(m_db, oTrans);
-        if (!prSituacaoContrato.isEmpty()) {
-            trans.executar(QStringLiteral("update VORAN_CONTRATO_SMARTCARD set FK_SITUACAO = :SIT "
-                                          "where ACS_CRED_SMARTCARD_ID = :LINK"),
-                           {{QStringLiteral("SIT"), prSituacaoContrato}, {QStringLiteral("LINK"), *link}});
-        }
-        const std::int64_t alteradas =
-            trans.executar(QStringLiteral("update ACS_CRED_SMARTCARD set GEN_SITUACAO_ID = :SIT where ID = :LINK"),
-                           {{QStringLiteral("SIT"), prSituacaoLink}, {QStringLiteral("LINK"), *link}});
-        if (alteradas == 0) return false;
-        trans.concluir();
-        return true;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return false;
-    }
+    return ouFalha(
+        [&] {
+            TTransacaoOperacao trans(m_db, oTrans);
+            if (!prSituacaoContrato.isEmpty()) {
+                trans.executar(QStringLiteral("update VORAN_CONTRATO_SMARTCARD set FK_SITUACAO = :SIT "
+                                              "where ACS_CRED_SMARTCARD_ID = :LINK"),
+                               {{QStringLiteral("SIT"), prSituacaoContrato}, {QStringLiteral("LINK"), *link}});
+            }
+            const std::int64_t alteradas =
+                trans.executar(QStringLiteral("update ACS_CRED_SMARTCARD set GEN_SITUACAO_ID = :SIT where ID = :LINK"),
+                               {{QStringLiteral("SIT"), prSituacaoLink}, {QStringLiteral("LINK"), *link}});
+            if (alteradas == 0) return false;
+            trans.concluir();
+            return true;
+        },
+        false);
 }
 
 bool TFuncoesAcesso::bloquearSmartcard(const QString& prCodSmartCard)
@@ -517,17 +485,11 @@ bool TFuncoesAcesso::inativarCredSmartCard(qv::fb::Transaction* oTrans, const QS
 
 void TFuncoesAcesso::addStatusSmartCard(const QString&, std::int64_t prCodSmartCard)
 {
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
-                       {{QStringLiteral("ID"), prCodSmartCard}});
-        trans.executar(QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
-                                      "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
-                       {{QStringLiteral("ID"), prCodSmartCard}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("update ACS_SMARTCARD_STATUS set GEN_SITUACAO_ID = 1 where SMARTCARD_ID = :ID"),
+             {{QStringLiteral("ID"), prCodSmartCard}}},
+            {QStringLiteral("insert into ACS_SMARTCARD_STATUS (ID, DH_STATUS, GEN_SITUACAO_ID, SMARTCARD_ID) "
+                            "values (gen_id(GEN_ACS_SMARTCARD_STATUS_ID, 1), current_timestamp, 1, :ID)"),
+             {{QStringLiteral("ID"), prCodSmartCard}}}});
 }
 
 // Logs ---------------------------------------------------------------------------------------
@@ -540,18 +502,17 @@ std::int64_t TFuncoesAcesso::addLog(qv::fb::Transaction*, const QString& prLog)
 std::int64_t TFuncoesAcesso::addLog(const QString& prLog)
 {
     const QString texto = prLog.trimmed().isEmpty() ? kLogVazio : prLog.left(kTamanhoDeLog);
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        const std::int64_t id = trans.inserir(
-            QStringLiteral("insert into ACS_LOG (ID, DE_LOG, DH_LOG, GEN_SITUACAO_ID) "
-                           "values (gen_id(GEN_ACS_LOG_ID, 1), :DE_LOG, current_timestamp, 1) returning ID"),
-            {{QStringLiteral("DE_LOG"), texto}});
-        trans.concluir();
-        return id;
-    } catch (const std::exception& e) {
-        logErro(e);
-        return -1;
-    }
+    return ouFalha(
+        [&] {
+            TTransacaoOperacao trans(m_db, nullptr);
+            const std::int64_t id = trans.inserir(
+                QStringLiteral("insert into ACS_LOG (ID, DE_LOG, DH_LOG, GEN_SITUACAO_ID) "
+                               "values (gen_id(GEN_ACS_LOG_ID, 1), :DE_LOG, current_timestamp, 1) returning ID"),
+                {{QStringLiteral("DE_LOG"), texto}});
+            trans.concluir();
+            return id;
+        },
+        -1);
 }
 
 void TFuncoesAcesso::addLogEquipamento(std::int64_t prCodEquipamento, const QString& prLog)
@@ -559,31 +520,19 @@ void TFuncoesAcesso::addLogEquipamento(std::int64_t prCodEquipamento, const QStr
     // The log line is kept even when its link to the equipment cannot be written.
     const std::int64_t idLog = addLog(prLog);
     if (idLog <= 0) return;
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("insert into ACS_LOG_EQUIPAMENTO (ID, ACS_LOG_ID, ACS_EQUIPAMENTO_ID) "
-                                      "values (gen_id(GEN_ACS_LOG_EQUIPAMENTO_ID, 1), :LOG, :EQUIP)"),
-                       {{QStringLiteral("LOG"), idLog}, {QStringLiteral("EQUIP"), prCodEquipamento}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("insert into ACS_LOG_EQUIPAMENTO (ID, ACS_LOG_ID, ACS_EQUIPAMENTO_ID) "
+                            "values (gen_id(GEN_ACS_LOG_EQUIPAMENTO_ID, 1), :LOG, :EQUIP)"),
+             {{QStringLiteral("LOG"), idLog}, {QStringLiteral("EQUIP"), prCodEquipamento}}}});
 }
 
 void TFuncoesAcesso::addLogSmartCard(const QString& prLog, std::int64_t prCodSmartCard)
 {
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update ACS_SMARTCARD_LOG set FL_ULT_LOG = 0 where ACS_SMARTCARD_ID = :ID"),
-                       {{QStringLiteral("ID"), prCodSmartCard}});
-        trans.executar(QStringLiteral("insert into ACS_SMARTCARD_LOG (ID, FL_ULT_LOG, DH_LOG, DE_LOG, ACS_SMARTCARD_ID, "
-                                      "FL_STATUS) values (gen_id(GEN_ACS_SMARTCARD_LOG_ID, 1), 1, current_timestamp, "
-                                      ":DE_LOG, :ID, 0)"),
-                       {{QStringLiteral("DE_LOG"), prLog}, {QStringLiteral("ID"), prCodSmartCard}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("update ACS_SMARTCARD_LOG set FL_ULT_LOG = 0 where ACS_SMARTCARD_ID = :ID"),
+             {{QStringLiteral("ID"), prCodSmartCard}}},
+            {QStringLiteral("insert into ACS_SMARTCARD_LOG (ID, FL_ULT_LOG, DH_LOG, DE_LOG, ACS_SMARTCARD_ID, "
+                            "FL_STATUS) values (gen_id(GEN_ACS_SMARTCARD_LOG_ID, 1), 1, current_timestamp, "
+                            ":DE_LOG, :ID, 0)"),
+             {{QStringLiteral("DE_LOG"), prLog}, {QStringLiteral("ID"), prCodSmartCard}}}});
 }
 
 // Equipment synchronisation ------------------------------------------------------------------
@@ -600,14 +549,8 @@ QDateTime TFuncoesAcesso::getDataHoraUltimaSinc(int prIDEquipamento)
 
 void TFuncoesAcesso::setDataHoraUltimaSinc(int prIDEquipamento, const QDateTime& prUltSinc)
 {
-    try {
-        TTransacaoOperacao trans(m_db, nullptr);
-        trans.executar(QStringLiteral("update ACS_EQUIPAMENTO set DH_ULTIMA_SINC = :DH where ID = :ID"),
-                       {{QStringLiteral("DH"), prUltSinc}, {QStringLiteral("ID"), prIDEquipamento}});
-        trans.concluir();
-    } catch (const std::exception& e) {
-        logErro(e);
-    }
+    gravar({{QStringLiteral("update ACS_EQUIPAMENTO set DH_ULTIMA_SINC = :DH where ID = :ID"),
+             {{QStringLiteral("DH"), prUltSinc}, {QStringLiteral("ID"), prIDEquipamento}}}});
 }
 
 std::unique_ptr<qv::fb::DataSet> TFuncoesAcesso::getCredenciadoNovo(const QDateTime& prUltSinc)

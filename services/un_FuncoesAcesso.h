@@ -18,7 +18,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 class TDBFuncoesFIB;
 class TFuncoes;
@@ -196,6 +198,22 @@ public:
     static QString getNomeTipoAcao(TQVPTipoAcao prTipoAcao);
 
 private:
+    // A statement and its parameters.
+    struct Comando {
+        QString sql;
+        qv::fb::Params params;
+    };
+
+    // Runs prPasso; an error it throws is logged and answers prFalha.
+    template <class F>
+    std::invoke_result_t<F&> ouFalha(F&& prPasso, std::invoke_result_t<F&> prFalha) const;
+    // The statements in order, in one transaction of their own, committed; an error is logged
+    // and rolls them all back.
+    void gravar(std::initializer_list<Comando> prComandos);
+    // One update of the person prCodCred, whose key it binds as :ID, in oTrans or in a
+    // transaction of its own. False for a person not found or on error.
+    bool alterarCredenciado(qv::fb::Transaction* oTrans, const QString& prCodCred, const QString& prSql,
+                            qv::fb::Params prParams);
     // The first column of the first row as text; empty, with the error logged, on failure.
     QString textoOuVazio(const QString& prSql, const qv::fb::Params& prParams) const;
     void logErro(const QString& prTexto) const noexcept;
