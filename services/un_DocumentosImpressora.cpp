@@ -86,6 +86,18 @@ QString numeroCupom(const QString& handle25)
     return ok ? QString::number(recibo) : handle25.mid(17, 8);
 }
 
+// The model and colour lines of a reprint (TTicketPatio, TReciboMovto): each when the settings
+// show it and it is filled in.
+template <class Veiculo>
+QString linhasModeloCor(const Veiculo& v)
+{
+    QString out;
+    if (v.usaMarcaModelo && !v.nmMarca.trimmed().isEmpty() && !v.nmModelo.trimmed().isEmpty())
+        out += linha(QStringLiteral("</ae>    Modelo: "), v.nmMarca + QStringLiteral(" - ") + v.nmModelo);
+    if (v.usaCorVeiculo && !v.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>       Cor: "), v.nmCor);
+    return out;
+}
+
 }  // namespace
 
 QString linhaSeparadora(int colunas)
@@ -175,10 +187,7 @@ QString reimpressaoTicket(const TEmpresaRecibo& empresa, const TTicketPatio& t, 
     if (!t.nuSmartcard.isEmpty()) out += linha(QStringLiteral("</ae>    Ticket: "), t.nuSmartcard);
     out += linha(QStringLiteral("</ae>   Entrada: "), dataHora(t.dhEntrada));
     out += linha(QStringLiteral("</ae> Categoria: "), t.deTabelaPreco);
-    if (t.usaMarcaModelo && !t.nmMarca.trimmed().isEmpty() && !t.nmModelo.trimmed().isEmpty()) {
-        out += linha(QStringLiteral("</ae>    Modelo: "), t.nmMarca + QStringLiteral(" - ") + t.nmModelo);
-    }
-    if (t.usaCorVeiculo && !t.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>       Cor: "), t.nmCor);
+    out += linhasModeloCor(t);
     out += linha(QStringLiteral("</ae>       Obs: "), t.txObservacao);
     out += codigoBarras(codBarras, cartaoDezDigitos(t.nuSmartcard), colunas, QStringLiteral("</lf>"));
     return out + rodapeTicket(colunas);
@@ -197,9 +206,7 @@ QString reciboMovto(const TEmpresaRecibo& empresa, const TReciboMovto& r, const 
     out += linha(QStringLiteral("</ae>  Saida ate: "),
                  r.dhLiberado.isValid() ? r.dhLiberado.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString());
     out += linha(QStringLiteral("</ae>  Categoria: "), r.deTabelaPreco);
-    if (r.usaMarcaModelo && !r.nmMarca.trimmed().isEmpty() && !r.nmModelo.trimmed().isEmpty())
-        out += linha(QStringLiteral("</ae>    Modelo: "), r.nmMarca + QStringLiteral(" - ") + r.nmModelo);
-    if (r.usaCorVeiculo && !r.nmCor.trimmed().isEmpty()) out += linha(QStringLiteral("</ae>       Cor: "), r.nmCor);
+    out += linhasModeloCor(r);
     out += QStringLiteral("</ae>      Total: R$ ") + valor(r.vlTotal) + QStringLiteral("</lf>");
     for (const auto& p : r.pagamentos) out += linhaPagamento(p);
     out += linhaSeparadora(colunas);
