@@ -7,6 +7,31 @@
 
 #include <stdexcept>
 
+namespace {
+
+// A blank note is not written; one longer than the column is refused.
+bool anotacaoAceita(const QString& texto)
+{
+    if (texto.trimmed().isEmpty()) return false;
+    if (texto.size() > TCaixaOperador::kTamanhoAnotacao)
+        throw std::runtime_error("A anotação deve ter no máximo 1500 caracteres.");
+    return true;
+}
+
+// Runs one statement on a note in a transaction of its own, committed; true when it changed
+// exactly one row.
+bool gravarAnotacao(TDBFuncoesFIB& db, const QString& sql, const qv::fb::Params& params)
+{
+    const auto trans = db.getNovaTransaction();
+    qv::fb::Statement st(*trans, sql);
+    st.setParams(params);
+    const bool gravada = st.execute() == 1;
+    trans->commit();
+    return gravada;
+}
+
+}  // namespace
+
 TCaixaOperador::TCaixaOperador(TDBFuncoesFIB& db, CaixaGeralFn caixaGeral)
     : m_db(db), m_caixaGeral(std::move(caixaGeral))
 {
@@ -56,20 +81,15 @@ QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
 bool TCaixaOperador::anotar(const QString& codCaixaOperador, const QString& texto, bool automatica)
 {
     const auto caixa = qv::textToKey(codCaixaOperador);
-    if (!caixa || texto.trimmed().isEmpty()) return false;
-    if (texto.size() > kTamanhoAnotacao)
-        throw std::runtime_error("A anotação deve ter no máximo 1500 caracteres.");
-    const auto trans = m_db.getNovaTransaction();
-    qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, "
-                                                "DH_OBSERVACAO, FL_AUTOMATICO, GEN_SITUACAO_ID) "
-                                                "select gen_id(GEN_FIN_CAIXA_OBS_ID, 1), ID, :TX, current_timestamp, :AUTO, 1 "
-                                                "from FIN_CAIXAOPERADOR where ID = :CAIXA"));
-    st.setParam(QStringLiteral("TX"), texto);
-    st.setParam(QStringLiteral("AUTO"), automatica ? 1 : 0);
-    st.setParam(QStringLiteral("CAIXA"), *caixa);
-    const bool gravada = st.execute() == 1;
-    trans->commit();
-    return gravada;
+    if (!caixa || !anotacaoAceita(texto)) return false;
+    return gravarAnotacao(m_db,
+                          QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, "
+                                         "DH_OBSERVACAO, FL_AUTOMATICO, GEN_SITUACAO_ID) "
+                                         "select gen_id(GEN_FIN_CAIXA_OBS_ID, 1), ID, :TX, current_timestamp, :AUTO, 1 "
+                                         "from FIN_CAIXAOPERADOR where ID = :CAIXA"),
+                          {{QStringLiteral("TX"), texto},
+                           {QStringLiteral("AUTO"), automatica ? 1 : 0},
+                           {QStringLiteral("CAIXA"), *caixa}});
 }
 
 std::optional<TCaixaOperador::Anotacao> TCaixaOperador::anotacao(std::int64_t codAnotacao)
@@ -84,28 +104,19 @@ std::optional<TCaixaOperador::Anotacao> TCaixaOperador::anotacao(std::int64_t co
 
 bool TCaixaOperador::alterarAnotacao(std::int64_t codAnotacao, const QString& texto)
 {
-    if (texto.trimmed().isEmpty()) return false;
-    if (texto.size() > kTamanhoAnotacao)
-        throw std::runtime_error("A anotação deve ter no máximo 1500 caracteres.");
-    const auto trans = m_db.getNovaTransaction();
-    qv::fb::Statement st(*trans, QStringLiteral("update FIN_CAIXA_OBS set TX_OBSERVACAO = :TX "
-                                                "where ID = :ID and coalesce(FL_AUTOMATICO, 0) = 0"));
-    st.setParam(QStringLiteral("TX"), texto);
-    st.setParam(QStringLiteral("ID"), codAnotacao);
-    const bool alterada = st.execute() == 1;
-    trans->commit();
-    return alterada;
+    if (!anotacaoAceita(texto)) return false;
+    return gravarAnotacao(m_db,
+                          QStringLiteral("update FIN_CAIXA_OBS set TX_OBSERVACAO = :TX "
+                                         "where ID = :ID and coalesce(FL_AUTOMATICO, 0) = 0"),
+                          {{QStringLiteral("TX"), texto}, {QStringLiteral("ID"), codAnotacao}});
 }
 
 bool TCaixaOperador::excluirAnotacao(std::int64_t codAnotacao)
 {
-    const auto trans = m_db.getNovaTransaction();
-    qv::fb::Statement st(*trans, QStringLiteral("update FIN_CAIXA_OBS o set o.GEN_SITUACAO_ID = 2 where o.ID = :ID "
-                                                "and o.GEN_SITUACAO_ID = 1 and coalesce(o.FL_AUTOMATICO, 0) = 0 "
-                                                "and exists (select 1 from FIN_CAIXAOPERADOR co "
-                                                "where co.ID = o.FIN_CAIXAOPERADOR_ID and co.DH_FECHAMENTO is null)"));
-    st.setParam(QStringLiteral("ID"), codAnotacao);
-    const bool excluida = st.execute() == 1;
-    trans->commit();
-    return excluida;
+    return gravarAnotacao(m_db,
+                          QStringLiteral("update FIN_CAIXA_OBS o set o.GEN_SITUACAO_ID = 2 where o.ID = :ID "
+                                         "and o.GEN_SITUACAO_ID = 1 and coalesce(o.FL_AUTOMATICO, 0) = 0 "
+                                         "and exists (select 1 from FIN_CAIXAOPERADOR co "
+                                         "where co.ID = o.FIN_CAIXAOPERADOR_ID and co.DH_FECHAMENTO is null)"),
+                          {{QStringLiteral("ID"), codAnotacao}});
 }
