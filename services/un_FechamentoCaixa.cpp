@@ -58,18 +58,22 @@ std::vector<qv::fb::Row> linhas(qv::fb::Transaction& trans, const TEscopoCaixa& 
 
 Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
-std::map<std::int64_t, Currency> somasPorConta(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+// A query over the scope that answers a key and its sum, one row a key.
+std::map<std::int64_t, Currency> somasPorChave(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, const QString& sql)
 {
     std::map<std::int64_t, Currency> somas;
-    for (const auto& r : linhas(trans, escopo,
-                                QStringLiteral("select r.FIN_PLCONTA_ID, sum(r.VL_RATEIO) from FIN_CAIXAOPERADOR co "
-                                               "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-                                               "join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
-                                               "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
-                                               "and r.GEN_SITUACAO_ID + 0 = 1 group by r.FIN_PLCONTA_ID"))) {
-        somas[r[0].asInt64()] = dinheiro(r[1]);
-    }
+    for (const auto& r : linhas(trans, escopo, sql)) somas[r[0].asInt64()] = dinheiro(r[1]);
     return somas;
+}
+
+std::map<std::int64_t, Currency> somasPorConta(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    return somasPorChave(trans, escopo,
+                         QStringLiteral("select r.FIN_PLCONTA_ID, sum(r.VL_RATEIO) from FIN_CAIXAOPERADOR co "
+                                        "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                        "join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
+                                        "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
+                                        "and r.GEN_SITUACAO_ID + 0 = 1 group by r.FIN_PLCONTA_ID"));
 }
 
 std::vector<TContaPlano> planoContas(qv::fb::Transaction& trans)
@@ -95,16 +99,14 @@ TRollupContas rollup(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
 
 std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
 {
-    std::map<std::int64_t, Currency> porForma;
-    for (const auto& r : linhas(trans, escopo,
-                                QStringLiteral("select b.FIN_FORMA_PGTO_ID, sum(case m.TP_LANCAMENTO when 1 then b.VL_BAIXA "
-                                               "when 2 then -b.VL_BAIXA else 0 end) from FIN_CAIXAOPERADOR co "
-                                               "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-                                               "join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
-                                               "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
-                                               "and b.GEN_SITUACAO_ID + 0 = 1 group by b.FIN_FORMA_PGTO_ID"))) {
-        porForma[r[0].asInt64()] = dinheiro(r[1]);
-    }
+    const std::map<std::int64_t, Currency> porForma =
+        somasPorChave(trans, escopo,
+                      QStringLiteral("select b.FIN_FORMA_PGTO_ID, sum(case m.TP_LANCAMENTO when 1 then b.VL_BAIXA "
+                                     "when 2 then -b.VL_BAIXA else 0 end) from FIN_CAIXAOPERADOR co "
+                                     "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                     "join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
+                                     "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
+                                     "and b.GEN_SITUACAO_ID + 0 = 1 group by b.FIN_FORMA_PGTO_ID"));
     qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM from FIN_FORMA_PGTO order by NU_ORDEM, ID"));
     st.open();
     std::vector<TFormaPgtoFechamento> formas;
