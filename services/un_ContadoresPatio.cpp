@@ -3,10 +3,11 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 
 TContadoresPatio contarPatio(TDBFuncoesFIB& db, const QString& codEmpresa)
 {
-    qv::fb::Transaction trans(*db.getDatabase(), {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(
         trans,
         QStringLiteral("select (select count(*) from VORAN_MOVTO where FK_EMPRESA = :fk_empresa "

@@ -9,6 +9,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_TransacaoLeitura.h"
 #include "services/voran_contrato.h"
 
 #include <algorithm>
@@ -140,8 +141,7 @@ TPreparoBaixaFaturamento TOperacoesContrato::prepararBaixa(std::int64_t codFatur
     if (!pode(kFuncaoAlterarContrato)) return {std::nullopt, kMsgSemDireito};
     std::optional<FaturamentoLido> f;
     {
-        const auto trans = m_db.getNovaTransaction();
-        trans->setOptions({qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+        const auto trans = qv::novaTransacaoLeitura(m_db);
         trans->start();
         f = lerFaturamento(*trans, codFaturamento);
     }
@@ -254,8 +254,7 @@ TCartaoParaVinculo verificarCartaoParaVinculo(TDBFuncoesFIB& db, TFuncoesAcesso&
     const std::int64_t cartao = acesso.consultas().getSmartCardCod(n);
     if (cartao <= 0) return {0, kMsgCartaoNaoCadastrado};
     // A blocked link still ties the card to its contract.
-    const auto trans = db.getNovaTransaction();
-    trans->setOptions({qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+    const auto trans = qv::novaTransacaoLeitura(db);
     trans->start();
     const auto vinculo = qv::fb::firstRow(*trans,
                                           QStringLiteral("select first 1 l.ID from ACS_CRED_SMARTCARD l "

@@ -6,6 +6,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TransacaoLeitura.h"
 
 #include <stdexcept>
 #include <utility>
@@ -20,7 +21,7 @@ using qv::fb::Params;
 // A look-up in a read-only transaction of its own.
 std::optional<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params)
 {
-    qv::fb::Transaction trans(*db.getDatabase(), {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     auto linha = qv::fb::firstRow(trans, sql, params);
     trans.commit();
     return linha;

@@ -4,6 +4,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 
 #include <algorithm>
 #include <functional>
@@ -225,15 +226,6 @@ std::optional<TCaixaOperadorResumo> lerCaixa(qv::fb::Transaction& trans, std::in
     return caixaDaLinha(st);
 }
 
-std::unique_ptr<qv::fb::Transaction> transacaoLeitura(TDBFuncoesFIB& db)
-{
-    auto trans = db.getNovaTransaction();
-    qv::fb::TransactionOptions leitura;
-    leitura.readOnly = true;
-    trans->setOptions(leitura);
-    return trans;
-}
-
 }  // namespace
 
 TEscopoCaixa TEscopoCaixa::caixaOperador(std::int64_t codCaixaOperador)
@@ -313,7 +305,7 @@ TFechamentoCaixa::TFechamentoCaixa(TDBFuncoesFIB& db) : m_db(db) {}
 
 TFigurasFechamento TFechamentoCaixa::figuras(const TEscopoCaixa& escopo)
 {
-    const auto trans = transacaoLeitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     return figuras(*trans, escopo);
 }
 
@@ -333,7 +325,7 @@ TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const T
 
 TFigurasFechamento TFechamentoCaixa::parte(const TEscopoCaixa& escopo, Parte parte)
 {
-    const auto trans = transacaoLeitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     TFigurasFechamento f;
     switch (parte) {
     case Parte::Resumo:
@@ -353,13 +345,13 @@ TFigurasFechamento TFechamentoCaixa::parte(const TEscopoCaixa& escopo, Parte par
 
 std::optional<TCaixaOperadorResumo> TFechamentoCaixa::caixaOperador(std::int64_t codCaixaOperador)
 {
-    const auto trans = transacaoLeitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     return lerCaixa(*trans, codCaixaOperador);
 }
 
 std::vector<TCaixaOperadorResumo> TFechamentoCaixa::caixasDoGeral(std::int64_t codCaixaGeral)
 {
-    const auto trans = transacaoLeitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     qv::fb::Statement st(*trans, kSelectCaixa + QStringLiteral("where co.FIN_CAIXA_ID = :GERAL order by co.DH_ABERTURA desc, co.ID desc"));
     st.setParam(QStringLiteral("GERAL"), codCaixaGeral);
     st.open();

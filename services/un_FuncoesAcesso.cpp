@@ -8,6 +8,7 @@
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 
 #include <optional>
 #include <stdexcept>
@@ -30,15 +31,10 @@ const QString kMsgLimiteAcessos = QStringLiteral("Limite de acesso simultâneas 
 // than the card column is simply not found instead of failing the statement.
 const QString kNumeroCartao = QStringLiteral("cast(:NUM as varchar(100))");
 
-// The first row of a select run in a transaction of its own; throws qv::fb::Error. The
-// transaction is read-only: it only reads, and so its start and commit write nothing on the
-// server.
+// The first row of a select run in a read-only transaction of its own; throws qv::fb::Error.
 std::optional<qv::fb::Row> primeiraLinha(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
-    const auto trans = prDB.getNovaTransaction();
-    qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
-    leitura.readOnly = true;
-    trans->setOptions(leitura);
+    const auto trans = qv::novaTransacaoLeitura(prDB);
     auto linha = qv::fb::firstRow(*trans, prSql, prParams);
     trans->commit();
     return linha;

@@ -6,6 +6,7 @@
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TransacaoLeitura.h"
 
 namespace qv::voran {
 
@@ -32,8 +33,7 @@ struct MovtoLido {
 
 std::optional<MovtoLido> lerMovto(TDBFuncoesFIB& db, const QString& handle25)
 {
-    qv::fb::Transaction trans(*db.getDatabase(),
-                              {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, QStringLiteral("select m.DE_PLACA, m.NU_SMARTCARD, m.DH_ENTRADA, m.FK_CATEGORIA, "
                                                "m.FK_SITUACAO, m.FK_CONTRATO_VEICULO, m.FAT_CONTRATO_ID, "
                                                "tp.FAT_PRODUTO_ID from VORAN_MOVTO m "

@@ -2,15 +2,11 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
+#include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {
 
 namespace {
-
-qv::fb::TransactionOptions somenteLeitura()
-{
-    return {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true};
-}
 
 QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
@@ -60,7 +56,7 @@ QString sqlPatio()
 
 }  // namespace
 
-TLeituraDataSet::TLeituraDataSet(TDBFuncoesFIB& db) : m_trans(*db.getDatabase(), somenteLeitura()), m_dados(m_trans) {}
+TLeituraDataSet::TLeituraDataSet(TDBFuncoesFIB& db) : m_trans(*db.getDatabase(), qv::opcoesLeitura()), m_dados(m_trans) {}
 
 void TLeituraDataSet::abrir(const QString& sql, const qv::fb::Params& params)
 {
@@ -90,7 +86,7 @@ bool TConsultaPatio::podeLiberar(int linha, bool registraSaidaBaixa) const
 
 std::optional<TTicketPatio> lerTicketPatio(TDBFuncoesFIB& db, const QString& handle25)
 {
-    qv::fb::Transaction trans(*db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     const std::optional<qv::fb::Row> r =
         qv::fb::firstRow(trans,
                          QStringLiteral("select sm.HANDLE25, sm.DH_ENTRADA, sm.DE_PLACA, sm.NU_SMARTCARD, sm.TX_OBSERVACAO, "
@@ -115,7 +111,7 @@ std::optional<TTicketPatio> lerTicketPatio(TDBFuncoesFIB& db, const QString& han
 
 std::vector<TVeiculoPatio> lerVeiculosPatio(TDBFuncoesFIB& db)
 {
-    qv::fb::Transaction trans(*db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, QStringLiteral("select DE_PLACA, DH_ENTRADA, TX_OBSERVACAO from VORAN_MOVTO "
                                                "where DH_SAIDA is null order by DH_ENTRADA, DE_PLACA"));
     st.open();

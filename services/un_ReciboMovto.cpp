@@ -4,6 +4,7 @@
 #include "core/un_parametro.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 #include "services/voran_price.h"
 
 namespace {
@@ -24,7 +25,7 @@ QDateTime dataHora(const qv::fb::Statement& st, const char* campo)
 
 std::optional<TReciboMovto> lerReciboMovto(TDBFuncoesFIB& db, const TParametros& parametros, const QString& handle25)
 {
-    qv::fb::Transaction trans(*db.getDatabase(), {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true});
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     TReciboMovto r;
     qv::fb::Value finMovto;
     {

@@ -3,6 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 #include "services/voran_price.h"
 
 #include <QStringList>
@@ -139,18 +140,9 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
     return q;
 }
 
-std::unique_ptr<qv::fb::Transaction> leitura(TDBFuncoesFIB& db)
-{
-    auto trans = db.getNovaTransaction();
-    qv::fb::TransactionOptions o;
-    o.readOnly = true;
-    trans->setOptions(o);
-    return trans;
-}
-
 std::vector<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, const qv::fb::Params& params = {})
 {
-    const auto trans = leitura(db);
+    const auto trans = qv::novaTransacaoLeitura(db);
     qv::fb::Statement st(*trans, sql);
     st.setParams(params);
     st.open();

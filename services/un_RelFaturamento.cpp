@@ -3,6 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 
 #include <QDateTime>
 
@@ -53,15 +54,6 @@ std::vector<qv::fb::Row> consultar(qv::fb::Transaction& trans, const QString& sq
     return st.fetchAll();
 }
 
-std::unique_ptr<qv::fb::Transaction> leitura(TDBFuncoesFIB& db)
-{
-    auto trans = db.getNovaTransaction();
-    qv::fb::TransactionOptions o;
-    o.readOnly = true;
-    trans->setOptions(o);
-    return trans;
-}
-
 const QString kPrimeiroDiaMes = QStringLiteral("dateadd(1 - extract(day from %1) day to cast(%1 as date))");
 
 }  // namespace
@@ -70,7 +62,7 @@ TRelFaturamento::TRelFaturamento(TDBFuncoesFIB& db) : m_db(db) {}
 
 TDemonstrativoCaixa TRelFaturamento::demonstrativo(const TFiltroPeriodoCaixa& f)
 {
-    const auto trans = leitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     TDemonstrativoCaixa d;
     const TFigurasFechamento caixas = TFechamentoCaixa(m_db).figuras(
         *trans, TEscopoCaixa::periodo(QDateTime(f.inicio, QTime(0, 0)), QDateTime(f.fim.addDays(1), QTime(0, 0)), f.operador));
@@ -148,7 +140,7 @@ std::vector<TLinhaFaturamentoMes> TRelFaturamento::faturamentoMes(const TFiltroP
     const QString sql = QStringLiteral("select x.DT_FATURAMENTO, x.NM_PRODUTO, sum(x.QT), sum(x.CP), sum(x.AV) from (")
         + blocos.join(QStringLiteral(" union all "))
         + QStringLiteral(") x group by x.DT_FATURAMENTO, x.NM_PRODUTO order by x.DT_FATURAMENTO, x.NM_PRODUTO");
-    const auto trans = leitura(m_db);
+    const auto trans = qv::novaTransacaoLeitura(m_db);
     std::vector<TLinhaFaturamentoMes> out;
     for (const auto& r : consultar(*trans, sql, parametros(f, true)))
         out.push_back({r[0].asDate(), r[1].asString(), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4])});

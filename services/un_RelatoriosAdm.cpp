@@ -6,6 +6,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TransacaoLeitura.h"
 #include "services/un_XLSExport.h"
 
 #include <QLocale>
@@ -21,9 +22,7 @@ using qv::fb::Value;
 
 std::vector<Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params = {})
 {
-    qv::fb::TransactionOptions opcoes;
-    opcoes.readOnly = true;
-    qv::fb::Transaction trans(*db.getDatabase(), opcoes);
+    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, sql);
     st.setParams(params);
     st.open();

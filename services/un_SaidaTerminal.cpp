@@ -4,15 +4,11 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {
 
 namespace {
-
-qv::fb::TransactionOptions somenteLeitura()
-{
-    return {qv::fb::TransactionOptions::Isolation::ReadCommitted, false, 0, true};
-}
 
 QString texto(const qv::fb::Statement& st, const char* campo)
 {
@@ -26,7 +22,7 @@ TConsultaSaida::TConsultaSaida(TDBFuncoesFIB& db) : m_db(db) {}
 
 std::optional<TMovtoSaida> TConsultaSaida::movtoAberto(const QString& handle25)
 {
-    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*m_db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(
         trans,
         QStringLiteral("select sm.HANDLE25, sm.DE_PLACA, sm.NU_SMARTCARD, sm.TX_OBSERVACAO, sm.DH_ENTRADA, "
@@ -68,7 +64,7 @@ std::optional<TMovtoSaida> TConsultaSaida::movtoAberto(const QString& handle25)
 std::optional<TConvenio> TConsultaSaida::convenio(int numero)
 {
     if (numero < 1) return std::nullopt;
-    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*m_db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, QStringLiteral("select HANDLE25, NU_CONVENIO, DE_TABELAPRECO, FAT_PRODUTO_ID "
                                                "from VORAN_TABELAPRECO where NU_CONVENIO = :NU and FL_STATUS = 0"));
     st.setParam(QStringLiteral("NU"), numero);
@@ -80,7 +76,7 @@ std::optional<TConvenio> TConsultaSaida::convenio(int numero)
 
 std::vector<qv::PaymentMethod> TConsultaSaida::formasPagamento()
 {
-    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*m_db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM, FL_TROCO from FIN_FORMA_PGTO "
                                                "where GEN_SITUACAO_ID = 1 order by NU_ORDEM"));
     st.open();
@@ -118,7 +114,7 @@ std::vector<TItemLista> TConsultaSaida::listaCores()
 
 std::vector<TItemLista> TConsultaSaida::lista(const QString& sql, const QString& codUF)
 {
-    qv::fb::Transaction trans(*m_db.getDatabase(), somenteLeitura());
+    qv::fb::Transaction trans(*m_db.getDatabase(), qv::opcoesLeitura());
     qv::fb::Statement st(trans, sql);
     if (sql.contains(QLatin1String(":COD"))) st.setParam(QStringLiteral("COD"), codUF);
     st.open();
