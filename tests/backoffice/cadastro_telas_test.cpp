@@ -10,11 +10,11 @@
 #include "backoffice/registros_cadastro.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -31,15 +31,10 @@
 
 namespace {
 
-const QString kFisica = QStringLiteral("I000000000000000000000001");
+using qv::test::filho;
+using qv::test::gravarTela;
 
-// Renders a window to build/screens/<name>.png for review.
-void gravarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
+const QString kFisica = QStringLiteral("I000000000000000000000001");
 
 class LeitorRoteirizado : public TACSSMARTCARD {
 public:
@@ -60,14 +55,6 @@ private:
 class TelasTest : public qv::test::CadastroTest {
 protected:
     TelasTest() { qv::test::widgetApp(); }
-
-    template <class T>
-    static T* filho(QWidget& janela, const char* nome)
-    {
-        T* w = janela.findChild<T*>(QLatin1String(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
 
     // Names of the top-bar operation buttons that are shown and enabled.
     static QStringList botoesAtivos(QWidget& janela)
@@ -206,7 +193,7 @@ TEST_F(TelasTest, SearchAnswersTheChosenKeyOrNothing)
     QTest::mouseDClick(grade.viewport(), Qt::LeftButton, {}, celula.center());
     EXPECT_EQ(pesquisa.CodSelecionado(), segunda);
     EXPECT_EQ(pesquisa.result(), QDialog::Accepted);
-    gravarTela(pesquisa, QStringLiteral("pesquisa_bloqueios"));
+    EXPECT_TRUE(gravarTela(pesquisa, QStringLiteral("pesquisa_bloqueios")));
 
     Tfrm_pesq_VORAN_BLOQUEIO outra(ambiente);
     outra.show();
@@ -250,7 +237,7 @@ TEST_F(TelasTest, PersonWindowPagesAndTabs)
     EXPECT_TRUE(janela.abaEnderecoVisivel());
     EXPECT_TRUE(janela.paginaPessoaFisica());
     EXPECT_EQ(contar(QStringLiteral("select count(*) from ENTIDADEFISICA where NU_CPF = '12345678901'")), 1);
-    gravarTela(janela, QStringLiteral("cadastro_pessoa"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("cadastro_pessoa")));
 
     // A click on a kind of a loaded person starts an edit.
     filho<QCheckBox>(janela, "cxCbxFornecedor")->click();
@@ -332,7 +319,7 @@ TEST_F(TelasTest, PersonPhotoIsLoadedStoredAndCleared)
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(carregar->isEnabled());
         chave = janela.registro().chave();
-        gravarTela(janela, QStringLiteral("cadastro_pessoa_foto"));
+        EXPECT_TRUE(gravarTela(janela, QStringLiteral("cadastro_pessoa_foto")));
     }
     const QString fotoGravada = QStringLiteral("select octet_length(AQ_FOTO) from ENTIDADEFISICA where FK_ENTIDADE = '%1'").arg(chave);
     EXPECT_EQ(banco().scalar(fotoGravada)->asInt64(), bytesFoto.size());
@@ -378,7 +365,7 @@ TEST_F(TelasTest, PersonSearchWindow)
     QTest::keyClicks(filho<QLineEdit>(pesquisa, "edtValor"), QStringLiteral("An"));
     QTest::keyClick(filho<QLineEdit>(pesquisa, "edtValor"), Qt::Key_Return);
     EXPECT_EQ(pesquisa.grade().model()->rowCount(), 2);
-    gravarTela(pesquisa, QStringLiteral("pesquisa_pessoa"));
+    EXPECT_TRUE(gravarTela(pesquisa, QStringLiteral("pesquisa_pessoa")));
 
     banco().exec(QStringLiteral("create table ENTIDADEFISICARH (FK_ENTIDADE char(25), NU_FICHARH varchar(20))"));
     Tfrm_pesq_entidade comTabela(ambiente);
@@ -483,7 +470,7 @@ TEST_F(TelasTest, CompanyAddressIsSavedAndLoadedFromItsTab)
         uf->setCurrentIndex(linhas[0]->row());
         EXPECT_EQ(uf->currentText(), QStringLiteral("SP"));
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
-        gravarTela(janela, QStringLiteral("fm_cad_empresa"));
+        EXPECT_TRUE(gravarTela(janela, QStringLiteral("fm_cad_empresa")));
     }
 
     const qv::fb::Row linha = banco().rows(QStringLiteral("select DE_LOGRADOURO, DE_COMPLEMENTO, DE_BAIRRO, DE_CIDADE, FK_UF "

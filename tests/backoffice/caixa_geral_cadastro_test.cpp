@@ -4,24 +4,19 @@
 #include "backoffice/fm_pesq_CAIXAGERAL.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
 namespace {
 
-void gravarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
+using qv::test::gravarTela;
 
 class CaixaGeralCadastroTest : public qv::test::CadastroTest {
 protected:
@@ -102,7 +97,7 @@ TEST_F(CaixaGeralCadastroTest, NovoShowsTheFormAndSavesOnConfirmar)
         ASSERT_NE(data, nullptr);
         data->setDateTime(QDateTime(QDate(2026, 12, 16), QTime(6, 0)));
         janela->resize(420, 220);
-        gravarTela(*janela, QStringLiteral("cad_caixa_geral"));
+        EXPECT_TRUE(gravarTela(*janela, QStringLiteral("cad_caixa_geral")));
         janela->findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
     });
     EXPECT_TRUE(fm_cad_CAIXAGERAL::Novo(ambiente));
@@ -190,7 +185,7 @@ TEST_F(PesquisaCaixaGeralTest, WindowShowsUsersAndAnswersTheFocusedKey)
     janela.findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
     ASSERT_EQ(m.rowCount(), 2);
     janela.grade().setCurrentIndex(m.index(1, 0));
-    gravarTela(janela, QStringLiteral("pesquisa_caixa_geral"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("pesquisa_caixa_geral")));
     janela.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     EXPECT_EQ(janela.CodSelecionado(), QStringLiteral("2"));
 

@@ -5,6 +5,7 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
@@ -26,13 +27,8 @@
 
 namespace {
 
-template <typename T>
-T* filho(QWidget& w, const char* nome)
-{
-    T* f = w.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(f, nullptr) << nome;
-    return f;
-}
+using qv::test::filho;
+using qv::test::gravarTela;
 
 // The general register screen asks nothing through these.
 class SemPerguntas : public TCaixaPrompts {
@@ -109,10 +105,8 @@ TEST_F(CaixaGeralTelaTest, BatchActionWritesIntoTheChosenFolderOnYesOnly)
     EXPECT_FALSE(progresso->isVisible());
     EXPECT_EQ(banco().scalar(QStringLiteral("select count(*) from VORAN_MOVTO where NU_LOTERPS = 1"))->asInt64(), 3);
 
-    const QString pngs = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pngs);
     tela->resize(900, 600);
-    tela->grab().save(pngs + QStringLiteral("/caixa_geral.png"));
+    gravarTela(*tela, QStringLiteral("caixa_geral"));
 
     // A failure is told, not swallowed.
     banco().exec(QStringLiteral("update EMPRESA set NU_CNPJ = null"));
@@ -153,13 +147,6 @@ QStringList linhasDe(QTableWidget* g)
         out.append(celulas.join(QLatin1Char('|')));
     }
     return out;
-}
-
-void gravarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
 }
 
 TEST_F(CaixaGeralTelaTest, CaixaMenuOpensRegistersWithoutReloading)
@@ -205,7 +192,9 @@ TEST_F(CaixaGeralTelaTest, OperatorRegisterOpensInTheShownRegisterForTheChosenOp
             EXPECT_EQ(lista->currentText(), QStringLiteral("admin.teste")) << "the logged user comes chosen";
             lista->setCurrentIndex(lista->findText(QLatin1String(operador)));
             filho<QLineEdit>(*dialogo, "edtSaldoInicial")->setText(QLatin1String(saldo));
-            if (png) gravarTela(*dialogo, QStringLiteral("abertura_caixa_operador"));
+            if (png) {
+                EXPECT_TRUE(gravarTela(*dialogo, QStringLiteral("abertura_caixa_operador")));
+            }
             filho<QPushButton>(*dialogo, "btnConfirmar")->click();
         });
     };
@@ -279,7 +268,7 @@ TEST_F(CaixaGeralTelaTest, PagesReadTheirDataWhenShownAndBillingIsGroupedByKind)
     EXPECT_EQ(linhasDe(faturamento), esperado);
     EXPECT_EQ(faturamento->columnSpan(0, 0), 3);
     EXPECT_EQ(filho<QLabel>(janela, "lblTotalPos")->text(), QStringLiteral("20,00"));
-    gravarTela(janela, QStringLiteral("caixa_geral_faturamento"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("caixa_geral_faturamento")));
 
     paginas->setCurrentIndex(Tfrm_CaixaGeral::abaAnotacoes);
     ASSERT_EQ(notas->rowCount(), 1);

@@ -9,13 +9,13 @@
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -30,6 +30,9 @@
 #include <functional>
 
 namespace {
+
+using qv::test::filho;
+using qv::test::gravarTela;
 
 using qv::Currency;
 
@@ -47,21 +50,6 @@ public:
     QString getNumSmartCard() override { return cartao; }
     QString cartao;
 };
-
-void gravarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
-
-template <class T>
-T* filho(QWidget& janela, const QString& nome)
-{
-    T* w = janela.findChild<T*>(nome);
-    EXPECT_NE(w, nullptr) << nome.toStdString();
-    return w;
-}
 
 // Runs `passo` on the modal dialog of that object name once it is open.
 void naJanela(const QString& nome, std::function<void(QWidget&)> passo, int tentativas = 200)
@@ -198,20 +186,20 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     EXPECT_EQ(linhasDaGrade(grade(janela, "grdFaturamento")).size(), 1);
     EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).value(0).contains(QStringLiteral("|10/01/2026")));
     EXPECT_TRUE(linhasDaGrade(grade(janela, "grdFaturamento")).value(0).contains(QStringLiteral("250")));
-    gravarTela(janela, QStringLiteral("contrato_geral"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("contrato_geral")));
 
     // A vehicle through its dialog.
     naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_VEICULO"), [](QWidget& d) {
         filho<QLineEdit>(d, QStringLiteral("edtDE_PLACA"))->setText(QStringLiteral("ABC1D23"));
         filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR"))->setText(QStringLiteral("JOANA"));
         escolher(d, QStringLiteral("cbxFK_CATEGORIA"), QStringLiteral("MENSALISTA"));
-        gravarTela(d, QStringLiteral("contrato_veiculo_dialogo"));
+        EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_veiculo_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     filho<QPushButton>(janela, QStringLiteral("btnNovoVeiculo"))->click();
     EXPECT_EQ(linhasDaGrade(grade(janela, "grdVeiculos")), QStringList{QStringLiteral("ABC1D23|JOANA|ATIVO")});
     filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(0);
-    gravarTela(janela, QStringLiteral("contrato_veiculos"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("contrato_veiculos")));
 
     // A card read from the station's reader, whose events are held off meanwhile.
     bool autoDuranteDialogo = true;
@@ -220,7 +208,7 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
         EXPECT_TRUE(filho<QLineEdit>(d, QStringLiteral("edtNumeroCartao"))->isReadOnly());
         filho<QPushButton>(d, QStringLiteral("btnLerCartao"))->click();
         EXPECT_EQ(filho<QLineEdit>(d, QStringLiteral("edtNumeroCartao"))->text(), QStringLiteral("4242"));
-        gravarTela(d, QStringLiteral("contrato_cartao_dialogo"));
+        EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_cartao_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     presenter->clear();
@@ -247,7 +235,7 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     grade(janela, "grdCartoes").setCurrentIndex(grade(janela, "grdCartoes").model()->index(0, 0));
     EXPECT_TRUE(desbloquear->isVisible());
     filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(1);
-    gravarTela(janela, QStringLiteral("contrato_cartoes"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("contrato_cartoes")));
 
     // The same card cannot be linked twice.
     naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_SMARTCARD"), [](QWidget& d) {
@@ -273,12 +261,12 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     EXPECT_TRUE(faturas[1].endsWith(QStringLiteral("|05/02/2026 00:00|300,00|PENDENTE"))) << faturas[1].toStdString();
     EXPECT_EQ(contar(QStringLiteral("select count(*) from FIN_MOVTO where GEN_SIT_LANC = 102 and VL_MOVTO = 250")), 1);
     filho<QTabWidget>(janela, QStringLiteral("cxPgListas"))->setCurrentIndex(2);
-    gravarTela(janela, QStringLiteral("contrato_faturamento"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("contrato_faturamento")));
 
     // "Definir nova validade".
     naJanela(QStringLiteral("frm_cad_validade"), [](QWidget& d) {
         filho<QDateEdit>(d, QStringLiteral("edtNovaValidade"))->setDate(QDate(2026, 3, 31));
-        gravarTela(d, QStringLiteral("contrato_validade_dialogo"));
+        EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_validade_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     janela.findChild<QAction*>(QStringLiteral("actDefinirValidade"))->trigger();
@@ -316,7 +304,7 @@ TEST_F(ContratoTelaTest, CreditContractBillingFromTheItemDialog)
         filho<QLineEdit>(d, QStringLiteral("edtValorUnit"))->setText(QStringLiteral("1,505"));
         emit filho<QLineEdit>(d, QStringLiteral("edtValorUnit"))->editingFinished();
         EXPECT_EQ(filho<QLineEdit>(d, QStringLiteral("edtValorTotal"))->text(), QStringLiteral("30,20"));
-        gravarTela(d, QStringLiteral("contrato_item_faturamento_dialogo"));
+        EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_item_faturamento_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     filho<QPushButton>(janela, QStringLiteral("btnGerarFaturamento"))->click();
@@ -403,7 +391,7 @@ TEST_F(ContratoTelaTest, SearchListsActiveContractsPaintedByValidity)
     grid.setCurrentIndex(grid.model()->index(1, 0));
     EXPECT_EQ(linhasDaGrade(*filho<QTableView>(pesquisa, QStringLiteral("grdVeiculos"))),
               QStringList{QStringLiteral("XYZ9A87|PEDRO|ATIVO")});
-    gravarTela(pesquisa, QStringLiteral("contrato_pesquisa"));
+    EXPECT_TRUE(gravarTela(pesquisa, QStringLiteral("contrato_pesquisa")));
 
     // Each key with its value, always as a parameter.
     struct Filtro {
@@ -470,7 +458,7 @@ TEST_F(ContratoTelaTest, DockedInAPanelOutlivingTheCallersEnvironment)
     EXPECT_TRUE(docado->GetSQL(QString::number(contrato)));
     painel.show();
     QCoreApplication::processEvents();
-    gravarTela(painel, QStringLiteral("contrato_painel"));
+    EXPECT_TRUE(gravarTela(painel, QStringLiteral("contrato_painel")));
 }
 
 }  // namespace

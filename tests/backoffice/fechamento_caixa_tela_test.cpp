@@ -3,10 +3,10 @@
 #include "services/un_LancamentoCaixa.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -15,22 +15,10 @@
 
 namespace {
 
+using qv::test::filho;
+using qv::test::gravarTela;
+
 using qv::Currency;
-
-template <typename T>
-T* filho(QWidget& w, const char* nome)
-{
-    T* f = w.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(f, nullptr) << nome;
-    return f;
-}
-
-void salvarTela(QWidget& w, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    w.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
-}
 
 class FechamentoCaixaTelaTest : public qv::test::CadastroTest {
 protected:
@@ -143,7 +131,7 @@ TEST_F(FechamentoCaixaTelaTest, ShowsTheFiguresAndClosesOnYes)
     EXPECT_EQ(texto(*t, "lblTotal"), QStringLiteral("55,00"));
     EXPECT_EQ(banco().scalar(QStringLiteral("select VL_FECHAMENTO from FIN_CAIXAOPERADOR where ID = 7"))->asCurrency(),
               Currency::fromInt(55));
-    salvarTela(*t, QStringLiteral("fechamento_caixa"));
+    gravarTela(*t, QStringLiteral("fechamento_caixa"));
 
     t->imprimir();
     ASSERT_EQ(impressora.trabalhos().size(), 2u);

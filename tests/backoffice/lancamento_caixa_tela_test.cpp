@@ -11,11 +11,11 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,24 +30,17 @@
 
 namespace {
 
+using qv::test::filho;
+
 using qv::Currency;
 
 Currency c(std::int64_t centavos) { return Currency::fromCents(centavos); }
 
+// Renders the window once its pending updates are done.
 void gravarTela(QWidget& janela, const QString& nome)
 {
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
-    QDir().mkpath(pasta);
     QApplication::processEvents();
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
-
-template <class T>
-T* filho(QWidget& janela, const char* nome)
-{
-    T* w = janela.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
+    EXPECT_TRUE(qv::test::gravarTela(janela, nome));
 }
 
 // Runs `passo` on the next modal dialog once its loop has started.

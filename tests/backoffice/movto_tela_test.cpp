@@ -15,13 +15,13 @@
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +31,8 @@
 #include <QTimer>
 
 namespace {
+
+using qv::test::gravarTela;
 
 using qv::Currency;
 
@@ -43,13 +45,6 @@ public:
     bool novaAnotacao(const QString&) override { return false; }
     bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
 };
-
-void gravarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
 
 // Runs `passo` on the modal window of type J that the next modal display opens (null when
 // none stays open).
@@ -189,7 +184,7 @@ TEST_F(MovtoTelaTest, BaixarTakesTheScriptedPaymentAndClosesTheMovement)
     ASSERT_NE(baixar, nullptr);
     EXPECT_TRUE(baixar->isEnabled());
     EXPECT_EQ(janela.textoPermanencia(), QStringLiteral("1 d, 2 hr, 30 min e 7 segs"));
-    gravarTela(janela, QStringLiteral("movto_aberto"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("movto_aberto")));
 
     baixar->click();
     EXPECT_EQ(pedidos, std::vector<Currency>{Currency::fromCents(1500)});  // two passes over the day band
@@ -199,7 +194,7 @@ TEST_F(MovtoTelaTest, BaixarTakesTheScriptedPaymentAndClosesTheMovement)
     EXPECT_EQ(contar(QStringLiteral("select count(*) from FIN_MOVTO_BAIXA")), 1);
     EXPECT_FALSE(baixar->isEnabled());  // reloaded closed
     EXPECT_EQ(presenter->shown().size(), 0u);
-    gravarTela(janela, QStringLiteral("movto_baixado"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("movto_baixado")));
 }
 
 TEST_F(MovtoTelaTest, CancelledPaymentOrMissingRightWritesNothing)
@@ -278,7 +273,7 @@ TEST_F(MovtoTelaTest, F5SearchLoadsTheChosenMovement)
         pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
         for (int c = 0; c < pesquisa->grade().model()->columnCount(); ++c)
             titulos << pesquisa->grade().model()->headerData(c, Qt::Horizontal).toString();
-        gravarTela(*pesquisa, QStringLiteral("pesq_movto"));
+        EXPECT_TRUE(gravarTela(*pesquisa, QStringLiteral("pesq_movto")));
         pesquisa->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
     janela.Pesquisar();
@@ -304,7 +299,7 @@ TEST_F(MovtoTelaTest, BandSearchRunsUnderItsCallersScreen)
         for (int i = 0; i < linhas; ++i)
             if (pesquisa->qry_Pesquisa().row(i)[size_t(coluna)].asString().trimmed() == faixaDiaria)
                 pesquisa->grade().setCurrentIndex(pesquisa->grade().model()->index(i, 0));
-        gravarTela(*pesquisa, QStringLiteral("pesq_faixa_horario"));
+        EXPECT_TRUE(gravarTela(*pesquisa, QStringLiteral("pesq_faixa_horario")));
         pesquisa->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
     const QString chave = fm_pesq_VORAN_TABPRECOHORARIO::pesquisar(ambiente, qv::voran::kTelaMovto,
@@ -417,7 +412,9 @@ TEST_F(MovtoTelaTest, NovoTakesTheGivenRegisterOrTheUsersOpenOne)
                 ->setDateTime(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
             auto* tabelas = dialogo->findChild<QComboBox*>(QStringLiteral("cbxFK_CATEGORIA"));
             tabelas->setCurrentIndex(tabelas->findText(QStringLiteral("ROTATIVO")));
-            if (c.caixa.isEmpty()) gravarTela(*dialogo, QStringLiteral("movto_novo"));
+            if (c.caixa.isEmpty()) {
+                EXPECT_TRUE(gravarTela(*dialogo, QStringLiteral("movto_novo")));
+            }
             dialogo->findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
         });
         EXPECT_TRUE(fm_cad_voran_movto::Novo(ambiente, dependencias(pagarTudo), c.caixa));

@@ -11,6 +11,7 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
@@ -25,19 +26,14 @@
 
 namespace {
 
+using qv::test::pastaTelas;
+
 using qv::Currency;
 using qv::report::toText;
 
 Currency c(std::int64_t centavos) { return Currency::fromCents(centavos); }
 
 const QDateTime kEmissao(QDate(2026, 5, 2), QTime(9, 30, 15));
-
-QString pastaTelas()
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    return pasta;
-}
 
 // The lines of the laid-out text whose band kind is `tipo`, without their positions.
 QStringList bandas(const QString& texto, const QString& tipo)

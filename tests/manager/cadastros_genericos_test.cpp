@@ -2,16 +2,18 @@
 #include "manager/cadastros_genericos.h"
 #include "manager/fm_cad_generico.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
 namespace {
+
+using qv::test::gravarTela;
 
 using qv::adm::TMembroGenerico;
 using qv::fb::Value;
@@ -22,13 +24,6 @@ protected:
     GenericoTest() { seg.setSistemaID(2); }
 
     std::int64_t unico(const QString& sql) { return banco().scalar(sql)->asInt64(); }
-
-    void salvarPng(QWidget& janela, const QString& nome)
-    {
-        const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-        QDir().mkpath(pasta);
-        janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
-    }
 };
 
 TEST_F(GenericoTest, NewRowsTakeTheirMembersDefaults)
@@ -113,7 +108,7 @@ TEST_F(GenericoTest, GenericWindowOnTwoMembers)
             EXPECT_TRUE(conta->itemText(conta->count() - 1).contains(QStringLiteral(" - ")));
             conta->setCurrentIndex(conta->count() - 1);
         }
-        salvarPng(janela, QString::fromLatin1(c.png));
+        gravarTela(janela, QString::fromLatin1(c.png));
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(unico(QString::fromLatin1(c.conferir)), 1);
         janela.close();
@@ -150,7 +145,7 @@ TEST_F(GenericoTest, MakeWithoutARowIgnoresTheModelButtons)
     ASSERT_TRUE(janela.GetSQL(QString::number(marca)));
     EXPECT_EQ(janela.gradeModelos().model()->rowCount(), 2);
     janela.resize(620, 480);
-    salvarPng(janela, QStringLiteral("adm_fm_cad_marca"));
+    gravarTela(janela, QStringLiteral("adm_fm_cad_marca"));
 }
 
 }  // namespace

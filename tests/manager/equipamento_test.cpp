@@ -4,16 +4,18 @@
 #include "service/un_AtualizaEquipamento.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 namespace {
+
+using qv::test::gravarTela;
 
 using qv::adm::Tfrm_QVP_cad_equipamento;
 using qv::adm::TRegistroEquipamento;
@@ -29,13 +31,6 @@ const QString kTextoPadraoHenry = kCabecalho + QStringLiteral(
                                                    "TP_EXPEDIDORACESSO\t2\r\n"
                                                    "TP_MODOTRABALHO\t1\r\n"
                                                    "TX_URLSNAPSHOTDLINK\t\r\n");
-
-void salvarTela(QWidget& janela, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-}
 
 class EquipamentoTest : public qv::test::CadastroTest {
 protected:
@@ -135,7 +130,7 @@ TEST_F(EquipamentoTest, NewEquipmentKeepsABlankTextUntilItsFrameIsSavedWithTheDe
         Janela j(ambiente);
         ASSERT_TRUE(j.w.Novo()) << textos().join(QLatin1Char('|')).toStdString();
         j.w.findChild<QLineEdit*>(QStringLiteral("edtNome"))->setText(QStringLiteral("CANCELA ENTRADA"));
-        salvarTela(j.w, QStringLiteral("adm_cad_equipamento_geral"));
+        EXPECT_TRUE(gravarTela(j.w, QStringLiteral("adm_cad_equipamento_geral")));
         ASSERT_TRUE(j.w.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
     }
     const QString id = novoId();
@@ -157,7 +152,7 @@ TEST_F(EquipamentoTest, NewEquipmentKeepsABlankTextUntilItsFrameIsSavedWithTheDe
               QStringLiteral("OffLine"));
     EXPECT_EQ(j.w.FrameEquipParams()->findChild<QComboBox*>(QStringLiteral("cmbTipoLeitoraRotativo"))->currentText(),
               QStringLiteral("Ticket"));
-    salvarTela(j.w, QStringLiteral("adm_cad_equipamento_henry8x"));
+    EXPECT_TRUE(gravarTela(j.w, QStringLiteral("adm_cad_equipamento_henry8x")));
     ASSERT_TRUE(j.w.alterar());
     ASSERT_TRUE(j.w.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(params(id), kTextoPadraoHenry);
@@ -210,14 +205,14 @@ TEST_F(EquipamentoTest, FrameEditsSurviveAVisitToGeralAndTravelToTheFrameOfANewC
     // Model 6 takes the Gertec G2 frame, handed what was typed.
     j.geral();
     j.modelo(6);
-    salvarTela(j.w, QStringLiteral("adm_cad_equipamento_gertecg2_geral"));
+    EXPECT_TRUE(gravarTela(j.w, QStringLiteral("adm_cad_equipamento_gertecg2_geral")));
     j.configuracao();
     ASSERT_NE(j.w.FrameEquipParams(), nullptr);
     EXPECT_EQ(j.w.FrameEquipParams()->objectName(), QStringLiteral("frame_QVPEquip_params_GertecBuscaPrecoG2"));
     EXPECT_EQ(j.texto("edtIP")->text(), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(j.texto("edtCartaoCarro")->text(), QStringLiteral("N"));
     j.w.FrameEquipParams()->findChild<QComboBox*>(QStringLiteral("cmbDirecao"))->setCurrentIndex(2);
-    salvarTela(j.w, QStringLiteral("adm_cad_equipamento_gertecg2"));
+    EXPECT_TRUE(gravarTela(j.w, QStringLiteral("adm_cad_equipamento_gertecg2")));
     ASSERT_TRUE(j.w.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
     const QString texto = params(id);
     for (const char* linha : {"NU_ACAO\t2\r\n", "NU_IPEQUIPAMENTO\t10.0.0.9\r\n", "NU_PORTASERVICO\t6100\r\n",
@@ -381,7 +376,7 @@ TEST_F(EquipamentoTest, SearchListsActiveEquipmentWithModelAndMaker)
     janela.show();
     QTest::qWait(20);
     EXPECT_EQ(janela.grade().model()->rowCount(), 1);
-    salvarTela(janela, QStringLiteral("adm_pesq_equipamento"));
+    EXPECT_TRUE(gravarTela(janela, QStringLiteral("adm_pesq_equipamento")));
 }
 
 TEST_F(EquipamentoTest, EveryTextTheRegistryWritesLoadsInTheDaemon)

@@ -5,10 +5,10 @@
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -131,9 +131,7 @@ TEST_F(AdmMainTest, MenuShowsEveryEntryInOrderAndHidesThePeopleLookups)
     j.resize(1024, 600);
     j.show();
     QTest::qWait(20);
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    j.grab().save(pasta + QStringLiteral("/adm_fm_main.png"));
+    qv::test::gravarTela(j, QStringLiteral("adm_fm_main"));
 
     j.acao(QStringLiteral("Utilitários > Sair"))->trigger();
     EXPECT_FALSE(j.isVisible());

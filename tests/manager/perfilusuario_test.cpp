@@ -3,10 +3,10 @@
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/fm_cad_perfilusuario.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTest>
@@ -330,9 +330,7 @@ TEST_F(PerfilTest, EditorWalksTheTreesAndSavesTheChosenFunction)
     EXPECT_EQ(linhas("SEG_PERFIL_TELA", p), 1);
     EXPECT_EQ(banco().scalar(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = %1").arg(p))->asInt64(),
               kSituacaoLiberado);
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    janela.grab().save(pasta + QStringLiteral("/adm_fm_cad_perfilusuario.png"));
+    qv::test::gravarTela(janela, QStringLiteral("adm_fm_cad_perfilusuario"));
 
     // The next load ticks what was linked.
     ASSERT_TRUE(janela.GetSQL(QString::number(p)));

@@ -6,11 +6,11 @@
 #include "platform/report/render.h"
 #include "platform/report/report_preview.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,20 +19,8 @@
 
 namespace {
 
-template <typename T>
-T* filho(QWidget& w, const char* nome)
-{
-    T* f = w.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(f, nullptr) << nome;
-    return f;
-}
-
-QString pastaTelas()
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    return pasta;
-}
+using qv::test::filho;
+using qv::test::pastaTelas;
 
 class RelatoriosAdmTelaTest : public qv::test::CadastroTest {
 protected:

@@ -236,6 +236,7 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
@@ -243,7 +244,6 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 #include <QTimer>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -251,12 +251,7 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 
 namespace {
 
-void salvarTela(QWidget& janela, const char* nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    janela.grab().save(pasta + QLatin1Char('/') + QLatin1String(nome) + QStringLiteral(".png"));
-}
+using qv::test::gravarTela;
 
 TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnlyTheEnd)
 {
@@ -282,7 +277,7 @@ TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnl
     QTest::qWait(20);
     ASSERT_EQ(grade->model()->rowCount(), 2);
     EXPECT_EQ(grade->model()->index(0, 0).data().toString(), QStringLiteral("Tolerancia"));
-    salvarTela(janela, "adm_cad_tabelapreco");
+    gravarTela(janela, "adm_cad_tabelapreco");
 
     qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO faixa(ambiente, tfEdicaoSimples);
     faixa.resize(480, 300);
@@ -295,7 +290,7 @@ TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnl
         EXPECT_FALSE(faixa.findChild<QWidget*>(QLatin1String(objeto))->isEnabled());
     }
     EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("edtFim"))->isEnabled());
-    salvarTela(faixa, "adm_cad_faixahorario_tolerancia");
+    gravarTela(faixa, "adm_cad_faixahorario_tolerancia");
     faixa.Cancelar();
 }
 

@@ -13,11 +13,11 @@
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/receptor_tcp.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +29,8 @@
 
 namespace {
 
+using qv::test::gravarTela;
+
 using qv::Currency;
 
 // Runs `passo` on the next modal dialog once its loop has started.
@@ -39,21 +41,6 @@ void noProximoDialogo(const std::function<void(QWidget&)>& passo)
         ASSERT_NE(d, nullptr);
         passo(*d);
     });
-}
-
-template <class T>
-T* filhoDe(QWidget& w, const char* nome)
-{
-    T* f = w.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(f, nullptr) << nome;
-    return f;
-}
-
-void salvarTela(QWidget& w, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    w.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
 }
 
 // A reader whose card the test lays down; its writes are counted.
@@ -193,7 +180,7 @@ public:
     template <class T>
     T* filho(const char* nome)
     {
-        return filhoDe<T>(*janela, nome);
+        return qv::test::filho<T>(*janela, nome);
     }
     QString texto(const char* nome) { return filho<QLabel>(nome)->text(); }
     void digitar(const char* nome, const QString& t)
@@ -262,7 +249,7 @@ TEST_F(SaidaJanelaTest, PlateToExitCashTwentyForTwelveSettlesPrintsAndOpensTheGa
     EXPECT_EQ(texto("cxEdtValorReceber"), QStringLiteral("R$ 12,00"));
     EXPECT_EQ(filho<QTableWidget>("grdFormaPGTO")->rowCount(), 1);
     EXPECT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
-    salvarTela(j, QStringLiteral("fm_main_saida_pagamento"));
+    gravarTela(j, QStringLiteral("fm_main_saida_pagamento"));
 
     QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
@@ -508,24 +495,24 @@ TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything
     TDadosClienteSaida dados;
     dados.placa = QStringLiteral("ABC1234");
     const bool confirmado = executarDialogo(dados, [&](QWidget& d) {
-        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtPlaca")->text(), QStringLiteral("ABC1234"));
-        filhoDe<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("José Cliente"));
-        auto* documento = filhoDe<QLineEdit>(d, "cxEdtCPFCNPJCLiente");
+        EXPECT_EQ(qv::test::filho<QLineEdit>(d, "cxEdtPlaca")->text(), QStringLiteral("ABC1234"));
+        qv::test::filho<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("José Cliente"));
+        auto* documento = qv::test::filho<QLineEdit>(d, "cxEdtCPFCNPJCLiente");
         documento->setText(QStringLiteral("111.444.777-36"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());  // refused with its message
         documento->setText(QStringLiteral("11.222.333/0001-81"));
-        auto* ufs = filhoDe<QComboBox>(d, "cxLkpUF");
+        auto* ufs = qv::test::filho<QComboBox>(d, "cxLkpUF");
         ufs->setCurrentIndex(ufs->findData(uf));
-        auto* cidades = filhoDe<QComboBox>(d, "cxLkpCidade");
+        auto* cidades = qv::test::filho<QComboBox>(d, "cxLkpCidade");
         EXPECT_GT(cidades->count(), 1);
         cidades->setCurrentIndex(1);
-        auto* placa = filhoDe<QLineEdit>(d, "cxEdtPlaca");
+        auto* placa = qv::test::filho<QLineEdit>(d, "cxEdtPlaca");
         placa->clear();
         QTest::keyClicks(placa, QStringLiteral("xyz9k88zz"));
         EXPECT_EQ(placa->text(), QStringLiteral("XYZ9K88Z"));
-        salvarTela(d, QStringLiteral("fm_DadosCliente"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        gravarTela(d, QStringLiteral("fm_DadosCliente"));
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
     });
     ASSERT_TRUE(confirmado);
     EXPECT_EQ(presenter->shown().size(), 1u);
@@ -539,12 +526,12 @@ TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything
     // Reopened: everything is there; cancelling after typing gives nothing back.
     const TDadosClienteSaida antes = dados;
     const bool cancelado = executarDialogo(dados, [&](QWidget& d) {
-        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtNome")->text(), QStringLiteral("José Cliente"));
-        EXPECT_EQ(filhoDe<QLineEdit>(d, "cxEdtCPFCNPJCLiente")->text(), QStringLiteral("11222333000181"));
-        EXPECT_EQ(filhoDe<QComboBox>(d, "cxLkpUF")->currentData().toString(), uf);
-        EXPECT_EQ(filhoDe<QComboBox>(d, "cxLkpCidade")->currentData().toString(), antes.cliente.codCidade);
-        filhoDe<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("Outro"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
+        EXPECT_EQ(qv::test::filho<QLineEdit>(d, "cxEdtNome")->text(), QStringLiteral("José Cliente"));
+        EXPECT_EQ(qv::test::filho<QLineEdit>(d, "cxEdtCPFCNPJCLiente")->text(), QStringLiteral("11222333000181"));
+        EXPECT_EQ(qv::test::filho<QComboBox>(d, "cxLkpUF")->currentData().toString(), uf);
+        EXPECT_EQ(qv::test::filho<QComboBox>(d, "cxLkpCidade")->currentData().toString(), antes.cliente.codCidade);
+        qv::test::filho<QLineEdit>(d, "cxEdtNome")->setText(QStringLiteral("Outro"));
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
     });
     EXPECT_FALSE(cancelado);
     EXPECT_EQ(dados.cliente.nome, antes.cliente.nome);
@@ -564,15 +551,15 @@ TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
         db(), seg, [geral] { return QString::number(geral); }, [](std::int64_t) { return QStringLiteral("ADMIN"); },
         [] { return QDateTime::currentDateTime(); });
 
-    noProximoDialogo([](QWidget& d) { QTest::mouseClick(filhoDe<QPushButton>(d, "btnCancelar"), Qt::LeftButton); });
+    noProximoDialogo([](QWidget& d) { QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnCancelar"), Qt::LeftButton); });
     EXPECT_TRUE(telas.abertura(usuario).isEmpty());
 
     noProximoDialogo([](QWidget& d) {
-        filhoDe<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,505"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        qv::test::filho<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,505"));
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        filhoDe<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,50"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        qv::test::filho<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,50"));
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
     });
     const QString aberto = telas.abertura(usuario);
     ASSERT_FALSE(aberto.isEmpty());
@@ -586,8 +573,8 @@ TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
     EXPECT_TRUE(registro[0][3].isNull());
 
     noProximoDialogo([](QWidget& d) {
-        filhoDe<QPlainTextEdit>(d, "memAnotacao")->setPlainText(QStringLiteral("Cliente saiu na tolerância"));
-        QTest::mouseClick(filhoDe<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        qv::test::filho<QPlainTextEdit>(d, "memAnotacao")->setPlainText(QStringLiteral("Cliente saiu na tolerância"));
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
     });
     EXPECT_TRUE(telas.anotacao(aberto));
     EXPECT_TRUE(telas.gravarAnotacao(aberto, QStringLiteral("Automática"), true));

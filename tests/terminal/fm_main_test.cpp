@@ -8,10 +8,10 @@
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/receptor_tcp.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,9 +193,7 @@ public:
     template <class T>
     T* filho(const char* nome)
     {
-        T* w = janela->findChild<T*>(QLatin1String(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return qv::test::filho<T>(*janela, nome);
     }
     QLineEdit* comando() { return filho<QLineEdit>("cxEdtComando"); }
     QWidget* paginaCentral() { return filho<QStackedWidget>("cxPgCentral")->currentWidget(); }
@@ -206,12 +204,7 @@ public:
         QTest::keyClicks(comando(), texto);
         QTest::keyClick(comando(), Qt::Key_Return);
     }
-    void grab(const QString& nome)
-    {
-        const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-        QDir().mkpath(pasta);
-        janela->grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
-    }
+    void grab(const QString& nome) { qv::test::gravarTela(*janela, nome); }
 
     static QString novaPlaca()
     {

@@ -4,6 +4,7 @@
 #include "terminal/fm_login.h"
 #include "terminal/fm_sobre.h"
 #include "tests/core/seguranca_fixture.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QFile>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using qv::test::filho;
+
 const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento");
 const QString kSemSistema = QStringLiteral("Usuário sem permissão de acesso ao sistema");
 
@@ -31,14 +34,6 @@ QStringList textos(const qv::ui::ScriptedPresenter& presenter)
     QStringList lista;
     for (const auto& request : presenter.shown()) lista.append(request.text);
     return lista;
-}
-
-template <class T>
-T* filho(QWidget& janela, const char* nome)
-{
-    T* widget = janela.findChild<T*>(QLatin1String(nome));
-    EXPECT_NE(widget, nullptr) << nome;
-    return widget;
 }
 
 // Runs `passo` once the modal loop that follows has started; dropped with the window.

@@ -7,11 +7,11 @@
 #include "terminal/fm_main.h"
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,6 +19,8 @@
 #include <QTimer>
 
 namespace {
+
+using qv::test::gravarTela;
 
 // Runs `passo` on the next modal dialog once its loop has started.
 void noProximoDialogo(const std::function<void(QWidget&)>& passo)
@@ -28,13 +30,6 @@ void noProximoDialogo(const std::function<void(QWidget&)>& passo)
         ASSERT_NE(d, nullptr);
         passo(*d);
     });
-}
-
-void salvarTela(QWidget& w, const QString& nome)
-{
-    const QString pasta = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screens");
-    QDir().mkpath(pasta);
-    w.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
 }
 
 class PatioMonitorTest : public qv::test::AcessoTest {
@@ -65,7 +60,7 @@ TEST_F(PatioMonitorTest, CommandListAnswersAndItsRight)
         bool fechou = false;
         noProximoDialogo([&](QWidget& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Quadrivo - Lista de Comando"));
-            if (QString::fromLatin1(c.botao) == QStringLiteral("btnSair")) salvarTela(d, QStringLiteral("fm_CMD"));
+            if (QString::fromLatin1(c.botao) == QStringLiteral("btnSair")) gravarTela(d, QStringLiteral("fm_CMD"));
             auto* b = d.findChild<QPushButton*>(QLatin1String(c.botao));
             ASSERT_NE(b, nullptr);
             QTest::mouseClick(b, Qt::LeftButton);
@@ -125,7 +120,7 @@ TEST_F(PatioMonitorTest, MonitorListsPreviewsAndPrintsTheChosenDay)
     const QString texto = qv::report::toText(janela.relatorio());
     EXPECT_TRUE(texto.contains(QStringLiteral("MON0001")) && texto.contains(QStringLiteral("MON0002"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Qtde: 2"))) << texto.toStdString();
-    salvarTela(janela, QStringLiteral("fm_MonitoramentoPatio"));
+    gravarTela(janela, QStringLiteral("fm_MonitoramentoPatio"));
 
     janela.findChild<QRadioButton*>(QStringLiteral("rbSomenteSaida"))->setChecked(true);
     QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);

@@ -4,11 +4,11 @@
 #include "platform/report/render.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/msgbox.h"
+#include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -34,13 +34,6 @@ int pdfPageCount(const QByteArray& pdf)
 {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return static_cast<int>(QString::fromLatin1(pdf).count(page));
-}
-
-QString screensDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 TEST_F(ReportOutput, PdfHoldsEveryPage)
@@ -185,7 +178,7 @@ TEST_F(ReportOutput, PreviewPagesThroughAndZooms)
 
     preview.setReport(smallReport().prepare());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(preview.grab().save(screensDir() + QStringLiteral("/report_preview.png")));
+    EXPECT_TRUE(qv::test::gravarTela(preview, QStringLiteral("report_preview")));
 }
 
 TEST_F(ReportOutput, PreviewTellsWhyAPdfWasNotWritten)
