@@ -12,7 +12,6 @@
 #include "services/un_LancamentoCaixa.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -77,13 +76,9 @@ Tfrm_cad_CAIXA_LANCAMENTO::Tfrm_cad_CAIXA_LANCAMENTO(TAmbienteCadastro& ambiente
                                     {QStringLiteral("VL_RATEIO"), QStringLiteral("Valor"), {}}},
                                    rateio);
     layoutRateio->addWidget(grdRateio, 1);
-    auto* botoesRateio = new QHBoxLayout;
     btnNovoRateio = botaoLista(QStringLiteral("btnNovoRateio"), QStringLiteral("Adicionar rateio"), rateio);
     btnExcluirRateio = botaoLista(QStringLiteral("btnExcluirRateio"), QStringLiteral("Excluir rateio"), rateio);
-    botoesRateio->addWidget(btnNovoRateio);
-    botoesRateio->addWidget(btnExcluirRateio);
-    botoesRateio->addStretch(1);
-    layoutRateio->addLayout(botoesRateio);
+    layoutRateio->addLayout(linhaBotoesLista({btnNovoRateio, btnExcluirRateio}));
     cxPageControl->addTab(rateio, QStringLiteral("Rateio"));
 
     auto* pagamento = new QWidget;

@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -128,13 +127,9 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
                                                   {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
                                                  veiculos);
     layoutVeiculos->addWidget(grdVeiculos, 1);
-    auto* botoesVeiculo = new QHBoxLayout;
     btnNovoVeiculo = botaoLista(QStringLiteral("btnNovoVeiculo"), QStringLiteral("Novo"), veiculos);
     btnExcluirVeiculo = botaoLista(QStringLiteral("btnExcluirVeiculo"), QStringLiteral("Excluir"), veiculos);
-    botoesVeiculo->addWidget(btnNovoVeiculo);
-    botoesVeiculo->addWidget(btnExcluirVeiculo);
-    botoesVeiculo->addStretch(1);
-    layoutVeiculos->addLayout(botoesVeiculo);
+    layoutVeiculos->addLayout(linhaBotoesLista({btnNovoVeiculo, btnExcluirVeiculo}));
     cxPgListas->addTab(veiculos, QStringLiteral("Veiculos contrato"));
 
     auto* cartoes = new QWidget;
@@ -144,7 +139,6 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
                                                  {QStringLiteral("DE_SITUACAO"), QStringLiteral("Situação"), {}}},
                                                 cartoes),
                              1);
-    auto* botoesCartao = new QHBoxLayout;
     btnNovoCartao = botaoLista(QStringLiteral("btnNovoCartao"), QStringLiteral("Novo"), cartoes);
     btnExcluirCartao = botaoLista(QStringLiteral("btnExcluirCartao"), QStringLiteral("Excluir"), cartoes);
     btnOpcoesCartao = botaoLista(QStringLiteral("btnOpcoesCartao"), QStringLiteral("Mais opções"), cartoes);
@@ -154,9 +148,7 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
     actBloquearCartao->setObjectName(QStringLiteral("actBloquearCartao"));
     actDesbloquearCartao->setObjectName(QStringLiteral("actDesbloquearCartao"));
     btnOpcoesCartao->setMenu(menuCartao);
-    for (QPushButton* b : {btnNovoCartao, btnExcluirCartao, btnOpcoesCartao}) botoesCartao->addWidget(b);
-    botoesCartao->addStretch(1);
-    layoutCartoes->addLayout(botoesCartao);
+    layoutCartoes->addLayout(linhaBotoesLista({btnNovoCartao, btnExcluirCartao, btnOpcoesCartao}));
     cxPgListas->addTab(cartoes, QStringLiteral("Cartões do contrato"));
 
     auto* faturamento = new QWidget;
@@ -168,13 +160,10 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
                                                      {QStringLiteral("NM_SITUACAO"), QStringLiteral("Situação"), {}}},
                                                     faturamento),
                                  1);
-    auto* botoesFaturamento = new QHBoxLayout;
     btnGerarFaturamento = botaoLista(QStringLiteral("btnGerarFaturamento"), QStringLiteral("Gerar"), faturamento);
     btnBaixarFaturamento = botaoLista(QStringLiteral("btnBaixarFaturamento"), QStringLiteral("Baixar"), faturamento);
     btnExcluirFaturamento = botaoLista(QStringLiteral("btnExcluirFaturamento"), QStringLiteral("Excluir"), faturamento);
-    for (QPushButton* b : {btnGerarFaturamento, btnBaixarFaturamento, btnExcluirFaturamento}) botoesFaturamento->addWidget(b);
-    botoesFaturamento->addStretch(1);
-    layoutFaturamento->addLayout(botoesFaturamento);
+    layoutFaturamento->addLayout(linhaBotoesLista({btnGerarFaturamento, btnBaixarFaturamento, btnExcluirFaturamento}));
     cxPgListas->addTab(faturamento, QStringLiteral("Faturamento"));
 
     connect(btnNovoVeiculo, &QPushButton::clicked, this, [this] { novoVeiculo(); });

@@ -137,14 +137,10 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
                                             {QStringLiteral("DT_FIMMANDATO"), QStringLiteral("Fim"), {}}},
                                            cxTabDadosPessoaJuridica),
                         1);
-    auto* botoesContato = new QHBoxLayout;
-    juridica->addLayout(botoesContato);
     QPushButton* btnNovoContato = botaoLista(QStringLiteral("btnNovoContato"), QStringLiteral("Novo contato"), cxTabDadosPessoaJuridica);
     QPushButton* btnExcluirContato =
         botaoLista(QStringLiteral("btnExcluirContato"), QStringLiteral("Excluir contato"), cxTabDadosPessoaJuridica);
-    botoesContato->addWidget(btnNovoContato);
-    botoesContato->addWidget(btnExcluirContato);
-    botoesContato->addStretch(1);
+    juridica->addLayout(linhaBotoesLista({btnNovoContato, btnExcluirContato}));
     cxPaginasGeral->addWidget(cxTabDadosPessoaFisica);
     cxPaginasGeral->addWidget(cxTabDadosPessoaJuridica);
     cxPageControl->addTab(cxPaginasGeral, QStringLiteral("Geral"));
@@ -228,13 +224,9 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
                              {"btnNovoEmail", "btnExcluirEmail", 5, 1}};
     std::vector<QPushButton*> criados;
     for (const Botoes& b : botoes) {
-        auto* linha = new QHBoxLayout;
         QPushButton* novo = botaoLista(QLatin1String(b.novo), QStringLiteral("Novo"), cxTabEndereco);
         QPushButton* excluir = botaoLista(QLatin1String(b.excluir), QStringLiteral("Excluir"), cxTabEndereco);
-        linha->addWidget(novo);
-        linha->addWidget(excluir);
-        linha->addStretch(1);
-        layoutEndereco->addLayout(linha, b.linha, b.coluna);
+        layoutEndereco->addLayout(linhaBotoesLista({novo, excluir}), b.linha, b.coluna);
         criados.push_back(novo);
         criados.push_back(excluir);
     }

@@ -4,6 +4,7 @@
 #include "backoffice/grade_leitura.h"
 #include "core/un_funcoes.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableView>
 
@@ -62,4 +63,12 @@ QPushButton* botaoLista(const QString& nome, const QString& texto, QWidget* pai)
     b->setObjectName(nome);
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout* linhaBotoesLista(std::initializer_list<QPushButton*> botoes)
+{
+    auto* linha = new QHBoxLayout;
+    for (QPushButton* b : botoes) linha->addWidget(b);
+    linha->addStretch(1);
+    return linha;
 }

@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+class QHBoxLayout;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -40,3 +42,5 @@ private:
 
 // A button of a list's row of buttons: Enter in the window does not press it.
 QPushButton* botaoLista(const QString& nome, const QString& texto, QWidget* pai);
+// A list's buttons side by side from the left.
+QHBoxLayout* linhaBotoesLista(std::initializer_list<QPushButton*> botoes);
