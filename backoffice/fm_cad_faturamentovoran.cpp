@@ -1,13 +1,12 @@
 #include "backoffice/fm_cad_faturamentovoran.h"
 
+#include "backoffice/dialogo_confirmacao.h"
 #include "services/un_ContratoVoran.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -33,18 +32,11 @@ Tfrm_cad_faturamentovoran::Tfrm_cad_faturamentovoran(QWidget* parent)
     edtValorUnit->setObjectName(QStringLiteral("edtValorUnit"));
     edtValorTotal->setObjectName(QStringLiteral("edtValorTotal"));
     for (QLineEdit* e : {edtValorUnit, edtValorTotal}) e->setAlignment(Qt::AlignRight);
-    auto* layout = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Qtde."), edtQtde);
     campos->addRow(QStringLiteral("Valor Unit."), edtValorUnit);
     campos->addRow(QStringLiteral("Valor total"), edtValorTotal);
-    layout->addLayout(campos);
-    auto* botoes = new QDialogButtonBox(this);
-    QPushButton* btnConfirmar = botoes->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
-    QPushButton* btnCancelar = botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    layout->addWidget(botoes);
+    const auto [btnConfirmar, btnCancelar] = camposComConfirmacao(*this, campos);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] {
         sairValorUnitario();
         FQtde = edtQtde->value();
