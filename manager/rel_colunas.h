@@ -7,16 +7,24 @@
 #include <QString>
 
 #include <span>
+#include <utility>
 
 namespace qv::adm {
 
 struct TColunaRelatorio {
-    double x = 0;  // mm
-    double largura = 0;
+    TColunaRelatorio(double x, double largura, QString titulo, QString campo, QString formato = {},
+                     bool direita = false)
+        : x(x), largura(largura), titulo(std::move(titulo)), campo(std::move(campo)), formato(std::move(formato)),
+          direita(direita)
+    {
+    }
+
+    double x;  // mm
+    double largura;
     QString titulo;
     QString campo;
-    QString formato;       // of the field and of its sum
-    bool direita = false;  // numbers: right-aligned
+    QString formato;  // of the field and of its sum
+    bool direita;     // numbers: right-aligned
 };
 
 // "Período: <start> a <end>", from the report's period variables.
