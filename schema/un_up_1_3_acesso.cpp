@@ -470,12 +470,14 @@ bool indicesDeBusca(const TPassos& p)
     return true;
 }
 
-// The patio reads the vehicles still inside and those of contract vehicles; the RPS batch
-// marks each movement by its receipt number and draws the next batch number.
+// The patio reads the vehicles still inside and those of contract vehicles; a card at the
+// gate finds its open movement; the RPS batch marks each movement by its receipt number and
+// draws the next batch number.
 bool indicesDoPatioELoteRps(const TPassos& p)
 {
     p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_SAIDA ON VORAN_MOVTO (DH_SAIDA)"_s);
     p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_CONTRATO_VEIC ON VORAN_MOVTO (FK_CONTRATO_VEICULO)"_s);
+    p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_SMARTCARD ON VORAN_MOVTO (NU_SMARTCARD)"_s);
     p.exec(u"CREATE INDEX IDX_VORAN_MOVTO_RPS ON VORAN_MOVTO (NU_RPS)"_s);
     p.exec(u"CREATE DESCENDING INDEX IDX_VORAN_MOVTO_LOTERPS ON VORAN_MOVTO (NU_LOTERPS)"_s);
     return true;

@@ -272,13 +272,14 @@ TEST_F(OlderDatabaseMigration, RecordsEverySubStepOnceAndRunsNoneAgain)
         EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '%1'").arg(versao)), 1);
     }
     EXPECT_EQ(TUp_1_3_acesso::versoes().size(), 23);
-    // The movement's plate, entry and exit times, contract vehicle, receipt number and batch
-    // number are found through indexes of their own.
+    // The movement's plate, entry and exit times, contract vehicle, card, receipt number and
+    // batch number are found through indexes of their own.
     EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'VORAN_MOVTO' "
                                          "and RDB$INDEX_NAME in ('IDX_VORAN_MOVTO_PLACA', 'IDX_VORAN_MOVTO_ENTRADA', "
                                          "'IDX_VORAN_MOVTO_SAIDA', 'IDX_VORAN_MOVTO_CONTRATO_VEIC', "
-                                         "'IDX_VORAN_MOVTO_RPS', 'IDX_VORAN_MOVTO_LOTERPS')")),
-              6);
+                                         "'IDX_VORAN_MOVTO_SMARTCARD', 'IDX_VORAN_MOVTO_RPS', "
+                                         "'IDX_VORAN_MOVTO_LOTERPS')")),
+              7);
     EXPECT_FALSE(TUp_1_3_acesso(s_db->ctx()).execute());
 }
 
