@@ -9,7 +9,7 @@
 
 Tfrm_relVORANFaturamentoMes::Tfrm_relVORANFaturamentoMes(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
                                                          QWidget* parent)
-    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::cadastro(true), parent), FCabecalho(std::move(cabecalho)), FRel(ambiente.db)
+    : Tfrm_relLinhas(ambiente, std::move(cabecalho), parent), FRel(ambiente.db)
 {
     setObjectName(QStringLiteral("frm_relVORANFaturamentoMes"));
     setNomeFormulario(QStringLiteral("Relatório de faturamento por mês"));

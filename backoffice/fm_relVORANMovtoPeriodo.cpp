@@ -30,7 +30,7 @@ QHBoxLayout* deAte(QWidget* de, const QString& rotuloAte, QWidget* ate)
 
 Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
                                                      QWidget* parent)
-    : Tfrm_RelatorioBase(ambiente, TAparenciaRelatorio::cadastro(true), parent), FCabecalho(std::move(cabecalho)), FRel(ambiente.db)
+    : Tfrm_relLinhas(ambiente, std::move(cabecalho), parent), FRel(ambiente.db)
 {
     setObjectName(QStringLiteral("frm_relVORANMovtoPeriodo"));
     setNomeFormulario(QStringLiteral("Relatótio de acessos"));

@@ -2,34 +2,30 @@
 // The accesses by period: the stays of a period, billed or not, filtered by person, vehicle,
 // card, plate, dates, access group, billing and product; page report and worksheet.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/fm_relLinhas.h"
 #include "services/un_RelAcessoPeriodo.h"
 
 class QCheckBox;
 class QLineEdit;
 class TFuncoes;
 
-class Tfrm_relVORANMovtoPeriodo : public Tfrm_RelatorioBase {
+class Tfrm_relVORANMovtoPeriodo : public Tfrm_relLinhas<TLinhaAcesso> {
 public:
     Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho, QWidget* parent = nullptr);
 
     // The filter as the fields hold it.
     TFiltroAcessoPeriodo filtro() const;
-    const std::vector<TLinhaAcesso>& resultado() const { return FLinhas; }
 
 protected:
     std::optional<qv::report::Report> montarRelatorio() override;
-    bool temLinhas() const override { return !FLinhas.empty(); }
     void gravarExcel(const QString& arquivo) override;
 
 private:
-    TCabecalhoRelatorio FCabecalho;
     void escolherCredenciado();
     void limparCredenciado();
 
     TRelAcessoPeriodo FRel;
     std::vector<TOpcaoLista> FCredenciados;
-    std::vector<TLinhaAcesso> FLinhas;
 
     QComboBox* cbxCredenciado;
     QToolButton* btnLimparCredenciado;
