@@ -13,6 +13,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TextoCampo.h"
 
 #include <stdexcept>
 
@@ -55,8 +56,7 @@ std::optional<MovtoTravado> travarMovto(qv::fb::Transaction& trans, const QStrin
         if (!st.fetch()) return std::nullopt;
         const qv::fb::Row r = st.currentRow();
         if ((!r[5].isNull() && !saidaInformada) || r[6].asString().trimmed() != qv::voran::kSituacaoAberto) return std::nullopt;
-        return MovtoTravado{r[0].asString().trimmed(), r[1].isNull() ? QString() : r[1].asString().trimmed(),
-                            r[2].asDateTime(), r[3].isNull() ? QString() : r[3].asString().trimmed(),
+        return MovtoTravado{r[0].asString().trimmed(), textoCampo(r[1]), r[2].asDateTime(), textoCampo(r[3]),
                             r[4].isNull() ? QString() : r[4].asString()};
     } catch (const qv::fb::Error& e) {
         // The other terminal committed its settlement while this one waited.

@@ -9,6 +9,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_contrato.h"
 
@@ -51,8 +52,6 @@ std::int64_t executar(qv::fb::Transaction& trans, const QString& sql, const qv::
     return st.execute();
 }
 
-QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
-
 // What the settlement reads of a billing and its contract, under a lock of the billing row.
 struct FaturamentoLido {
     std::int64_t codContrato = 0;
@@ -92,11 +91,11 @@ std::optional<FaturamentoLido> lerFaturamento(qv::fb::Transaction& trans, std::i
     f.total = l[2].isNull() ? qv::Currency() : l[2].asCurrency();
     f.valorContrato = l[3].isNull() ? qv::Currency() : l[3].asCurrency();
     f.diaVenc = l[4].isNull() ? 0 : static_cast<int>(l[4].asInt64());
-    f.codPessoa = texto(l[5]);
-    f.handlePessoa = texto(l[6]);
-    f.codProduto = texto(l[7]);
-    f.codPlConta = texto(l[8]);
-    f.codCredenciado = texto(l[9]);
+    f.codPessoa = textoCampo(l[5]);
+    f.handlePessoa = textoCampo(l[6]);
+    f.codProduto = textoCampo(l[7]);
+    f.codPlConta = textoCampo(l[8]);
+    f.codCredenciado = textoCampo(l[9]);
     f.forma = l[10].isNull() ? 0 : static_cast<int>(l[10].asInt64());
     return f;
 }
@@ -127,9 +126,9 @@ QString TOperacoesContrato::gerarCredito(std::int64_t codContrato, int quantidad
             {{QStringLiteral("C"), codContrato}});
         if (!c) throw std::runtime_error("Contrato não localizado.");
         if ((*c)[2].isNull() || (*c)[2].asInt64() != qv::acs::kFormaCredito) return kMsgNaoCredito;
-        const QString fat = m_faturamento.addMovto(trans.get(), m_db.getDataHoraServidor(), texto((*c)[0]),
+        const QString fat = m_faturamento.addMovto(trans.get(), m_db.getDataHoraServidor(), textoCampo((*c)[0]),
                                                    QString::number(codContrato), false);
-        m_faturamento.addMovtoItem(trans.get(), fat, texto((*c)[1]), valorUnitario.rounded(2),
+        m_faturamento.addMovtoItem(trans.get(), fat, textoCampo((*c)[1]), valorUnitario.rounded(2),
                                    qv::Currency::fromInt(quantidade));
         trans->commit();
         return QString();

@@ -3,6 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TextoCampo.h"
 
 TEmpresaRecibo lerEmpresaRecibo(TDBFuncoesFIB& db, const QString& handle25)
 {
@@ -16,8 +17,7 @@ TEmpresaRecibo lerEmpresaRecibo(TDBFuncoesFIB& db, const QString& handle25)
         const auto campo = [&ds](const char* nome) {
             const QString n = QLatin1String(nome);
             if (!ds->hasField(n)) return QString();
-            const qv::fb::Value& v = ds->fieldByName(n);
-            return v.isNull() ? QString() : v.asString().trimmed();
+            return qv::textoCampo(ds->fieldByName(n));
         };
         e = {campo("NM_EMPRESA"), campo("NU_CNPJ"), campo("DE_LOGRADOURO"), campo("DE_BAIRRO"), campo("DE_CIDADE"),
              campo("NM_SIGLA_UF")};

@@ -6,6 +6,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 #include <stdexcept>
@@ -29,7 +30,7 @@ std::optional<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, cons
 
 QString textoOuVazio(const std::optional<qv::fb::Row>& linha)
 {
-    return linha && !(*linha)[0].isNull() ? (*linha)[0].asString().trimmed() : QString();
+    return linha ? textoCampo((*linha)[0]) : QString();
 }
 
 const QString kSqlReciboPlaca = QStringLiteral(
@@ -156,9 +157,7 @@ std::optional<TContratoVeiculo> TEntradaTerminal::getContrato(const QString& pla
     c.nmCliente = r[3].isNull() ? QString() : r[3].asString();
     c.idCredenciado = r[4].asInt64();
     c.tipoControleAcesso = r[6].isNull() ? 0 : static_cast<int>(r[6].asInt64());
-    c.codCategoria = c.tipoControleAcesso == qv::acs::kFormaFaturamentoPos
-                         ? (r[5].isNull() ? QString() : r[5].asString().trimmed())
-                         : (r[2].isNull() ? QString() : r[2].asString().trimmed());
+    c.codCategoria = textoCampo(r[c.tipoControleAcesso == qv::acs::kFormaFaturamentoPos ? 5 : 2]);
     return c;
 }
 

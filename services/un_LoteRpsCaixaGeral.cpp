@@ -5,6 +5,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TextoFechamentoCaixa.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@ namespace {
 constexpr int kEsperaLoteSegundos = 60;
 
 const QDateTime kDataZero(QDate(1899, 12, 30), QTime(0, 0));
-
-QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
 QString somenteDigitos(const QString& s)
 {
@@ -37,8 +36,8 @@ qv::TXMLRPSPRESTADOR travarPrestador(qv::fb::Transaction& trans)
         {{QStringLiteral("H"), qv::voran::kEmpresaPadrao}});
     if (!linha) throw qv::RpsBatchError(QStringLiteral("A empresa não está cadastrada."));
     qv::TXMLRPSPRESTADOR prestador;
-    prestador.e_Cnpj = somenteDigitos(texto(linha->at(0)));
-    prestador.o_InscricaoMunicipal = somenteDigitos(texto(linha->at(1)));
+    prestador.e_Cnpj = somenteDigitos(qv::textoCampo(linha->at(0)));
+    prestador.o_InscricaoMunicipal = somenteDigitos(qv::textoCampo(linha->at(1)));
     if (prestador.e_Cnpj.size() != 14)
         throw qv::RpsBatchError(QStringLiteral("Informe o CNPJ da empresa (14 dígitos) no cadastro da empresa."));
     return prestador;
@@ -57,7 +56,7 @@ qv::TXMLRPS rps(const qv::fb::Statement& m)
     r.e_DataEmissao = saida.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T") + saida.toString(QStringLiteral("hh:mm:ss"));
     r.e_Numero = m.field(0).asString();
     r.e_InfRps_id = QStringLiteral("R") + r.e_Numero;
-    r.e_Serie = texto(m.field(1));
+    r.e_Serie = qv::textoCampo(m.field(1));
     r.e_Tipo = QStringLiteral("1");
     r.NaturezaOperacao = 1;
     r.OptanteSimplesNacional = 2;
@@ -69,15 +68,15 @@ qv::TXMLRPS rps(const qv::fb::Statement& m)
     valores.e_BaseCalculo = valores.e_ValorServicos;
     valores.o_Aliquota = QStringLiteral("0.05");
     auto& tomador = r.e_Tomador;
-    tomador.o_CpfCnpj = texto(m.field(4));
-    tomador.o_RazaoSocial = texto(m.field(5));
-    tomador.o_Endereco.o_Endereco = texto(m.field(6));
-    tomador.o_Endereco.o_Numero = texto(m.field(7));
-    tomador.o_Endereco.o_Complemento = texto(m.field(8));
-    tomador.o_Endereco.o_Bairro = texto(m.field(9));
-    tomador.o_Endereco.o_Cep = texto(m.field(10));
-    tomador.o_Endereco.o_CodigoMunicipio = texto(m.field(11));
-    tomador.o_Endereco.o_Uf = texto(m.field(12));
+    tomador.o_CpfCnpj = qv::textoCampo(m.field(4));
+    tomador.o_RazaoSocial = qv::textoCampo(m.field(5));
+    tomador.o_Endereco.o_Endereco = qv::textoCampo(m.field(6));
+    tomador.o_Endereco.o_Numero = qv::textoCampo(m.field(7));
+    tomador.o_Endereco.o_Complemento = qv::textoCampo(m.field(8));
+    tomador.o_Endereco.o_Bairro = qv::textoCampo(m.field(9));
+    tomador.o_Endereco.o_Cep = qv::textoCampo(m.field(10));
+    tomador.o_Endereco.o_CodigoMunicipio = qv::textoCampo(m.field(11));
+    tomador.o_Endereco.o_Uf = qv::textoCampo(m.field(12));
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::voran {
@@ -13,12 +14,6 @@ namespace qv::voran {
 namespace {
 
 constexpr int kControleCredito = 2;
-
-QString texto(const qv::fb::Statement& st, const char* campo)
-{
-    const qv::fb::Value& v = st.fieldByName(QLatin1String(campo));
-    return v.isNull() ? QString() : v.asString().trimmed();
-}
 
 struct MovtoLido {
     QString placa;
@@ -43,13 +38,13 @@ std::optional<MovtoLido> lerMovto(TDBFuncoesFIB& db, const QString& handle25)
     st.open();
     if (!st.fetch()) return std::nullopt;
     MovtoLido m;
-    m.placa = texto(st, "DE_PLACA");
-    m.nuSmartCard = texto(st, "NU_SMARTCARD");
+    m.placa = textoCampo(st, "DE_PLACA");
+    m.nuSmartCard = textoCampo(st, "NU_SMARTCARD");
     m.dhEntrada = st.fieldByName(QStringLiteral("DH_ENTRADA")).asDateTime();
-    m.codCategoria = texto(st, "FK_CATEGORIA");
-    m.codProduto = texto(st, "FAT_PRODUTO_ID");
-    m.situacao = texto(st, "FK_SITUACAO");
-    m.codContratoVeiculo = texto(st, "FK_CONTRATO_VEICULO");
+    m.codCategoria = textoCampo(st, "FK_CATEGORIA");
+    m.codProduto = textoCampo(st, "FAT_PRODUTO_ID");
+    m.situacao = textoCampo(st, "FK_SITUACAO");
+    m.codContratoVeiculo = textoCampo(st, "FK_CONTRATO_VEICULO");
     const qv::fb::Value& contrato = st.fieldByName(QStringLiteral("FAT_CONTRATO_ID"));
     m.codContrato = contrato.isNull() ? 0 : contrato.asInt64();
     return m;

@@ -2,13 +2,12 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {
 
 namespace {
-
-QString texto(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
 // The columns every part of the patio union delivers, after the category and before the
 // person's name. The key goes as a varchar: a CHAR travels padded to its full width, and
@@ -81,7 +80,7 @@ bool TConsultaPatio::podeLiberar(int linha, bool registraSaidaBaixa) const
     if (registraSaidaBaixa || linha < 0 || linha >= d.recordCount()) return false;
     const qv::fb::Row& r = d.row(linha);
     return r[d.fieldIndex(QStringLiteral("DH_SAIDA"))].isNull() &&
-           texto(r[d.fieldIndex(QStringLiteral("FK_SITUACAO"))]) == kSituacaoBaixado;
+           textoCampo(r[d.fieldIndex(QStringLiteral("FK_SITUACAO"))]) == kSituacaoBaixado;
 }
 
 std::optional<TTicketPatio> lerTicketPatio(TDBFuncoesFIB& db, const QString& handle25)
@@ -97,15 +96,15 @@ std::optional<TTicketPatio> lerTicketPatio(TDBFuncoesFIB& db, const QString& han
     if (!r) return std::nullopt;
     const qv::fb::Row& l = *r;
     TTicketPatio t;
-    t.handle25 = texto(l[0]);
+    t.handle25 = textoCampo(l[0]);
     t.dhEntrada = l[1].asDateTime();
-    t.dePlaca = texto(l[2]);
-    t.nuSmartcard = texto(l[3]);
-    t.txObservacao = texto(l[4]);
-    t.deTabelaPreco = texto(l[5]);
-    t.nmCor = texto(l[6]);
-    t.nmModelo = texto(l[7]);
-    t.nmMarca = texto(l[8]);
+    t.dePlaca = textoCampo(l[2]);
+    t.nuSmartcard = textoCampo(l[3]);
+    t.txObservacao = textoCampo(l[4]);
+    t.deTabelaPreco = textoCampo(l[5]);
+    t.nmCor = textoCampo(l[6]);
+    t.nmModelo = textoCampo(l[7]);
+    t.nmMarca = textoCampo(l[8]);
     return t;
 }
 
@@ -116,7 +115,7 @@ std::vector<TVeiculoPatio> lerVeiculosPatio(TDBFuncoesFIB& db)
                                                "where DH_SAIDA is null order by DH_ENTRADA, DE_PLACA"));
     st.open();
     std::vector<TVeiculoPatio> veiculos;
-    for (const qv::fb::Row& r : st.fetchAll()) veiculos.push_back({texto(r[0]), r[1].asDateTime(), texto(r[2])});
+    for (const qv::fb::Row& r : st.fetchAll()) veiculos.push_back({textoCampo(r[0]), r[1].asDateTime(), textoCampo(r[2])});
     return veiculos;
 }
 
@@ -155,7 +154,7 @@ std::vector<TMovimentoMonitor> TConsultaMonitor::movimentos() const
 {
     std::vector<TMovimentoMonitor> lista;
     for (const qv::fb::Row& r : dataSet().rows()) {
-        TMovimentoMonitor m{r[1].asDateTime(), std::nullopt, texto(r[0])};
+        TMovimentoMonitor m{r[1].asDateTime(), std::nullopt, textoCampo(r[0])};
         if (!r[2].isNull()) m.dhSaida = r[2].asDateTime();
         lista.push_back(m);
     }

@@ -4,16 +4,11 @@
 #include "core/un_parametro.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_price.h"
 
 namespace {
-
-QString texto(const qv::fb::Statement& st, const char* campo)
-{
-    const qv::fb::Value& v = st.fieldByName(QLatin1String(campo));
-    return v.isNull() ? QString() : v.asString().trimmed();
-}
 
 QDateTime dataHora(const qv::fb::Statement& st, const char* campo)
 {
@@ -40,18 +35,18 @@ std::optional<TReciboMovto> lerReciboMovto(TDBFuncoesFIB& db, const TParametros&
         st.setParam(QStringLiteral("H"), handle25);
         st.open();
         if (!st.fetch()) return std::nullopt;
-        r.handle25 = texto(st, "HANDLE25");
-        r.dePlaca = texto(st, "DE_PLACA");
-        r.nuSmartcard = texto(st, "NU_SMARTCARD");
+        r.handle25 = qv::textoCampo(st, "HANDLE25");
+        r.dePlaca = qv::textoCampo(st, "DE_PLACA");
+        r.nuSmartcard = qv::textoCampo(st, "NU_SMARTCARD");
         r.dhEntrada = dataHora(st, "DH_ENTRADA");
         r.dhSaida = dataHora(st, "DH_SAIDA");
         r.dhLiberado = dataHora(st, "DH_LIBERADO");
         const qv::fb::Value& total = st.fieldByName(QStringLiteral("VL_TOTAL"));
         r.vlTotal = total.isNull() ? qv::Currency() : total.asCurrency();
-        r.deTabelaPreco = texto(st, "DE_TABELAPRECO");
-        r.nmModelo = texto(st, "NM_MODELO");
-        r.nmMarca = texto(st, "NM_MARCA");
-        r.nmCor = texto(st, "NM_COR");
+        r.deTabelaPreco = qv::textoCampo(st, "DE_TABELAPRECO");
+        r.nmModelo = qv::textoCampo(st, "NM_MODELO");
+        r.nmMarca = qv::textoCampo(st, "NM_MARCA");
+        r.nmCor = qv::textoCampo(st, "NM_COR");
         finMovto = st.fieldByName(QStringLiteral("FIN_MOVTO_ID"));
     }
     if (!finMovto.isNull()) {
@@ -62,7 +57,7 @@ std::optional<TReciboMovto> lerReciboMovto(TDBFuncoesFIB& db, const TParametros&
         st.open();
         while (st.fetch()) {
             const qv::fb::Value& v = st.fieldByName(QStringLiteral("VL_BAIXA"));
-            r.pagamentos.push_back({texto(st, "DE_FORMA_PGTO"), v.isNull() ? qv::Currency() : v.asCurrency()});
+            r.pagamentos.push_back({qv::textoCampo(st, "DE_FORMA_PGTO"), v.isNull() ? qv::Currency() : v.asCurrency()});
         }
     }
     trans.commit();

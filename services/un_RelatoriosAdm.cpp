@@ -6,6 +6,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/un_XLSExport.h"
 
@@ -39,7 +40,6 @@ std::vector<TOpcaoFiltro> opcoes(TDBFuncoesFIB& db, const QString& sql)
     return out;
 }
 
-QString texto(const Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 QDateTime dataHora(const Value& v) { return v.isNull() ? QDateTime() : v.asDateTime(); }
 QDate data(const Value& v) { return v.isNull() ? QDate() : v.asDate(); }
@@ -153,7 +153,7 @@ QString empresaRelatorio(TDBFuncoesFIB& db)
 {
     const auto linhas = consultar(db, QStringLiteral("select NM_EMPRESA from EMPRESA where HANDLE25 = :HANDLE25"),
                                   {{QStringLiteral("HANDLE25"), TApp::EmpresaID()}});
-    return linhas.empty() ? QString() : texto(linhas.front()[0]);
+    return linhas.empty() ? QString() : textoCampo(linhas.front()[0]);
 }
 
 // Billing by day --------------------------------------------------------------------------
@@ -174,7 +174,7 @@ std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFi
 
     std::vector<TLinhaFaturamentoDia> out;
     for (const Row& r : consultar(db, sql, params))
-        out.push_back({data(r[0]), texto(r[1]), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4]), dinheiro(r[5])});
+        out.push_back({data(r[0]), textoCampo(r[1]), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4]), dinheiro(r[5])});
     return out;
 }
 
@@ -330,7 +330,7 @@ std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TF
 
     std::vector<TLinhaLancamento> out;
     for (const Row& r : consultar(db, sql, params))
-        out.push_back({dataHora(r[0]), texto(r[1]), dinheiro(r[2]), texto(r[3]), texto(r[4]), texto(r[5])});
+        out.push_back({dataHora(r[0]), textoCampo(r[1]), dinheiro(r[2]), textoCampo(r[3]), textoCampo(r[4]), textoCampo(r[5])});
     return out;
 }
 
@@ -360,7 +360,7 @@ std::vector<TLinhaCredenciado> credenciados(TDBFuncoesFIB& db, const TFiltroCred
 
     std::vector<TLinhaCredenciado> out;
     for (const Row& r : consultar(db, sql, params))
-        out.push_back({texto(r[0]), dinheiro(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
+        out.push_back({textoCampo(r[0]), dinheiro(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
     return out;
 }
 
@@ -384,7 +384,7 @@ std::vector<TLinhaPagante> pagantesDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& 
     Params params;
     periodo(params, p);
     std::vector<TLinhaPagante> out;
-    for (const Row& r : consultar(db, sql, params)) out.push_back({texto(r[0]), dinheiro(r[1]), dinheiro(r[2])});
+    for (const Row& r : consultar(db, sql, params)) out.push_back({textoCampo(r[0]), dinheiro(r[1]), dinheiro(r[2])});
     return out;
 }
 

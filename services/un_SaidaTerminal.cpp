@@ -4,17 +4,12 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {
 
 namespace {
-
-QString texto(const qv::fb::Statement& st, const char* campo)
-{
-    const qv::fb::Value& v = st.fieldByName(QLatin1String(campo));
-    return v.isNull() ? QString() : v.asString().trimmed();
-}
 
 }  // namespace
 
@@ -40,22 +35,22 @@ std::optional<TMovtoSaida> TConsultaSaida::movtoAberto(const QString& handle25)
     st.open();
     if (!st.fetch()) return std::nullopt;
     TMovtoSaida m;
-    m.handle25 = texto(st, "HANDLE25");
-    m.placa = texto(st, "DE_PLACA");
-    m.nuSmartCard = texto(st, "NU_SMARTCARD");
-    m.txObservacao = texto(st, "TX_OBSERVACAO");
+    m.handle25 = textoCampo(st, "HANDLE25");
+    m.placa = textoCampo(st, "DE_PLACA");
+    m.nuSmartCard = textoCampo(st, "NU_SMARTCARD");
+    m.txObservacao = textoCampo(st, "TX_OBSERVACAO");
     m.dhEntrada = st.fieldByName(QStringLiteral("DH_ENTRADA")).asDateTime();
-    m.codCategoria = texto(st, "FK_CATEGORIA");
-    m.deTabelaPreco = texto(st, "DE_TABELAPRECO");
-    m.codProduto = texto(st, "FAT_PRODUTO_ID");
+    m.codCategoria = textoCampo(st, "FK_CATEGORIA");
+    m.deTabelaPreco = textoCampo(st, "DE_TABELAPRECO");
+    m.codProduto = textoCampo(st, "FAT_PRODUTO_ID");
     const qv::fb::Value& vias = st.fieldByName(QStringLiteral("NU_VIASTICKETSAIDA"));
     m.viasReciboSaida = vias.isNull() ? 1 : vias.asInteger();
-    m.codCor = texto(st, "GEN_COR_ID");
-    m.nomeCor = texto(st, "NM_COR");
-    m.codModelo = texto(st, "GEN_MARCA_MODELO_ID");
-    m.nomeModelo = texto(st, "NM_MODELO");
-    m.codMarca = texto(st, "CODMARCA");
-    m.nomeMarca = texto(st, "NM_MARCA");
+    m.codCor = textoCampo(st, "GEN_COR_ID");
+    m.nomeCor = textoCampo(st, "NM_COR");
+    m.codModelo = textoCampo(st, "GEN_MARCA_MODELO_ID");
+    m.nomeModelo = textoCampo(st, "NM_MODELO");
+    m.codMarca = textoCampo(st, "CODMARCA");
+    m.nomeMarca = textoCampo(st, "NM_MARCA");
     const qv::fb::Value& imagem = st.fieldByName(QStringLiteral("BL_IMAGE_01"));
     if (!imagem.isNull()) m.imagem = imagem.asBytes();
     return m;
@@ -70,8 +65,8 @@ std::optional<TConvenio> TConsultaSaida::convenio(int numero)
     st.setParam(QStringLiteral("NU"), numero);
     st.open();
     if (!st.fetch()) return std::nullopt;
-    return TConvenio{texto(st, "HANDLE25"), st.fieldByName(QStringLiteral("NU_CONVENIO")).asInteger(),
-                     texto(st, "DE_TABELAPRECO"), texto(st, "FAT_PRODUTO_ID")};
+    return TConvenio{textoCampo(st, "HANDLE25"), st.fieldByName(QStringLiteral("NU_CONVENIO")).asInteger(),
+                     textoCampo(st, "DE_TABELAPRECO"), textoCampo(st, "FAT_PRODUTO_ID")};
 }
 
 std::vector<qv::PaymentMethod> TConsultaSaida::formasPagamento()
@@ -121,8 +116,7 @@ std::vector<TItemLista> TConsultaSaida::lista(const QString& sql, const QString&
     std::vector<TItemLista> itens;
     while (st.fetch()) {
         const qv::fb::Row& r = st.currentRow();
-        const auto txt = [&r](int i) { return r[i].isNull() ? QString() : r[i].asString().trimmed(); };
-        itens.push_back({txt(0), txt(1), txt(2), txt(3)});
+        itens.push_back({textoCampo(r[0]), textoCampo(r[1]), textoCampo(r[2]), textoCampo(r[3])});
     }
     return itens;
 }
