@@ -47,6 +47,14 @@ QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& p
     return linha ? linha->front().asString().trimmed() : QString();
 }
 
+// The first row of a select whose text has the card number's comparison value between
+// prAntes and prDepois; the number is trimmed.
+std::optional<qv::fb::Row> linhaDoCartao(TDBFuncoesFIB& prDB, const QString& prAntes, const QString& prNumSmartCard,
+                                         const QString& prDepois = {})
+{
+    return primeiraLinha(prDB, prAntes + kNumeroCartao + prDepois, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
+}
+
 std::unique_ptr<qv::fb::DataSet> abrir(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
     auto dataSet = prDB.getNovoDataSetSelect(prSql);
@@ -187,10 +195,8 @@ bool TFuncoesAcesso::EhCartaoMaster(const QString& prNumSmartCard) const
 
 bool TConsultasAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
 {
-    return primeiraLinha(m_db,
-                         QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao
-                             + QStringLiteral(" and GEN_SITUACAO_ID = 1"),
-                         {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
+    return linhaDoCartao(m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = "),
+                         prNumSmartCard, QStringLiteral(" and GEN_SITUACAO_ID = 1"))
         .has_value();
 }
 
@@ -211,9 +217,8 @@ bool TFuncoesAcesso::existeNumSmartCard(const QString& prNumSmartCard)
 
 std::int64_t TConsultasAcesso::getSmartCardCod(const QString& prNumSmartCard)
 {
-    const auto linha = primeiraLinha(
-        m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao,
-        {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
+    const auto linha =
+        linhaDoCartao(m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = "), prNumSmartCard);
     return linha ? linha->front().asInt64() : -1;
 }
 
@@ -292,10 +297,8 @@ QString TFuncoesAcesso::getCodContratoCredPlaca(const QString& prNumPlaca)
 
 bool TConsultasAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 {
-    return primeiraLinha(m_db,
-                         QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ") + kNumeroCartao
-                             + QStringLiteral(" and DH_SAIDA is null"),
-                         {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}})
+    return linhaDoCartao(m_db, QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = "),
+                         prNumSmartCard, QStringLiteral(" and DH_SAIDA is null"))
         .has_value();
 }
 
