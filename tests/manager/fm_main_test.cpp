@@ -28,11 +28,6 @@ class AdmMainTest : public qv::test::AcessoTest {
 protected:
     AdmMainTest() { qv::test::widgetApp(); }
 
-    void setIni(const char* secao, const char* chave, const QString& valor)
-    {
-        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), valor);
-    }
-
     Tfrm_main& abrir()
     {
         qv::adm::TDependenciasAdm dep{TAmbienteCadastro{db(), seg, QStringLiteral("Quadrivo"),

@@ -76,6 +76,13 @@ protected:
         qunsetenv("QUADRIVO_REGISTRY");
     }
 
+    // Writes a "CONFIG.INI" setting.
+    void setIni(const char* secao, const char* chave, const QString& valor)
+    {
+        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), valor);
+    }
+    void setIni(const char* secao, const char* chave, const char* valor) { setIni(secao, chave, QLatin1String(valor)); }
+
     // What the text log holds so far.
     QString textoDoLog() const
     {
@@ -152,6 +159,14 @@ protected:
     static std::int64_t gerar(const char* generator)
     {
         return valor(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator))).asInt64();
+    }
+    static void setParametroFlag(const char* nome, bool ligado)
+    {
+        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, FL_PARAMFLAG, FL_STATUS) "
+                                "values (:H, :NOME, :FLAG, 0) matching (NM_PARAMETROSIS)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("NOME"), QString::fromLatin1(nome)},
+                  {QStringLiteral("FLAG"), ligado ? 1 : 0}});
     }
     static QDate hojeNoServidor() { return valor(QStringLiteral("select current_date from RDB$DATABASE")).asDate(); }
     static QDateTime agoraNoServidor()

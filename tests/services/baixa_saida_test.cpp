@@ -104,10 +104,7 @@ protected:
         operador = novoUsuario(QStringLiteral("operador"));
         caixaOperador = novoCaixaOperador(novoCaixaGeral(QDateTime::currentDateTime(), operador), operador);
         terminal.emplace(helper, *funcoes, prompts, operador);
-        produto = valor(QStringLiteral("select gen_id(GEN_FAT_PRODUTO_ID, 1) from RDB$DATABASE")).asInt64();
-        executar(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
-                                "values (:ID, 'ESTACIONAMENTO', 1, 2)"),
-                 {{QStringLiteral("ID"), produto}});
+        produto = novoProduto(QStringLiteral("ESTACIONAMENTO"));
         // 0 up to 5 minutes (tolerance), 5.00 up to one hour, 12.00 for the rest of the day.
         tabela = novaTabela(QStringLiteral("ROTATIVO TESTE"), 0,
                             {{"00:00", "00:05", 0, {}, true}, {"00:05", "01:00", 500, {}}, {"01:00", "23:59", 1200, {}}});
@@ -626,24 +623,8 @@ protected:
     // A contract whose active credentialed person has the form of control and balance given.
     std::int64_t novoContrato(int forma, std::int64_t saldo)
     {
-        const std::int64_t entidade = valor(QStringLiteral("select gen_id(GEN_PES_PESSOA_ID, 1) from RDB$DATABASE")).asInt64();
-        executar(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
-                                "values (:H, :ID, 'MENSALISTA', 0, 'I000000000000000000000001')"),
-                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("ENTIDADE"))}, {QStringLiteral("ID"), entidade}});
-        const std::int64_t contrato = valor(QStringLiteral("select gen_id(GEN_FAT_CONTRATO_ID, 1) from RDB$DATABASE")).asInt64();
-        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
-                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
-                                "values (:ID, :P, current_date, current_timestamp, 5, 150, :PROD, 1)"),
-                 {{QStringLiteral("ID"), contrato}, {QStringLiteral("P"), entidade}, {QStringLiteral("PROD"), produto}});
-        executar(QStringLiteral("insert into ACS_CREDENCIADO (ID, PES_PESSOA_ID, FAT_CONTRATO_ID, ACS_FCA_ID, "
-                                "VL_SALDOACESSOS, DT_INICIO, NU_ACESSOSSIMULTANEOS, DH_CRIADO, GEN_SITUACAO_ID) "
-                                "values (gen_id(GEN_ACS_CREDENCIADO_ID, 1), :P, :C, :F, :S, current_date, 1, "
-                                "current_timestamp, 1)"),
-                 {{QStringLiteral("P"), entidade},
-                  {QStringLiteral("C"), contrato},
-                  {QStringLiteral("F"), forma},
-                  {QStringLiteral("S"), saldo}});
-        return contrato;
+        const QDate hoje = valor(QStringLiteral("select current_date from RDB$DATABASE")).asDate();
+        return novoContratoComCredenciado(produto, forma, hoje, 5, cents(15000), saldo);
     }
 
     QStringList direitosPedidos;

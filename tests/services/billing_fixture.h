@@ -6,11 +6,13 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "platform/currency/currency.h"
 #include "platform/fb/value.h"
 #include "services/cash_prompts.h"
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/schema_model.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
 
@@ -68,6 +70,12 @@ protected:
     std::int64_t novoUsuario(const QString& login);
     std::int64_t novoCaixaGeral(const QDateTime& abertura, std::int64_t usuario);
     std::int64_t novoCaixaOperador(std::int64_t caixaGeral, std::int64_t usuario);
+    // An active product on the second account.
+    std::int64_t novoProduto(const QString& nome);
+    // A contract of a customer of its own with its active credentialed person of that form of
+    // control and balance of accesses, both from `inicio`.
+    std::int64_t novoContratoComCredenciado(std::int64_t produto, int forma, const QDate& inicio, int diaVenc,
+                                            qv::Currency valor, std::int64_t saldo);
     // A helper on an attachment of its own, for work on another thread.
     std::unique_ptr<TDBFuncoesFIB> novoHelper();
 

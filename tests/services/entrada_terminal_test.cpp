@@ -101,12 +101,6 @@ TEST(TicketCode, ReceiptNumberAndPrefix)
 
 class EntradaTerminalTest : public qv::test::AcessoTest {
 protected:
-    void setIni(const char* secao, const char* chave, const char* valor)
-    {
-        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave),
-                             QLatin1String(valor));
-    }
-
     static QString novaPlaca()
     {
         static int s_seq = 0;

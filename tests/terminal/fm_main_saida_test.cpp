@@ -77,19 +77,6 @@ public:
         tabela = novaTabela(QStringLiteral("ROTATIVO SAIDA"), 0, Currency::fromCents(1200));
     }
 
-    void setIni(const char* secao, const char* chave, const QString& v)
-    {
-        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), v);
-    }
-    void setIni(const char* secao, const char* chave, const char* v) { setIni(secao, chave, QLatin1String(v)); }
-    static void setParametroFlag(const char* nome, bool ligado)
-    {
-        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, FL_PARAMFLAG, FL_STATUS) "
-                                "values (:H, :NOME, :FLAG, 0) matching (NM_PARAMETROSIS)"),
-                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
-                  {QStringLiteral("NOME"), QString::fromLatin1(nome)},
-                  {QStringLiteral("FLAG"), ligado ? 1 : 0}});
-    }
 
     // The administrator's open register (the one left open by an earlier test, or a new one).
     static std::int64_t abrirCaixa()

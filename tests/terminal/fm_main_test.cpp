@@ -126,19 +126,6 @@ public:
         empresaTeste = QStringLiteral("T%1").arg(++s_empresas, 24, 10, QLatin1Char('0'));
     }
 
-    void setIni(const char* secao, const char* chave, const QString& valor)
-    {
-        funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), valor);
-    }
-    void setIni(const char* secao, const char* chave, const char* valor) { setIni(secao, chave, QLatin1String(valor)); }
-    static void setParametroFlag(const char* nome, bool ligado)
-    {
-        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, FL_PARAMFLAG, FL_STATUS) "
-                                "values (:H, :NOME, :FLAG, 0) matching (NM_PARAMETROSIS)"),
-                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
-                  {QStringLiteral("NOME"), QString::fromLatin1(nome)},
-                  {QStringLiteral("FLAG"), ligado ? 1 : 0}});
-    }
 
     // The administrator's open operator register, so that no question comes at the show.
     static void abrirCaixa()
