@@ -8,8 +8,8 @@
 #include "backoffice/fm_pesq_entidade.h"
 #include "backoffice/leitura_cartao.h"
 #include "backoffice/registros_cadastro.h"
-#include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/leitor_roteirizado.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
@@ -27,30 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <deque>
-
 namespace {
 
+using qv::test::LeitorRoteirizado;
 using qv::test::filho;
 using qv::test::gravarTela;
 
 const QString kFisica = QStringLiteral("I000000000000000000000001");
-
-class LeitorRoteirizado : public TACSSMARTCARD {
-public:
-    explicit LeitorRoteirizado(std::deque<QString> leituras) : m_leituras(std::move(leituras)) {}
-    QString getNumSmartCard() override
-    {
-        if (m_leituras.empty()) return {};
-        QString n = m_leituras.front();
-        m_leituras.pop_front();
-        return n;
-    }
-    bool finalzarSmartCard() override { return true; }
-
-private:
-    std::deque<QString> m_leituras;
-};
 
 class TelasTest : public qv::test::CadastroTest {
 protected:

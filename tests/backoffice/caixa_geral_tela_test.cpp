@@ -1,9 +1,9 @@
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_cad_CAIXA.h"
 #include "core/un_dbfuncoesFIB.h"
-#include "services/cash_prompts.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
@@ -29,16 +29,6 @@ namespace {
 
 using qv::test::filho;
 using qv::test::gravarTela;
-
-// The general register screen asks nothing through these.
-class SemPerguntas : public TCaixaPrompts {
-public:
-    bool confirmar(const QString&) override { return false; }
-    void avisar(const QString&) override {}
-    QString abrirCaixaOperador(std::int64_t) override { return {}; }
-    bool novaAnotacao(const QString&) override { return false; }
-    bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
-};
 
 class CaixaGeralTelaTest : public qv::test::CadastroTest {
 protected:
@@ -69,7 +59,7 @@ protected:
     QStringList arquivos() const { return QDir(pasta.path() + QStringLiteral("/ArquivosXML")).entryList(QDir::Files); }
 
     qv::test::ImpressoraBuffer impressora;
-    SemPerguntas prompts;
+    qv::test::CaixaSemPerguntas prompts;
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
     QTemporaryDir pasta;
     TDependenciasCaixaGeral dep{financeiro, &impressora.impressora(), {}, {}, {}, {}, {}, {}, {}, {}};

@@ -4,11 +4,11 @@
 #include "backoffice/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
 #include "backoffice/fm_pesq_CONTRATO.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
-#include "services/cash_prompts.h"
 #include "services/un_ContratoVoran.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
@@ -35,15 +35,6 @@ using qv::test::filho;
 using qv::test::gravarTela;
 
 using qv::Currency;
-
-class SemPrompts : public TCaixaPrompts {
-public:
-    bool confirmar(const QString&) override { return false; }
-    void avisar(const QString&) override {}
-    QString abrirCaixaOperador(std::int64_t) override { return {}; }
-    bool novaAnotacao(const QString&) override { return false; }
-    bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
-};
 
 class LeitorRoteirizado : public TACSSMARTCARD {
 public:
@@ -148,7 +139,7 @@ protected:
 
     QTableView& grade(QWidget& janela, const char* nome) { return *filho<QTableView>(janela, QLatin1String(nome)); }
 
-    SemPrompts prompts;
+    qv::test::CaixaSemPerguntas prompts;
     TFuncoesAcesso acesso{banco().db(), instalacao.funcoes()};
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
 };

@@ -3,7 +3,6 @@
 #include "backoffice/fm_pesq_VORAN_MOVTO.h"
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "backoffice/cadastro_pesquisa.h"
-#include "services/cash_prompts.h"
 #include "services/un_BaixaSaida.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesCaixa.h"
@@ -13,6 +12,7 @@
 #include "services/un_MovtoManual.h"
 #include "services/un_SaidaTerminal.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/telas.h"
@@ -35,16 +35,6 @@ namespace {
 using qv::test::gravarTela;
 
 using qv::Currency;
-
-// Nothing in these tests asks the register prompts anything.
-class SemPrompts : public TCaixaPrompts {
-public:
-    bool confirmar(const QString&) override { return false; }
-    void avisar(const QString&) override {}
-    QString abrirCaixaOperador(std::int64_t) override { return {}; }
-    bool novaAnotacao(const QString&) override { return false; }
-    bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
-};
 
 // Runs `passo` on the modal window of type J that the next modal display opens (null when
 // none stays open).
@@ -156,7 +146,7 @@ protected:
     QString movto;
     std::int64_t caixaOperador = 0;
     std::vector<std::chrono::milliseconds> pausas;
-    SemPrompts prompts;
+    qv::test::CaixaSemPerguntas prompts;
     TFuncoesAcesso acesso{banco().db(), instalacao.funcoes()};
     TQVP_FuncoesVORAN voran{banco().db(), instalacao.funcoes(), parametros, acesso};
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};

@@ -2,12 +2,14 @@
 #include "backoffice/descricoes_cadastro.h"
 #include "backoffice/leitura_cartao.h"
 #include "backoffice/registros_cadastro.h"
-#include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/leitor_roteirizado.h"
 
 #include <deque>
 
 namespace {
+
+using qv::test::LeitorRoteirizado;
 
 using qv::fb::Value;
 using namespace DepEntidade;
@@ -17,28 +19,6 @@ const QString kJuridica_ = QStringLiteral("I000000000000000000000002");
 const QString kCliente = QStringLiteral("I000000000000000000000001");
 const QString kFornecedor = QStringLiteral("I000000000000000000000002");
 const QString kFuncionario = QStringLiteral("I000000000000000000000003");
-
-// A reader that answers the numbers queued, then nothing, and counts the releases.
-class LeitorRoteirizado : public TACSSMARTCARD {
-public:
-    explicit LeitorRoteirizado(std::deque<QString> leituras) : m_leituras(std::move(leituras)) {}
-    QString getNumSmartCard() override
-    {
-        if (m_leituras.empty()) return {};
-        QString n = m_leituras.front();
-        m_leituras.pop_front();
-        return n;
-    }
-    bool finalzarSmartCard() override
-    {
-        ++liberacoes;
-        return true;
-    }
-    int liberacoes = 0;
-
-private:
-    std::deque<QString> m_leituras;
-};
 
 class RegistrosTest : public qv::test::CadastroTest {
 protected:

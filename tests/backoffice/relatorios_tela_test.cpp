@@ -7,9 +7,9 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/report/render.h"
 #include "platform/report/report_preview.h"
-#include "services/cash_prompts.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
@@ -140,16 +140,6 @@ TEST(RelatorioPagina, PreviaNoTituloEnquantoOCaixaNaoFecha)
     EXPECT_TRUE(toText(relatorioCaixaGeral(cabecalho(), geral).prepare()).contains(QStringLiteral("Fechamento de caixa geral |")));
 }
 
-// The general register screen asks nothing through these.
-class SemPerguntas : public TCaixaPrompts {
-public:
-    bool confirmar(const QString&) override { return false; }
-    void avisar(const QString&) override {}
-    QString abrirCaixaOperador(std::int64_t) override { return {}; }
-    bool novaAnotacao(const QString&) override { return false; }
-    bool gravarAnotacao(const QString&, const QString&, bool) override { return false; }
-};
-
 class RelatoriosTelaTest : public qv::test::CadastroTest {
 protected:
     RelatoriosTelaTest()
@@ -264,7 +254,7 @@ TEST_F(RelatoriosTelaTest, FechamentosMostramPreviaEExportamPdf)
     fechamento.carregar();
     EXPECT_FALSE(toText(fechamento.relatorioPagina().prepare()).contains(QStringLiteral("PRÉVIA")));
 
-    SemPerguntas prompts;
+    qv::test::CaixaSemPerguntas prompts;
     TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("geral.pdf"));
