@@ -9,6 +9,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_RecusaOcupado.h"
 #include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_contrato.h"
@@ -37,12 +38,7 @@ std::unique_ptr<qv::fb::Transaction> novaTransacao(TDBFuncoesFIB& db)
 template <typename Fn>
 QString emConflito(Fn&& fn)
 {
-    try {
-        return fn();
-    } catch (const qv::fb::Error& e) {
-        if (e.isLockConflict()) return kMsgOcupado;
-        throw;
-    }
+    return qv::recusaSeOcupado(kMsgOcupado, std::forward<Fn>(fn));
 }
 
 std::int64_t executar(qv::fb::Transaction& trans, const QString& sql, const qv::fb::Params& params)

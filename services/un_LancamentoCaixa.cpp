@@ -4,6 +4,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_RecusaOcupado.h"
 
 namespace {
 
@@ -100,12 +101,7 @@ std::optional<std::int64_t> movtoDoRateio(qv::fb::Transaction& trans, std::int64
 template <typename Fn>
 QString emConflito(Fn&& fn)
 {
-    try {
-        return fn();
-    } catch (const qv::fb::Error& e) {
-        if (e.isLockConflict()) return kOcupado;
-        throw;
-    }
+    return qv::recusaSeOcupado(kOcupado, std::forward<Fn>(fn));
 }
 
 }  // namespace
