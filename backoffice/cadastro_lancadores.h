@@ -21,6 +21,14 @@ bool lancarNovo(TAmbienteCadastro& ambiente, TTipoForm tipo = tfEdicaoSimples)
     return form._Novo();
 }
 
+// A new row of record `prCodPai`.
+template <class Form, class Chave>
+bool lancarNovoDe(TAmbienteCadastro& ambiente, const Chave& prCodPai, TTipoForm tipo = tfEdicaoSimples)
+{
+    Form form(ambiente, tipo);
+    return form._Novo(prCodPai);
+}
+
 template <class Form>
 bool lancarAlterar(TAmbienteCadastro& ambiente, const QString& prCod, TTipoForm tipo = tfEdicaoSimples)
 {

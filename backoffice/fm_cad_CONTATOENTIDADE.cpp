@@ -2,14 +2,12 @@
 
 #include "backoffice/cadastro_lancadores.h"
 #include "backoffice/fm_pesq_CONTATOENTIDADE.h"
-#include "backoffice/registros_cadastro.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 
 Tfrm_cad_CONTATOENTIDADE::Tfrm_cad_CONTATOENTIDADE(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent)
-    : Tfrm_CadastroSimples(ambiente, prTipoForm,
-                           std::make_unique<TRegistroFilhoEntidade>(ambiente, TRegistroFilhoEntidade::Tipo::Contato), parent)
+    : Tfrm_cad_FilhoEntidade(ambiente, prTipoForm, TRegistroFilhoEntidade::Tipo::Contato, parent)
 {
     setObjectName(QStringLiteral("frm_cad_CONTATOENTIDADE"));
     // The mandate dates form a group that shows only for contact types that have one.
@@ -29,12 +27,6 @@ Tfrm_cad_CONTATOENTIDADE::Tfrm_cad_CONTATOENTIDADE(TAmbienteCadastro& ambiente, 
     depoisMudarRegistro();
 }
 
-bool Tfrm_cad_CONTATOENTIDADE::_Novo(const QString& prCodEntidade)
-{
-    static_cast<TRegistroFilhoEntidade&>(registro()).setEntidade(prCodEntidade);
-    return NovoExibir(true);
-}
-
 void Tfrm_cad_CONTATOENTIDADE::Pesquisar()
 {
     GetSQL(fm_pesq_CONTATOENTIDADE::pesquisar(ambiente()));
@@ -51,11 +43,7 @@ void Tfrm_cad_CONTATOENTIDADE::depoisMudarRegistro()
 }
 
 namespace fm_cad_CONTATOENTIDADE {
-bool Novo(TAmbienteCadastro& a, const QString& e)
-{
-    Tfrm_cad_CONTATOENTIDADE form(a, tfEdicaoSimples);
-    return form._Novo(e);
-}
+bool Novo(TAmbienteCadastro& a, const QString& e) { return lancarNovoDe<Tfrm_cad_CONTATOENTIDADE>(a, e, tfEdicaoSimples); }
 bool Alterar(TAmbienteCadastro& a, const QString& c) { return lancarAlterar<Tfrm_cad_CONTATOENTIDADE>(a, c, tfEdicaoSimples); }
 bool Excluir(TAmbienteCadastro& a, const QString& c) { return lancarExcluir<Tfrm_cad_CONTATOENTIDADE>(a, c, tfEdicaoSimples); }
 }  // namespace fm_cad_CONTATOENTIDADE

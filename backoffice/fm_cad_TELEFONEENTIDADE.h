@@ -1,13 +1,11 @@
 #pragma once
 // A phone of a person, edited in a dialog of the person window.
 
-#include "backoffice/fm_CadastroSimples.h"
+#include "backoffice/fm_cad_filho_entidade.h"
 
-class Tfrm_cad_TELEFONEENTIDADE : public Tfrm_CadastroSimples {
+class Tfrm_cad_TELEFONEENTIDADE : public Tfrm_cad_FilhoEntidade {
 public:
     Tfrm_cad_TELEFONEENTIDADE(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent = nullptr);
-    // A new row of that person, shown in the dialog.
-    bool _Novo(const QString& prCodEntidade);
     void Pesquisar() override;
 };
 

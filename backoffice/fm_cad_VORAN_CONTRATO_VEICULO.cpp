@@ -20,8 +20,7 @@ bool Tfrm_cad_VORAN_CONTRATO_VEICULO::_Novo(std::int64_t prCodContrato)
 namespace fm_cad_VORAN_CONTRATO_VEICULO {
 bool Novo(TAmbienteCadastro& a, std::int64_t c)
 {
-    Tfrm_cad_VORAN_CONTRATO_VEICULO form(a, tfEdicaoSimples);
-    return form._Novo(c);
+    return lancarNovoDe<Tfrm_cad_VORAN_CONTRATO_VEICULO>(a, c, tfEdicaoSimples);
 }
 bool Alterar(TAmbienteCadastro& a, const QString& c)
 {
