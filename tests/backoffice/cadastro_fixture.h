@@ -83,6 +83,44 @@ protected:
         return id;
     }
 
+    // The next value of that generator.
+    std::int64_t gerar(const char* gerador)
+    {
+        return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
+    }
+
+    // A general register and an operator register of the user, both open, the latter with no
+    // opening balance.
+    void abrirCaixas(std::int64_t usuario)
+    {
+        const std::int64_t geral = gerar("GEN_FIN_CAIXA_ID");
+        banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                    "values (%1, %2, current_timestamp, 1)").arg(geral).arg(usuario));
+        banco().exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
+                                    "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, %2, current_timestamp, 0, %3, 1)")
+                         .arg(gerar("GEN_FIN_CAIXAOPERADOR_ID")).arg(geral).arg(usuario));
+    }
+
+    // An active product on the second account; its ID.
+    std::int64_t novoProduto(const char* nome)
+    {
+        const std::int64_t produto = gerar("GEN_FAT_PRODUTO_ID");
+        banco().exec(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
+                                    "values (%1, '%2', 1, 2)").arg(produto).arg(QLatin1String(nome)));
+        return produto;
+    }
+
+    // An active price table of that product, not an agreement's; its HANDLE25.
+    QString novaTabelaPreco(const char* nome, std::int64_t produto)
+    {
+        const QString tabela = banco().db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
+        banco().exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
+                                    "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
+                                    "values ('%1', '%2', 0, 0, 0, %3, 1, 1)")
+                         .arg(tabela, QLatin1String(nome)).arg(produto));
+        return tabela;
+    }
+
     void logar(std::int64_t usuario)
     {
         const QString login = banco().scalar(QStringLiteral("select NM_LOGIN from SEG_USUARIO where ID = %1").arg(usuario))->asString();

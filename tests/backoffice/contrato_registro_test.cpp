@@ -11,33 +11,26 @@ protected:
     ContratoCartaoRegistroTest()
     {
         ambiente.acesso = &acesso;
-        const std::int64_t pessoa = id("GEN_PES_PESSOA_ID");
+        const std::int64_t pessoa = gerar("GEN_PES_PESSOA_ID");
         banco().exec(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
                                     "values ('%1', %2, 'JOANA', 0, 'I000000000000000000000001')")
                          .arg(banco().db().getGenerator(QStringLiteral("ENTIDADE")))
                          .arg(pessoa));
-        const std::int64_t produto = id("GEN_FAT_PRODUTO_ID");
-        banco().exec(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
-                                    "values (%1, 'MENSALIDADE', 1, 2)").arg(produto));
-        contrato = id("GEN_FAT_CONTRATO_ID");
+        const std::int64_t produto = novoProduto("MENSALIDADE");
+        contrato = gerar("GEN_FAT_CONTRATO_ID");
         banco().exec(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
                                     "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) values (%1, %2, '2026-01-10', current_timestamp, 5, 0, %3, 1)")
                          .arg(contrato)
                          .arg(pessoa)
                          .arg(produto));
-        credenciado = id("GEN_ACS_CREDENCIADO_ID");
+        credenciado = gerar("GEN_ACS_CREDENCIADO_ID");
         banco().exec(QStringLiteral("insert into ACS_CREDENCIADO (ID, FAT_CONTRATO_ID, PES_PESSOA_ID, ACS_FCA_ID, "
                                     "NU_ACESSOSSIMULTANEOS, GEN_SITUACAO_ID) values (%1, %2, %3, 1, 1, 1)")
                          .arg(credenciado)
                          .arg(contrato)
                          .arg(pessoa));
         banco().exec(QStringLiteral("insert into ACS_SMARTCARD (ID, NU_SMARTCARD, GEN_SITUACAO_ID) values (%1, '4242', 1)")
-                         .arg(id("GEN_ACS_SMARTCARD_ID")));
-    }
-
-    std::int64_t id(const char* gerador)
-    {
-        return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
+                         .arg(gerar("GEN_ACS_SMARTCARD_ID")));
     }
 
     // Links card 4242 to the contract's person through the engine, as the dialog does.

@@ -92,34 +92,17 @@ protected:
         qv::test::widgetApp();
         ambiente.acesso = &acesso;
         ambiente.financeiro = &financeiro;
-        const std::int64_t usuario = idLogado.toLongLong();
-        const std::int64_t geral = id("GEN_FIN_CAIXA_ID");
-        banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                                    "values (%1, %2, current_timestamp, 1)").arg(geral).arg(usuario));
-        banco().exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                                    "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, %2, current_timestamp, 0, %3, 1)")
-                         .arg(id("GEN_FIN_CAIXAOPERADOR_ID")).arg(geral).arg(usuario));
-        const std::int64_t produto = id("GEN_FAT_PRODUTO_ID");
-        banco().exec(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
-                                    "values (%1, 'MENSALIDADE', 1, 2)").arg(produto));
-        banco().exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
-                                    "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
-                                    "values ('%1', 'MENSALISTA', 0, 0, 0, %2, 1, 1)")
-                         .arg(banco().db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"))).arg(produto));
+        abrirCaixas(idLogado.toLongLong());
+        novaTabelaPreco("MENSALISTA", novoProduto("MENSALIDADE"));
         for (const char* nome : {"JOANA MENSALISTA", "PEDRO AVULSO"}) {
             banco().exec(QStringLiteral("insert into ENTIDADE (HANDLE25, ID, NM_ENTIDADE, FL_STATUS, FK_TIPOPESSOA) "
                                         "values ('%1', %2, '%3', 0, 'I000000000000000000000001')")
                              .arg(banco().db().getGenerator(QStringLiteral("ENTIDADE")))
-                             .arg(id("GEN_PES_PESSOA_ID"))
+                             .arg(gerar("GEN_PES_PESSOA_ID"))
                              .arg(QLatin1String(nome)));
         }
         banco().exec(QStringLiteral("insert into ACS_SMARTCARD (ID, NU_SMARTCARD, GEN_SITUACAO_ID) values (%1, '4242', 1)")
-                         .arg(id("GEN_ACS_SMARTCARD_ID")));
-    }
-
-    std::int64_t id(const char* gerador)
-    {
-        return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
+                         .arg(gerar("GEN_ACS_SMARTCARD_ID")));
     }
 
     qint64 contar(const QString& sql) { return banco().count(sql); }

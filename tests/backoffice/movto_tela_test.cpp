@@ -49,32 +49,13 @@ protected:
     MovtoTelaTest()
     {
         qv::test::widgetApp();
-        const std::int64_t usuario = idLogado.toLongLong();
-        const auto id = [this](const char* gerador) {
-            return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
-        };
-        const std::int64_t geral = id("GEN_FIN_CAIXA_ID");
-        banco().exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                                    "values (%1, %2, current_timestamp, 1)").arg(geral).arg(usuario));
-        banco().exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                                    "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, %2, current_timestamp, 0, %3, 1)")
-                         .arg(id("GEN_FIN_CAIXAOPERADOR_ID")).arg(geral).arg(usuario));
-        const std::int64_t produto = id("GEN_FAT_PRODUTO_ID");
-        banco().exec(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) "
-                                    "values (%1, 'ESTACIONAMENTO', 1, 2)").arg(produto));
-        tabela = banco().db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
-        banco().exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
-                                    "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
-                                    "values ('%1', 'ROTATIVO', 0, 0, 0, %2, 1, 1)")
-                         .arg(tabela).arg(produto));
+        abrirCaixas(idLogado.toLongLong());
+        const std::int64_t produto = novoProduto("ESTACIONAMENTO");
+        tabela = novaTabelaPreco("ROTATIVO", produto);
         // 7.50 for the whole day.
         faixaDiaria = novaFaixa(tabela, "DIARIA", "7.5", 0);
         // A second table with its own bands, one of them inactive.
-        tabelaMoto = banco().db().getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
-        banco().exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
-                                    "NU_CONVENIO, FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) "
-                                    "values ('%1', 'MOTO', 0, 0, 0, %2, 1, 1)")
-                         .arg(tabelaMoto).arg(produto));
+        tabelaMoto = novaTabelaPreco("MOTO", produto);
         novaFaixa(tabelaMoto, "MOTO DIA", "4", 0);
         novaFaixa(tabelaMoto, "MOTO ANTIGA", "3", 1);
         movto = banco().db().getGenerator(QStringLiteral("VORAN_MOVTO"));

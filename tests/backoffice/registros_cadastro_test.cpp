@@ -37,11 +37,6 @@ protected:
 
     qint64 contar(const QString& sql) { return banco().count(sql); }
 
-    qint64 gerar(const char* gerador)
-    {
-        return banco().scalar(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(gerador)))->asInt64();
-    }
-
     // A contract of the person (by its ID) in that situation; answers the contract's ID.
     qint64 novoContrato(qint64 pessoa, int situacao)
     {
