@@ -73,25 +73,13 @@ void TRegistroContrato::novoRegistro()
 bool TRegistroContrato::validarDados()
 {
     // The columns the tables require, told by their labels.
-    struct Exigido {
-        const char* coluna;
-        const QString& tabela;
-        const char* rotulo;
-        const char* objeto;
-    };
-    const QString principal;
-    const Exigido exigidos[] = {
-        {"PES_PESSOA_ID", principal, "Cliente", "cbxPES_PESSOA_ID"},
-        {"FAT_PRODUTO_ID", principal, "Produto/Serviço", "cbxFAT_PRODUTO_ID"},
-        {"DT_INICIO", principal, "Início", "edtDT_INICIO"},
-        {"ACS_FCA_ID", kCredenciado, "Forma de Cobrança", "cbxACS_FCA_ID"},
-    };
-    for (const Exigido& e : exigidos) {
-        if (!valor(QLatin1String(e.coluna), e.tabela).isNull()) continue;
-        TFuncoes::msgAvisoOK(msgPreencherCampo(QString::fromUtf8(e.rotulo)));
-        apontarCampo(QLatin1String(e.objeto));
+    if (!exigidosPreenchidos({
+            {QStringLiteral("PES_PESSOA_ID"), QStringLiteral("Cliente"), QStringLiteral("cbxPES_PESSOA_ID")},
+            {QStringLiteral("FAT_PRODUTO_ID"), QStringLiteral("Produto/Serviço"), QStringLiteral("cbxFAT_PRODUTO_ID")},
+            {QStringLiteral("DT_INICIO"), QStringLiteral("Início"), QStringLiteral("edtDT_INICIO")},
+            {QStringLiteral("ACS_FCA_ID"), QStringLiteral("Forma de Cobrança"), QStringLiteral("cbxACS_FCA_ID"), false, kCredenciado},
+        }))
         return false;
-    }
     if (inteiro(valor(QStringLiteral("NU_ACESSOSSIMULTANEOS"), kCredenciado)) < 1) {
         TFuncoes::msgAvisoOK(kAcessosInvalido);
         apontarCampo(QStringLiteral("edtNU_ACESSOSSIMULTANEOS"));
@@ -154,18 +142,10 @@ void TRegistroContratoVeiculo::novoRegistro()
 bool TRegistroContratoVeiculo::validarDados()
 {
     // The columns the table requires, told by their labels.
-    const std::pair<const char*, const char*> exigidos[] = {
-        {"DE_PLACA", "Placa"}, {"FK_CATEGORIA", "Tabela de preço"}, {"NM_CONDUTOR", "Condutor"}, {"DT_INICIO", "Data início"}};
-    for (const auto& [coluna, rotulo] : exigidos) {
-        const Value v = valor(QLatin1String(coluna));
-        if (v.isNull() || v.asString().trimmed().isEmpty()) {
-            TFuncoes::msgAvisoOK(msgPreencherCampo(QString::fromUtf8(rotulo)));
-            apontarCampo((QLatin1String(coluna) == QLatin1String("FK_CATEGORIA") ? QStringLiteral("cbx") : QStringLiteral("edt"))
-                         + QLatin1String(coluna));
-            return false;
-        }
-    }
-    return true;
+    return exigidosPreenchidos({{QStringLiteral("DE_PLACA"), QStringLiteral("Placa"), QStringLiteral("edtDE_PLACA"), true},
+                                {QStringLiteral("FK_CATEGORIA"), QStringLiteral("Tabela de preço"), QStringLiteral("cbxFK_CATEGORIA"), true},
+                                {QStringLiteral("NM_CONDUTOR"), QStringLiteral("Condutor"), QStringLiteral("edtNM_CONDUTOR"), true},
+                                {QStringLiteral("DT_INICIO"), QStringLiteral("Data início"), QStringLiteral("edtDT_INICIO"), true}});
 }
 
 // Card ----------------------------------------------------------------------------------------

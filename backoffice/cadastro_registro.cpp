@@ -618,3 +618,15 @@ bool TRegistroCadastro::trocarSituacao()
         return false;
     }
 }
+
+bool TRegistroCadastro::exigidosPreenchidos(std::initializer_list<TCampoExigido> campos)
+{
+    for (const TCampoExigido& c : campos) {
+        const qv::fb::Value v = valor(c.coluna, c.tabela);
+        if (!v.isNull() && !(c.texto && v.asString().trimmed().isEmpty())) continue;
+        TFuncoes::msgAvisoOK(msgPreencherCampo(c.rotulo));
+        apontarCampo(c.objeto);
+        return false;
+    }
+    return true;
+}

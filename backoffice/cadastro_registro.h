@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,17 @@ protected:
     virtual bool depoisCancelar() { return true; }
 
     void apontarCampo(const QString& objeto) { FCampoComErro = objeto; }
+    // A field the record requires: its column (of dependent `tabela`; empty: the main table),
+    // its caption in the warning and its editor.
+    struct TCampoExigido {
+        QString coluna;
+        QString rotulo;
+        QString objeto;
+        bool texto = false;  // blank also when only spaces, not only when null
+        QString tabela = {};
+    };
+    // Warns of the first field left blank and points at its editor; true when none is.
+    bool exigidosPreenchidos(std::initializer_list<TCampoExigido> campos);
     qv::fb::Transaction& transacao() { return *FTransacao; }
     QString novoHandle25(const QString& tabela);
     std::int64_t novoID(const QString& gerador);

@@ -164,17 +164,9 @@ bool TRegistroEntidade::validarDados()
         return false;
     }
     if (!emEdicao()) return true;
-    QString rotulo;
-    if (valor(QStringLiteral("NM_ENTIDADE")).asString().trimmed().isEmpty()) {
-        rotulo = QStringLiteral("Nome da entidade");
-        apontarCampo(QStringLiteral("edtNM_ENTIDADE"));
-    } else if (valor(QStringLiteral("FK_TIPOPESSOA")).isNull()) {
-        rotulo = QStringLiteral("Tipo de pessoa");
-        apontarCampo(QStringLiteral("cbxFK_TIPOPESSOA"));
-    }
-    if (rotulo.isEmpty()) return true;
-    TFuncoes::msgAvisoOK(msgPreencherCampo(rotulo));
-    return false;
+    return exigidosPreenchidos(
+        {{QStringLiteral("NM_ENTIDADE"), QStringLiteral("Nome da entidade"), QStringLiteral("edtNM_ENTIDADE"), true},
+         {QStringLiteral("FK_TIPOPESSOA"), QStringLiteral("Tipo de pessoa"), QStringLiteral("cbxFK_TIPOPESSOA")}});
 }
 
 bool TRegistroEntidade::depoisGravar()
@@ -264,17 +256,8 @@ bool TRegistroFilhoEntidade::validarDados()
     if (!inserindo()) return true;
     if (FTipo == Tipo::Historico) definirValor(QStringLiteral("DH_EVENTO"), ambiente().db.getDataHoraServidor());
     if (FTipo != Tipo::Email) return true;
-    QString rotulo;
-    if (valor(QStringLiteral("DE_EMAIL")).asString().trimmed().isEmpty()) {
-        rotulo = QStringLiteral("E-mail");
-        apontarCampo(QStringLiteral("edtDE_EMAIL"));
-    } else if (valor(QStringLiteral("FK_TIPOEMAIL")).isNull()) {
-        rotulo = QStringLiteral("Tipo de E-mail");
-        apontarCampo(QStringLiteral("cbxFK_TIPOEMAIL"));
-    }
-    if (rotulo.isEmpty()) return true;
-    TFuncoes::msgAvisoOK(msgPreencherCampo(rotulo));
-    return false;
+    return exigidosPreenchidos({{QStringLiteral("DE_EMAIL"), QStringLiteral("E-mail"), QStringLiteral("edtDE_EMAIL"), true},
+                                {QStringLiteral("FK_TIPOEMAIL"), QStringLiteral("Tipo de E-mail"), QStringLiteral("cbxFK_TIPOEMAIL")}});
 }
 
 // User ----------------------------------------------------------------------------------------
