@@ -23,7 +23,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -31,6 +30,7 @@
 namespace {
 
 using qv::test::filho;
+using qv::test::noProximoDialogo;
 
 using qv::Currency;
 
@@ -41,16 +41,6 @@ void gravarTela(QWidget& janela, const QString& nome)
 {
     QApplication::processEvents();
     EXPECT_TRUE(qv::test::gravarTela(janela, nome));
-}
-
-// Runs `passo` on the next modal dialog once its loop has started.
-void noProximoDialogo(std::function<void(QWidget&)> passo)
-{
-    QTimer::singleShot(0, [passo = std::move(passo)] {
-        QWidget* d = QApplication::activeModalWidget();
-        ASSERT_NE(d, nullptr);
-        passo(*d);
-    });
 }
 
 void escolher(QComboBox& lista, const QString& inicio)

@@ -1,8 +1,21 @@
 #include "tests/support/telas.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+
+#include <utility>
 
 namespace qv::test {
+
+void noProximoDialogo(std::function<void(QWidget&)> passo)
+{
+    QTimer::singleShot(0, [passo = std::move(passo)] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        passo(*d);
+    });
+}
 
 QString pastaTelas()
 {

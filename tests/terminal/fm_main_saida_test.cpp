@@ -30,18 +30,9 @@
 namespace {
 
 using qv::test::gravarTela;
+using qv::test::noProximoDialogo;
 
 using qv::Currency;
-
-// Runs `passo` on the next modal dialog once its loop has started.
-void noProximoDialogo(const std::function<void(QWidget&)>& passo)
-{
-    QTimer::singleShot(0, [passo] {
-        QWidget* d = QApplication::activeModalWidget();
-        ASSERT_NE(d, nullptr);
-        passo(*d);
-    });
-}
 
 // A reader whose card the test lays down; its writes are counted.
 class LeitoraTeste final : public TACSSMARTCARD {

@@ -16,21 +16,11 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
 using qv::test::gravarTela;
-
-// Runs `passo` on the next modal dialog once its loop has started.
-void noProximoDialogo(const std::function<void(QWidget&)>& passo)
-{
-    QTimer::singleShot(0, [passo] {
-        QWidget* d = QApplication::activeModalWidget();
-        ASSERT_NE(d, nullptr);
-        passo(*d);
-    });
-}
+using qv::test::noProximoDialogo;
 
 class PatioMonitorTest : public qv::test::AcessoTest {
 public:
