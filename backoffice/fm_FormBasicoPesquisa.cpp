@@ -1,6 +1,7 @@
 #include "backoffice/fm_FormBasicoPesquisa.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "backoffice/rodape_botoes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -71,20 +72,8 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
     cxGrid1->verticalHeader()->hide();
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
 
-    auto* rodape = new QWidget(pnlCliente);
-    rodape->setObjectName(QStringLiteral("pnlRodape"));
-    auto* layoutRodape = new QHBoxLayout(rodape);
-    layoutRodape->setContentsMargins(8, 6, 8, 8);
-    layoutRodape->addStretch(1);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), rodape);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), rodape);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    for (QPushButton* b : {btnCancelar, btnOk}) {
-        b->setMinimumSize(110, 34);
-        b->setAutoDefault(false);
-        layoutRodape->addWidget(b);
-    }
+    QWidget* rodape = rodapeBotoes(pnlCliente, {{QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"), &btnCancelar},
+                                                 {QStringLiteral("btnOk"), QStringLiteral("Ok"), &btnOk}});
 
     layoutCliente->addWidget(pnlTitulo);
     layoutCliente->addWidget(pnlFiltros);

@@ -1,5 +1,6 @@
 #include "backoffice/fm_baixa_lancamento.h"
 
+#include "backoffice/rodape_botoes.h"
 #include "core/un_funcoes.h"
 #include "services/un_SaidaTerminal.h"
 #include "services/un_TextoFechamentoCaixa.h"
@@ -19,15 +20,6 @@ namespace {
 
 QString reais(qv::Currency v) { return QStringLiteral("R$ ") + formatarValor(v); }
 
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setMinimumSize(110, 34);
-    return b;
-}
-
 }  // namespace
 
 Tfrm_Baixa_Lancamento::Tfrm_Baixa_Lancamento(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas,
@@ -38,12 +30,12 @@ Tfrm_Baixa_Lancamento::Tfrm_Baixa_Lancamento(TAmbienteCadastro& ambiente, std::v
       lblValorReceber(new QLabel(reais(valorReceber), pnlCliente)),
       cbxFormaPagamento(new QComboBox(pnlCliente)),
       edtValor(new QLineEdit(pnlCliente)),
-      btnAdicionar(botao(QStringLiteral("btnAdicionar"), QStringLiteral("Adicionar"), pnlCliente)),
+      btnAdicionar(botaoAcao(QStringLiteral("btnAdicionar"), QStringLiteral("Adicionar"), pnlCliente)),
       grdPagamentos(new QTableWidget(0, 2, pnlCliente)),
       lblTotal(new QLabel(pnlCliente)),
       lblTroco(new QLabel(pnlCliente)),
-      btnBaixar(botao(QStringLiteral("btnBaixar"), QStringLiteral("Baixar"), pnlCliente)),
-      btnCancelar(botao(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"), pnlCliente))
+      btnBaixar(botaoAcao(QStringLiteral("btnBaixar"), QStringLiteral("Baixar"), pnlCliente)),
+      btnCancelar(botaoAcao(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"), pnlCliente))
 {
     setObjectName(QStringLiteral("frm_Baixa_Lancamento"));
     FSegNomeTela = QStringLiteral("FRM_CAD_FINLANCAMENTO");
