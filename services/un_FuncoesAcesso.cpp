@@ -8,6 +8,7 @@
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_LogFalha.h"
 #include "services/un_TransacaoLeitura.h"
 
 #include <optional>
@@ -120,11 +121,7 @@ QString TFuncoesAcesso::textoOuVazio(const QString& prSql, const Params& prParam
 
 void TFuncoesAcesso::logErro(const QString& prTexto) const noexcept
 {
-    try {
-        m_funcoes.addLog(prTexto);
-    } catch (...) {
-        // A log that cannot be written must not turn a reported failure into a thrown one.
-    }
+    qv::logFalha(m_funcoes, prTexto);
 }
 
 void TFuncoesAcesso::logErro(const std::exception& prErro) const noexcept

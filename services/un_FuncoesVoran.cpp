@@ -8,6 +8,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
+#include "services/un_LogFalha.h"
 #include "services/un_TypesVORAN.h"
 
 #include <vector>
@@ -120,11 +121,7 @@ TQVP_FuncoesVORAN::TQVP_FuncoesVORAN(TDBFuncoesFIB& prDB, const TFuncoes& prFunc
 
 void TQVP_FuncoesVORAN::logErro(const QString& prTexto) const noexcept
 {
-    try {
-        m_funcoes.addLog(prTexto);
-    } catch (...) {
-        // A log that cannot be written must not hide the failure being reported.
-    }
+    qv::logFalha(m_funcoes, prTexto);
 }
 
 QString TQVP_FuncoesVORAN::addEntradaVoranMovto(qv::fb::Transaction* oTrans, const QString& prNumSmartCard,
