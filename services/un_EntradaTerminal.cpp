@@ -19,15 +19,6 @@ namespace {
 
 using qv::fb::Params;
 
-// A look-up in a read-only transaction of its own.
-std::optional<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params)
-{
-    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
-    auto linha = qv::fb::firstRow(trans, sql, params);
-    trans.commit();
-    return linha;
-}
-
 QString textoOuVazio(const std::optional<qv::fb::Row>& linha)
 {
     return linha ? textoCampo((*linha)[0]) : QString();
@@ -102,42 +93,43 @@ TEntradaTerminal::TEntradaTerminal(TDBFuncoesFIB& db, const TParametros& paramet
 
 QString TEntradaTerminal::getReciboPlaca(const QString& placa)
 {
-    return textoOuVazio(consultar(m_db, kSqlReciboPlaca, {{QStringLiteral("DE_PLACA"), placa}}));
+    return textoOuVazio(lerPrimeiraLinha(m_db, kSqlReciboPlaca, {{QStringLiteral("DE_PLACA"), placa}}));
 }
 
 QString TEntradaTerminal::getReciboSmartCard(const QString& cartao, const QDateTime& dhEntrada)
 {
-    return textoOuVazio(consultar(m_db, sqlReciboSmartCard(dhEntrada.isValid()), paramsSmartCard(cartao, dhEntrada)));
+    return textoOuVazio(
+        lerPrimeiraLinha(m_db, sqlReciboSmartCard(dhEntrada.isValid()), paramsSmartCard(cartao, dhEntrada)));
 }
 
 QString TEntradaTerminal::getReciboSmartCardAberto(const QString& cartao)
 {
-    return textoOuVazio(consultar(m_db,
-                                  QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO "
-                                                 "where NU_SMARTCARD = :NU_SMARTCARD and FK_SITUACAO = :ABERTO"),
-                                  paramsSmartCard(cartao, {})));
+    return textoOuVazio(lerPrimeiraLinha(m_db,
+                                         QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO "
+                                                        "where NU_SMARTCARD = :NU_SMARTCARD and FK_SITUACAO = :ABERTO"),
+                                         paramsSmartCard(cartao, {})));
 }
 
 bool TEntradaTerminal::movtoAberto(const QString& handle25)
 {
-    return consultar(m_db, QStringLiteral("select 1 from VORAN_MOVTO where HANDLE25 = :H and DH_SAIDA is null"),
-                     {{QStringLiteral("H"), handle25}})
+    return lerPrimeiraLinha(m_db, QStringLiteral("select 1 from VORAN_MOVTO where HANDLE25 = :H and DH_SAIDA is null"),
+                            {{QStringLiteral("H"), handle25}})
         .has_value();
 }
 
 std::optional<QString> TEntradaTerminal::getBloqueio(const QString& placa)
 {
-    const auto linha = consultar(m_db,
-                                 QStringLiteral("select first 1 TX_MOTIVO, HANDLE25 from VORAN_BLOQUEIO "
-                                                "where DE_PLACA = :PLACA and FL_ATIVO = 0"),
-                                 {{QStringLiteral("PLACA"), placa}});
+    const auto linha = lerPrimeiraLinha(m_db,
+                                        QStringLiteral("select first 1 TX_MOTIVO, HANDLE25 from VORAN_BLOQUEIO "
+                                                       "where DE_PLACA = :PLACA and FL_ATIVO = 0"),
+                                        {{QStringLiteral("PLACA"), placa}});
     if (!linha) return std::nullopt;
     return (*linha)[0].isNull() ? QString() : (*linha)[0].asString();
 }
 
 std::optional<TContratoVeiculo> TEntradaTerminal::getContrato(const QString& placa)
 {
-    const auto linha = consultar(
+    const auto linha = lerPrimeiraLinha(
         m_db,
         QStringLiteral("select first 1 a.HANDLE25, a.FAT_CONTRATO_ID, a.FK_CATEGORIA as tabprecoveiculo, c.NM_ENTIDADE, "
                        "ac.ID as acs_credenciado_id, st.HANDLE25 as tabprecocontrato, ac.ACS_FCA_ID "

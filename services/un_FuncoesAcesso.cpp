@@ -32,19 +32,10 @@ const QString kMsgLimiteAcessos = QStringLiteral("Limite de acesso simultâneas 
 // than the card column is simply not found instead of failing the statement.
 const QString kNumeroCartao = QStringLiteral("cast(:NUM as varchar(100))");
 
-// The first row of a select run in a read-only transaction of its own; throws qv::fb::Error.
-std::optional<qv::fb::Row> primeiraLinha(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
-{
-    const auto trans = qv::novaTransacaoLeitura(prDB);
-    auto linha = qv::fb::firstRow(*trans, prSql, prParams);
-    trans->commit();
-    return linha;
-}
-
 // The first column of the first row as text; empty when there is no row.
 QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
-    const auto linha = primeiraLinha(prDB, prSql, prParams);
+    const auto linha = qv::lerPrimeiraLinha(prDB, prSql, prParams);
     return linha ? linha->front().asString().trimmed() : QString();
 }
 
@@ -53,7 +44,8 @@ QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& p
 std::optional<qv::fb::Row> linhaDoCartao(TDBFuncoesFIB& prDB, const QString& prAntes, const QString& prNumSmartCard,
                                          const QString& prDepois = {})
 {
-    return primeiraLinha(prDB, prAntes + kNumeroCartao + prDepois, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
+    return qv::lerPrimeiraLinha(prDB, prAntes + kNumeroCartao + prDepois,
+                                {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}});
 }
 
 std::unique_ptr<qv::fb::DataSet> abrir(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
@@ -133,7 +125,7 @@ void TFuncoesAcesso::logErro(const std::exception& prErro) const noexcept
 
 bool TConsultasAcesso::podeAcessarSmartCard(std::int64_t prIDCredSmartCard, QString& prMensagem)
 {
-    const auto linha = primeiraLinha(
+    const auto linha = qv::lerPrimeiraLinha(
         m_db,
         QStringLiteral(
             "select first 1 ac.ACS_FCA_ID, ac.DT_VALIDADE, current_date as HOJE, ac.VL_SALDOACESSOS, "
@@ -232,10 +224,10 @@ QString TFuncoesAcesso::getSmartCardSituacao(std::int64_t prCodSmartCard)
 
 bool TConsultasAcesso::ehSmartCardCredenciado(std::int64_t prCodSmartCard)
 {
-    return primeiraLinha(m_db,
-                         QStringLiteral("select first 1 ID from ACS_CRED_SMARTCARD "
-                                        "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
-                         {{QStringLiteral("ID"), prCodSmartCard}})
+    return qv::lerPrimeiraLinha(m_db,
+                                QStringLiteral("select first 1 ID from ACS_CRED_SMARTCARD "
+                                               "where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"),
+                                {{QStringLiteral("ID"), prCodSmartCard}})
         .has_value();
 }
 
@@ -310,8 +302,8 @@ int TConsultasAcesso::getTipoControleAcessoCred(const QString& prCodCred)
 {
     const auto chave = qv::textToKey(prCodCred);
     if (!chave) return qv::acs::kFormaIsento;
-    const auto linha = primeiraLinha(m_db, QStringLiteral("select ACS_FCA_ID from ACS_CREDENCIADO where ID = :ID"),
-                                     {{QStringLiteral("ID"), *chave}});
+    const auto linha = qv::lerPrimeiraLinha(m_db, QStringLiteral("select ACS_FCA_ID from ACS_CREDENCIADO where ID = :ID"),
+                                            {{QStringLiteral("ID"), *chave}});
     return linha ? linha->front().asInteger() : qv::acs::kFormaIsento;
 }
 
@@ -324,8 +316,8 @@ std::int64_t TConsultasAcesso::getSaldoAcessoCred(const QString& prCodCred)
 {
     const auto chave = qv::textToKey(prCodCred);
     if (!chave) return 0;
-    const auto linha = primeiraLinha(m_db, QStringLiteral("select VL_SALDOACESSOS from ACS_CREDENCIADO where ID = :ID"),
-                                     {{QStringLiteral("ID"), *chave}});
+    const auto linha = qv::lerPrimeiraLinha(m_db, QStringLiteral("select VL_SALDOACESSOS from ACS_CREDENCIADO where ID = :ID"),
+                                            {{QStringLiteral("ID"), *chave}});
     return linha ? linha->front().asInt64() : 0;
 }
 
@@ -365,10 +357,10 @@ void TFuncoesAcesso::setUltimoAcessoCredenciado(std::int64_t prIDCredenciado, co
 void TFuncoesAcesso::setUltimoAcessoCredenciadoSmartCard(std::int64_t prIDSmartCard, const QDateTime& prDHAcesso)
 {
     try {
-        const auto linha = primeiraLinha(m_db,
-                                         QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
-                                                        "where ACS_SMARTCARD_ID = :ID order by ID"),
-                                         {{QStringLiteral("ID"), prIDSmartCard}});
+        const auto linha = qv::lerPrimeiraLinha(m_db,
+                                                QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
+                                                               "where ACS_SMARTCARD_ID = :ID order by ID"),
+                                                {{QStringLiteral("ID"), prIDSmartCard}});
         if (linha && !linha->front().isNull()) setUltimoAcessoCredenciado(linha->front().asInt64(), prDHAcesso);
     } catch (const std::exception& e) {
         logErro(e);
@@ -536,8 +528,8 @@ void TFuncoesAcesso::addLogSmartCard(const QString& prLog, std::int64_t prCodSma
 QDateTime TFuncoesAcesso::getDataHoraUltimaSinc(int prIDEquipamento)
 {
     const auto linha =
-        primeiraLinha(m_db, QStringLiteral("select DH_ULTIMA_SINC, current_timestamp from ACS_EQUIPAMENTO where ID = :ID"),
-                      {{QStringLiteral("ID"), prIDEquipamento}});
+        qv::lerPrimeiraLinha(m_db, QStringLiteral("select DH_ULTIMA_SINC, current_timestamp from ACS_EQUIPAMENTO where ID = :ID"),
+                             {{QStringLiteral("ID"), prIDEquipamento}});
     if (!linha) return qv::acs::dataHoraZero();
     const qv::fb::Row& r = *linha;
     return r[0].isNull() ? r[1].asDateTime() : r[0].asDateTime();

@@ -140,15 +140,6 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
     return q;
 }
 
-std::vector<qv::fb::Row> consultar(TDBFuncoesFIB& db, const QString& sql, const qv::fb::Params& params = {})
-{
-    const auto trans = qv::novaTransacaoLeitura(db);
-    qv::fb::Statement st(*trans, sql);
-    st.setParams(params);
-    st.open();
-    return st.fetchAll();
-}
-
 Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
 std::int64_t segundos(const QDateTime& entrada, const QDateTime& saida)
@@ -185,7 +176,7 @@ std::vector<TLinhaAcesso> TRelAcessoPeriodo::linhas(const TFiltroAcessoPeriodo& 
     const Consulta q = montar(filtro);
     std::vector<TLinhaAcesso> out;
     if (q.sql.isEmpty()) return out;
-    for (const auto& r : consultar(m_db, q.sql, q.params)) {
+    for (const auto& r : qv::lerLinhas(m_db, q.sql, q.params)) {
         TLinhaAcesso l;
         l.nmProduto = r[0].asString();
         l.nmEntidade = r[1].asString();
@@ -204,10 +195,10 @@ std::vector<TLinhaAcesso> TRelAcessoPeriodo::linhas(const TFiltroAcessoPeriodo& 
 std::vector<TOpcaoLista> TRelAcessoPeriodo::credenciados()
 {
     std::vector<TOpcaoLista> out;
-    for (const auto& r : consultar(m_db, QStringLiteral("select e.HANDLE25, e.NM_ENTIDADE, fc.PES_PESSOA_ID from ACS_CREDENCIADO ac "
-                                                        "join VORAN_CONTRATO vc on vc.ACS_CREDENCIADO_ID = ac.ID "
-                                                        "join FAT_CONTRATO fc on fc.ID = vc.FAT_CONTRATO_ID "
-                                                        "join ENTIDADE e on e.ID = fc.PES_PESSOA_ID order by e.NM_ENTIDADE"))) {
+    for (const auto& r : qv::lerLinhas(m_db, QStringLiteral("select e.HANDLE25, e.NM_ENTIDADE, fc.PES_PESSOA_ID from ACS_CREDENCIADO ac "
+                                                            "join VORAN_CONTRATO vc on vc.ACS_CREDENCIADO_ID = ac.ID "
+                                                            "join FAT_CONTRATO fc on fc.ID = vc.FAT_CONTRATO_ID "
+                                                            "join ENTIDADE e on e.ID = fc.PES_PESSOA_ID order by e.NM_ENTIDADE"))) {
         out.push_back({r[0].asString().trimmed(), r[1].asString(), r[2].asInt64()});
     }
     return out;
@@ -216,10 +207,10 @@ std::vector<TOpcaoLista> TRelAcessoPeriodo::credenciados()
 std::vector<TOpcaoLista> TRelAcessoPeriodo::veiculos(std::int64_t pessoa)
 {
     std::vector<TOpcaoLista> out;
-    for (const auto& r : consultar(m_db, QStringLiteral("select cv.HANDLE25, cv.DE_PLACA from VORAN_CONTRATO_VEICULO cv "
-                                                        "join FAT_CONTRATO fc on fc.ID = cv.FAT_CONTRATO_ID "
-                                                        "where fc.PES_PESSOA_ID = :PESSOA order by cv.DE_PLACA"),
-                                   {{QStringLiteral("PESSOA"), pessoa}})) {
+    for (const auto& r : qv::lerLinhas(m_db, QStringLiteral("select cv.HANDLE25, cv.DE_PLACA from VORAN_CONTRATO_VEICULO cv "
+                                                            "join FAT_CONTRATO fc on fc.ID = cv.FAT_CONTRATO_ID "
+                                                            "where fc.PES_PESSOA_ID = :PESSOA order by cv.DE_PLACA"),
+                                       {{QStringLiteral("PESSOA"), pessoa}})) {
         out.push_back({r[0].asString().trimmed(), r[1].asString(), pessoa});
     }
     return out;
@@ -228,12 +219,12 @@ std::vector<TOpcaoLista> TRelAcessoPeriodo::veiculos(std::int64_t pessoa)
 std::vector<TOpcaoLista> TRelAcessoPeriodo::cartoes(std::int64_t pessoa)
 {
     std::vector<TOpcaoLista> out;
-    for (const auto& r : consultar(m_db, QStringLiteral("select cs.ACS_SMARTCARD_ID, s.NU_SMARTCARD from ACS_CRED_SMARTCARD cs "
-                                                        "join VORAN_CONTRATO_SMARTCARD vs on vs.ACS_CRED_SMARTCARD_ID = cs.ID "
-                                                        "join ACS_SMARTCARD s on s.ID = cs.ACS_SMARTCARD_ID "
-                                                        "join FAT_CONTRATO fc on fc.ID = vs.FAT_CONTRATO_ID "
-                                                        "where fc.PES_PESSOA_ID = :PESSOA order by s.NU_SMARTCARD"),
-                                   {{QStringLiteral("PESSOA"), pessoa}})) {
+    for (const auto& r : qv::lerLinhas(m_db, QStringLiteral("select cs.ACS_SMARTCARD_ID, s.NU_SMARTCARD from ACS_CRED_SMARTCARD cs "
+                                                            "join VORAN_CONTRATO_SMARTCARD vs on vs.ACS_CRED_SMARTCARD_ID = cs.ID "
+                                                            "join ACS_SMARTCARD s on s.ID = cs.ACS_SMARTCARD_ID "
+                                                            "join FAT_CONTRATO fc on fc.ID = vs.FAT_CONTRATO_ID "
+                                                            "where fc.PES_PESSOA_ID = :PESSOA order by s.NU_SMARTCARD"),
+                                       {{QStringLiteral("PESSOA"), pessoa}})) {
         out.push_back({r[0].asString(), r[1].asString(), pessoa});
     }
     return out;

@@ -21,22 +21,10 @@ using qv::fb::Params;
 using qv::fb::Row;
 using qv::fb::Value;
 
-std::vector<Row> consultar(TDBFuncoesFIB& db, const QString& sql, const Params& params = {})
-{
-    qv::fb::Transaction trans(*db.getDatabase(), qv::opcoesLeitura());
-    qv::fb::Statement st(trans, sql);
-    st.setParams(params);
-    st.open();
-    std::vector<Row> linhas = st.fetchAll();
-    st.close();
-    trans.commit();
-    return linhas;
-}
-
 std::vector<TOpcaoFiltro> opcoes(TDBFuncoesFIB& db, const QString& sql)
 {
     std::vector<TOpcaoFiltro> out;
-    for (const Row& r : consultar(db, sql)) out.push_back({r[0], r[1].asString().trimmed()});
+    for (const Row& r : lerLinhas(db, sql)) out.push_back({r[0], r[1].asString().trimmed()});
     return out;
 }
 
@@ -151,7 +139,7 @@ QString nomeSistemaRelatorio(const QString& siglaProjeto)
 
 QString empresaRelatorio(TDBFuncoesFIB& db)
 {
-    const auto linhas = consultar(db, QStringLiteral("select NM_EMPRESA from EMPRESA where HANDLE25 = :HANDLE25"),
+    const auto linhas = lerLinhas(db, QStringLiteral("select NM_EMPRESA from EMPRESA where HANDLE25 = :HANDLE25"),
                                   {{QStringLiteral("HANDLE25"), TApp::EmpresaID()}});
     return linhas.empty() ? QString() : textoCampo(linhas.front()[0]);
 }
@@ -173,7 +161,7 @@ std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFi
     if (filtro.produto) params.emplace_back(QStringLiteral("PRODUTO"), *filtro.produto);
 
     std::vector<TLinhaFaturamentoDia> out;
-    for (const Row& r : consultar(db, sql, params))
+    for (const Row& r : lerLinhas(db, sql, params))
         out.push_back({data(r[0]), textoCampo(r[1]), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4]), dinheiro(r[5])});
     return out;
 }
@@ -286,7 +274,7 @@ std::vector<TPermanencia> permanenciasDoPeriodo(TDBFuncoesFIB& db, const TPeriod
     Params params;
     periodo(params, p);
     std::vector<TPermanencia> out;
-    for (const Row& r : consultar(db,
+    for (const Row& r : lerLinhas(db,
                                   QStringLiteral("select datediff(second from a.DH_ENTRADA to a.DH_SAIDA) as PERMANENCIA, "
                                                  "a.VL_TOTAL from VORAN_MOVTO a "
                                                  "where a.DH_SAIDA >= :INICIO and a.DH_SAIDA < :FIM "
@@ -329,7 +317,7 @@ std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TF
     sql += QStringLiteral(" order by m.DH_MOVTO, m.ID, r.ID");
 
     std::vector<TLinhaLancamento> out;
-    for (const Row& r : consultar(db, sql, params))
+    for (const Row& r : lerLinhas(db, sql, params))
         out.push_back({dataHora(r[0]), textoCampo(r[1]), dinheiro(r[2]), textoCampo(r[3]), textoCampo(r[4]), textoCampo(r[5])});
     return out;
 }
@@ -359,7 +347,7 @@ std::vector<TLinhaCredenciado> credenciados(TDBFuncoesFIB& db, const TFiltroCred
     sql += QStringLiteral(" order by e.NM_ENTIDADE, c.ID");
 
     std::vector<TLinhaCredenciado> out;
-    for (const Row& r : consultar(db, sql, params))
+    for (const Row& r : lerLinhas(db, sql, params))
         out.push_back({textoCampo(r[0]), dinheiro(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
     return out;
 }
@@ -384,7 +372,7 @@ std::vector<TLinhaPagante> pagantesDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& 
     Params params;
     periodo(params, p);
     std::vector<TLinhaPagante> out;
-    for (const Row& r : consultar(db, sql, params)) out.push_back({textoCampo(r[0]), dinheiro(r[1]), dinheiro(r[2])});
+    for (const Row& r : lerLinhas(db, sql, params)) out.push_back({textoCampo(r[0]), dinheiro(r[1]), dinheiro(r[2])});
     return out;
 }
 
