@@ -13,7 +13,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 
 #include <stdexcept>
 

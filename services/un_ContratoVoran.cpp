@@ -9,8 +9,8 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_RecusaOcupado.h"
-#include "services/un_TextoCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_contrato.h"
 
@@ -84,8 +84,8 @@ std::optional<FaturamentoLido> lerFaturamento(qv::fb::Transaction& trans, std::i
     FaturamentoLido f;
     f.codContrato = l[0].asInt64();
     f.dhMovto = l[1].asDateTime();
-    f.total = l[2].isNull() ? qv::Currency() : l[2].asCurrency();
-    f.valorContrato = l[3].isNull() ? qv::Currency() : l[3].asCurrency();
+    f.total = dinheiroCampo(l[2]);
+    f.valorContrato = dinheiroCampo(l[3]);
     f.diaVenc = l[4].isNull() ? 0 : static_cast<int>(l[4].asInt64());
     f.codPessoa = textoCampo(l[5]);
     f.handlePessoa = textoCampo(l[6]);

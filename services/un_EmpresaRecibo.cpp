@@ -3,7 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/transaction.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 
 TEmpresaRecibo lerEmpresaRecibo(TDBFuncoesFIB& db, const QString& handle25)
 {

@@ -6,7 +6,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesVoran.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesFaturamento.h"
+#include "services/un_LeituraCampo.h"
 #include "services/voran_contrato.h"
 
 #include <QDateTime>
@@ -49,7 +50,7 @@ TResultadoGeracao TFaturamentoContrato::gerarPeriodo(qv::fb::Transaction* oTrans
     if (!contrato.fetch()) throw std::runtime_error("Contrato não localizado.");
     const qv::fb::Row c = contrato.currentRow();
     if (c[5].isNull() || c[5].asInteger() != kFormaPeriodo) return TResultadoGeracao::NaoPeriodo;
-    const qv::Currency valor = c[3].isNull() ? qv::Currency() : c[3].asCurrency();
+    const qv::Currency valor = dinheiroCampo(c[3]);
     if (valor <= qv::Currency()) return TResultadoGeracao::ValorZerado;
 
     qv::fb::Statement pendente(trans.get(), QStringLiteral("select first 1 ID from FAT_MOVTO where FAT_CONTRATO_ID = :C "

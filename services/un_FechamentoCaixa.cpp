@@ -4,6 +4,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace {
 
 using qv::Currency;
+using qv::dinheiroCampo;
 using Params = std::vector<std::pair<QString, qv::fb::Value>>;
 
 // Status columns are compared as "column + 0" (texts as "column || ''"): their foreign-key
@@ -57,13 +59,11 @@ std::vector<qv::fb::Row> linhas(qv::fb::Transaction& trans, const TEscopoCaixa& 
     return st.fetchAll();
 }
 
-Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
-
 // A query over the scope that answers a key and its sum, one row a key.
 std::map<std::int64_t, Currency> somasPorChave(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, const QString& sql)
 {
     std::map<std::int64_t, Currency> somas;
-    for (const auto& r : linhas(trans, escopo, sql)) somas[r[0].asInt64()] = dinheiro(r[1]);
+    for (const auto& r : linhas(trans, escopo, sql)) somas[r[0].asInt64()] = dinheiroCampo(r[1]);
     return somas;
 }
 
@@ -129,7 +129,8 @@ const QString kMovtosFaturamento = QStringLiteral(
 void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigurasFechamento& f)
 {
     const auto adicionar = [&f](const QString& tipo, const std::vector<qv::fb::Row>& rows) {
-        for (const auto& r : rows) f.faturamento.push_back({tipo, r[0].asString(), dinheiro(r[1]), dinheiro(r[2])});
+        for (const auto& r : rows)
+            f.faturamento.push_back({tipo, r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     };
     adicionar(QStringLiteral("AVULSO"),
               linhas(trans, escopo,
@@ -178,7 +179,7 @@ std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEsco
             + juncoes + QStringLiteral("join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID and i.GEN_SITUACAO_ID + 0 = 1") + filtro
             + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = e.ID order by e.NM_ENTIDADE"));
     std::vector<TPaganteFechamento> out;
-    for (const auto& r : rows) out.push_back({r[0].asString(), dinheiro(r[1]), dinheiro(r[2])});
+    for (const auto& r : rows) out.push_back({r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     return out;
 }
 
@@ -210,7 +211,7 @@ TCaixaOperadorResumo caixaDaLinha(const qv::fb::Statement& st)
     c.id = st.field(0).asInt64();
     c.abertura = st.field(1).asDateTime();
     if (!st.field(2).isNull()) c.fechamento = st.field(2).asDateTime();
-    c.vlAbertura = dinheiro(st.field(3));
+    c.vlAbertura = dinheiroCampo(st.field(3));
     if (!st.field(4).isNull()) c.vlFechamento = st.field(4).asCurrency();
     c.txAnotacao = st.field(5).asString();
     c.operador = st.field(6).asString();
@@ -314,7 +315,7 @@ TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const T
     TFigurasFechamento f;
     f.contas = rollup(trans, escopo);
     for (const auto& r : linhas(trans, escopo, QStringLiteral("select sum(co.VL_ABERTURA) from FIN_CAIXAOPERADOR co where %1"))) {
-        f.vlAbertura = dinheiro(r[0]);
+        f.vlAbertura = dinheiroCampo(r[0]);
     }
     f.formasPgto = formasPgto(trans, escopo);
     faturamento(trans, escopo, f);

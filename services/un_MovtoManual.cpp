@@ -6,7 +6,7 @@
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::voran {

@@ -2,7 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {

@@ -4,7 +4,7 @@
 #include "core/un_parametro.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_price.h"
 
@@ -41,8 +41,7 @@ std::optional<TReciboMovto> lerReciboMovto(TDBFuncoesFIB& db, const TParametros&
         r.dhEntrada = dataHora(st, "DH_ENTRADA");
         r.dhSaida = dataHora(st, "DH_SAIDA");
         r.dhLiberado = dataHora(st, "DH_LIBERADO");
-        const qv::fb::Value& total = st.fieldByName(QStringLiteral("VL_TOTAL"));
-        r.vlTotal = total.isNull() ? qv::Currency() : total.asCurrency();
+        r.vlTotal = qv::dinheiroCampo(st.fieldByName(QStringLiteral("VL_TOTAL")));
         r.deTabelaPreco = qv::textoCampo(st, "DE_TABELAPRECO");
         r.nmModelo = qv::textoCampo(st, "NM_MODELO");
         r.nmMarca = qv::textoCampo(st, "NM_MARCA");
@@ -56,8 +55,8 @@ std::optional<TReciboMovto> lerReciboMovto(TDBFuncoesFIB& db, const TParametros&
         st.setParam(QStringLiteral("M"), finMovto);
         st.open();
         while (st.fetch()) {
-            const qv::fb::Value& v = st.fieldByName(QStringLiteral("VL_BAIXA"));
-            r.pagamentos.push_back({qv::textoCampo(st, "DE_FORMA_PGTO"), v.isNull() ? qv::Currency() : v.asCurrency()});
+            r.pagamentos.push_back(
+                {qv::textoCampo(st, "DE_FORMA_PGTO"), qv::dinheiroCampo(st.fieldByName(QStringLiteral("VL_BAIXA")))});
         }
     }
     trans.commit();

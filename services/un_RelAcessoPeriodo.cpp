@@ -3,6 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/voran_price.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using qv::Currency;
+using qv::dinheiroCampo;
 
 struct Bloco {
     QString produto;        // FAT_PRODUTO alias shown
@@ -140,8 +142,6 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
     return q;
 }
 
-Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
-
 std::int64_t segundos(const QDateTime& entrada, const QDateTime& saida)
 {
     const qv::VoranStay s = qv::stayBetween(entrada, saida);
@@ -183,9 +183,9 @@ std::vector<TLinhaAcesso> TRelAcessoPeriodo::linhas(const TFiltroAcessoPeriodo& 
         l.dePlaca = r[2].asString();
         l.dhEntrada = r[3].asDateTime();
         if (!r[4].isNull()) l.dhSaida = r[4].asDateTime();
-        l.vlCp = dinheiro(r[5]);
-        l.vlAvulso = dinheiro(r[6]);
-        l.vlTotal = dinheiro(r[7]);
+        l.vlCp = dinheiroCampo(r[5]);
+        l.vlAvulso = dinheiroCampo(r[6]);
+        l.vlTotal = dinheiroCampo(r[7]);
         l.tmPermanencia = textoPermanencia(l.dhEntrada, l.dhSaida);
         out.push_back(std::move(l));
     }

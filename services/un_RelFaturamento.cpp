@@ -3,6 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 #include <QDateTime>
@@ -10,10 +11,9 @@
 namespace {
 
 using qv::Currency;
+using qv::dinheiroCampo;
 
 const QString kMovtoFechado = QStringLiteral("i000000000000000000000004");
-
-Currency dinheiro(const qv::fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
 // The period as [first day, day after the last) and the operator, as parameters.
 qv::fb::Params parametros(const TFiltroPeriodoCaixa& f, bool comProduto = false)
@@ -89,19 +89,19 @@ TDemonstrativoCaixa TRelFaturamento::demonstrativo(const TFiltroPeriodoCaixa& f)
         + noPeriodo(QStringLiteral("v.DH_SAIDA")) + doOperador(f, QStringLiteral("v.FIN_CAIXAOPERADOR_ID"))
         + QStringLiteral(") x group by x.TIPO, x.NM_PRODUTO order by x.TIPO, x.NM_PRODUTO");
     for (const auto& r : consultar(*trans, sql, parametros(f)))
-        d.faturamento.push_back({r[0].asString(), r[1].asString(), dinheiro(r[2]), dinheiro(r[3])});
+        d.faturamento.push_back({r[0].asString(), r[1].asString(), dinheiroCampo(r[2]), dinheiroCampo(r[3])});
 
     const QString avulso = QStringLiteral("select sum(coalesce(i.VL_ITEM, 0) * coalesce(i.QT_ITEM, 0)) from FAT_MOVTO fm "
                                           "join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID where ")
         + noPeriodo(QStringLiteral("fm.DH_MOVTO")) + pagoEmCaixa(f);
-    for (const auto& r : consultar(*trans, avulso, parametros(f))) d.totalFatAvulso = dinheiro(r[0]);
+    for (const auto& r : consultar(*trans, avulso, parametros(f))) d.totalFatAvulso = dinheiroCampo(r[0]);
     // Each movement once, reached through its key from the period's receivables.
     const QString pos = QStringLiteral("select sum(coalesce(v.VL_CP, 0)) from (select distinct r.FK_MOVTO from VORAN_CONVENIORECEBER r "
                                        "where ")
         + noPeriodo(QStringLiteral("r.DH_LANC"))
         + QStringLiteral(") x join VORAN_MOVTO v on v.HANDLE25 = x.FK_MOVTO where v.FK_SITUACAO = '") + kMovtoFechado
         + QStringLiteral("' and v.VL_CP > 0") + doOperador(f, QStringLiteral("v.FIN_CAIXAOPERADOR_ID"));
-    for (const auto& r : consultar(*trans, pos, parametros(f))) d.totalFatPos = dinheiro(r[0]);
+    for (const auto& r : consultar(*trans, pos, parametros(f))) d.totalFatPos = dinheiroCampo(r[0]);
     return d;
 }
 
@@ -143,6 +143,6 @@ std::vector<TLinhaFaturamentoMes> TRelFaturamento::faturamentoMes(const TFiltroP
     const auto trans = qv::novaTransacaoLeitura(m_db);
     std::vector<TLinhaFaturamentoMes> out;
     for (const auto& r : consultar(*trans, sql, parametros(f, true)))
-        out.push_back({r[0].asDate(), r[1].asString(), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4])});
+        out.push_back({r[0].asDate(), r[1].asString(), dinheiroCampo(r[2]), dinheiroCampo(r[3]), dinheiroCampo(r[4])});
     return out;
 }

@@ -6,7 +6,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 #include "services/un_XLSExport.h"
 
@@ -28,7 +28,6 @@ std::vector<TOpcaoFiltro> opcoes(TDBFuncoesFIB& db, const QString& sql)
     return out;
 }
 
-Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 QDateTime dataHora(const Value& v) { return v.isNull() ? QDateTime() : v.asDateTime(); }
 QDate data(const Value& v) { return v.isNull() ? QDate() : v.asDate(); }
 
@@ -162,7 +161,8 @@ std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFi
 
     std::vector<TLinhaFaturamentoDia> out;
     for (const Row& r : lerLinhas(db, sql, params))
-        out.push_back({data(r[0]), textoCampo(r[1]), dinheiro(r[2]), dinheiro(r[3]), dinheiro(r[4]), dinheiro(r[5])});
+        out.push_back({data(r[0]), textoCampo(r[1]), dinheiroCampo(r[2]), dinheiroCampo(r[3]), dinheiroCampo(r[4]),
+                       dinheiroCampo(r[5])});
     return out;
 }
 
@@ -280,7 +280,7 @@ std::vector<TPermanencia> permanenciasDoPeriodo(TDBFuncoesFIB& db, const TPeriod
                                                  "where a.DH_SAIDA >= :INICIO and a.DH_SAIDA < :FIM "
                                                  "and a.FK_CONTRATO_VEICULO is null order by 1"),
                                   params))
-        out.push_back({r[0].asInt64(), dinheiro(r[1])});
+        out.push_back({r[0].asInt64(), dinheiroCampo(r[1])});
     return out;
 }
 
@@ -318,7 +318,8 @@ std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TF
 
     std::vector<TLinhaLancamento> out;
     for (const Row& r : lerLinhas(db, sql, params))
-        out.push_back({dataHora(r[0]), textoCampo(r[1]), dinheiro(r[2]), textoCampo(r[3]), textoCampo(r[4]), textoCampo(r[5])});
+        out.push_back({dataHora(r[0]), textoCampo(r[1]), dinheiroCampo(r[2]), textoCampo(r[3]), textoCampo(r[4]),
+                       textoCampo(r[5])});
     return out;
 }
 
@@ -348,7 +349,8 @@ std::vector<TLinhaCredenciado> credenciados(TDBFuncoesFIB& db, const TFiltroCred
 
     std::vector<TLinhaCredenciado> out;
     for (const Row& r : lerLinhas(db, sql, params))
-        out.push_back({textoCampo(r[0]), dinheiro(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
+        out.push_back(
+            {textoCampo(r[0]), dinheiroCampo(r[1]), dataHora(r[2]), data(r[3]), data(r[4]), r[5], dataHora(r[6])});
     return out;
 }
 
@@ -372,7 +374,8 @@ std::vector<TLinhaPagante> pagantesDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& 
     Params params;
     periodo(params, p);
     std::vector<TLinhaPagante> out;
-    for (const Row& r : lerLinhas(db, sql, params)) out.push_back({textoCampo(r[0]), dinheiro(r[1]), dinheiro(r[2])});
+    for (const Row& r : lerLinhas(db, sql, params))
+        out.push_back({textoCampo(r[0]), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FuncoesVoran.h"
-#include "services/un_TextoCampo.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
 
 namespace qv::terminal {

@@ -1,6 +1,8 @@
 #pragma once
-// The text of a column as the services use it: trimmed, and empty for null.
+// A column's value as the services read it: text trimmed, and null as an empty text or as
+// zero money.
 
+#include "platform/currency/currency.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/value.h"
 
@@ -15,5 +17,7 @@ inline QString textoCampo(const fb::Statement& st, const char* campo)
 {
     return textoCampo(st.fieldByName(QLatin1String(campo)));
 }
+
+inline Currency dinheiroCampo(const fb::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
 }  // namespace qv
