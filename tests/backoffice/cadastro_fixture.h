@@ -9,57 +9,16 @@
 #include "core/un_parametro.h"
 #include "core/un_password_hash.h"
 #include "platform/ui/msgbox.h"
+#include "tests/support/instalacao_teste.h"
 #include "tests/support/schema_model.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace qv::test {
-
-// A throw-away installation for the utility object (base folder, "CONFIG.INI", a private
-// registry file), PATH restored afterwards.
-class InstalacaoTeste {
-public:
-    InstalacaoTeste() : m_path(qgetenv("PATH"))
-    {
-        const QString base = m_pasta.path() + QStringLiteral("/base");
-        QDir().mkpath(base + QStringLiteral("/BIN"));
-        QDir().mkpath(base + QStringLiteral("/CONF"));
-        escrever(base + QStringLiteral("/BIN/path.ini"), "[APLICATION]\r\nFULLPATHTAVEK=" + base.toUtf8() + "\r\n");
-        escrever(base + QStringLiteral("/CONF/CONFIG.INI"), {});
-        qputenv("QUADRIVO_REGISTRY", QFile::encodeName(m_pasta.path() + QStringLiteral("/registry.ini")));
-        m_funcoes = std::make_unique<TFuncoes>(qv::AppIdentity{QStringLiteral("RQ57"), QStringLiteral("Quadrivo"),
-                                                               base + QStringLiteral("/BIN")});
-    }
-    ~InstalacaoTeste()
-    {
-        qputenv("PATH", m_path);
-        qunsetenv("QUADRIVO_REGISTRY");
-    }
-    TFuncoes& funcoes() { return *m_funcoes; }
-    // Writes a "CONFIG.INI" setting.
-    void definir(const QString& secao, const QString& chave, const QString& valor)
-    {
-        m_funcoes->setINIParam(m_funcoes->getFileNameConfApplication(), secao, chave, valor);
-    }
-
-private:
-    static void escrever(const QString& caminho, const QByteArray& bytes)
-    {
-        QFile f(caminho);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-    }
-
-    QTemporaryDir m_pasta;
-    QByteArray m_path;
-    std::unique_ptr<TFuncoes> m_funcoes;
-};
 
 class CadastroTest : public ::testing::Test {
 protected:
@@ -147,7 +106,7 @@ protected:
     BancoComSchema base;
     TQVFSecSistema seg{banco().db()};
     QString idLogado;
-    InstalacaoTeste instalacao;
+    InstalacaoTeste instalacao{QStringLiteral("/base")};
     TParametros parametros{banco().db(), instalacao.funcoes()};
     TAmbienteCadastro ambiente{banco().db(), seg, QStringLiteral("Sistema para Gestão de Estacionamento"),
                                [this] { return idLogado; }, &parametros};

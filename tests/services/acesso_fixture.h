@@ -13,13 +13,12 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 #include "services/un_FuncoesAcesso.h"
+#include "tests/support/instalacao_teste.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/schema_model.h"
 #include "tests/support/test_database.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -57,25 +56,6 @@ struct Pessoa {
 // folder, an empty CONFIG.INI and a private registry file.
 class InstalacaoTest : public ::testing::Test {
 protected:
-    InstalacaoTest()
-    {
-        const QString base = m_instalacao.path();
-        QDir().mkpath(base + QStringLiteral("/BIN"));
-        QDir().mkpath(base + QStringLiteral("/CONF"));
-        escrever(base + QStringLiteral("/BIN/path.ini"), "[APLICATION]\r\nFULLPATHTAVEK=" + base.toUtf8() + "\r\n");
-        escrever(base + QStringLiteral("/CONF/CONFIG.INI"), QByteArray());
-        m_pathSalvo = qgetenv("PATH");
-        qputenv("QUADRIVO_REGISTRY", QFile::encodeName(base + QStringLiteral("/registry.ini")));
-        funcoes.emplace(
-            qv::AppIdentity{QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), base + QStringLiteral("/BIN")});
-    }
-
-    ~InstalacaoTest() override
-    {
-        qputenv("PATH", m_pathSalvo);
-        qunsetenv("QUADRIVO_REGISTRY");
-    }
-
     // Writes a "CONFIG.INI" setting.
     void setIni(const char* secao, const char* chave, const QString& valor)
     {
@@ -99,18 +79,11 @@ protected:
         return helper;
     }
 
-    std::optional<TFuncoes> funcoes;
-
 private:
-    static void escrever(const QString& caminho, const QByteArray& conteudo)
-    {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
-        f.write(conteudo);
-    }
+    InstalacaoTeste m_instalacao;
 
-    QTemporaryDir m_instalacao;
-    QByteArray m_pathSalvo;
+protected:
+    TFuncoes* const funcoes = &m_instalacao.funcoes();
 };
 
 class AcessoTest : public InstalacaoTest {

@@ -4,9 +4,6 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace qv::test {
 
 // ScriptedCaixaPrompts ----------------------------------------------------------------------
@@ -47,29 +44,7 @@ BillingTest::BillingTest()
     : helper([](const QString&) {}, [] { return QStringLiteral("100000000000000"); })
 {
     helper.setDatabase(std::shared_ptr<qv::fb::Database>(banco.attachAnother()));
-
-    // An installation of its own: the program in <tmp>/BIN, "path.ini" naming <tmp> as the
-    // base folder, an empty CONFIG.INI, and a private registry file.
-    const QString base = instalacao.path();
-    QDir().mkpath(base + QStringLiteral("/BIN"));
-    QDir().mkpath(base + QStringLiteral("/CONF"));
-    QFile pathIni(base + QStringLiteral("/BIN/path.ini"));
-    pathIni.open(QIODevice::WriteOnly);
-    pathIni.write("[APLICATION]\r\nFULLPATHTAVEK=" + base.toUtf8() + "\r\n");
-    pathIni.close();
-    QFile config(base + QStringLiteral("/CONF/CONFIG.INI"));
-    config.open(QIODevice::WriteOnly);
-    config.close();
-    pathSalvo = qgetenv("PATH");
-    qputenv("QUADRIVO_REGISTRY", QFile::encodeName(base + QStringLiteral("/registry.ini")));
-    funcoes.emplace(qv::AppIdentity{QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), base + QStringLiteral("/BIN")});
     parametros.emplace(helper, *funcoes);
-}
-
-BillingTest::~BillingTest()
-{
-    qputenv("PATH", pathSalvo);
-    qunsetenv("QUADRIVO_REGISTRY");
 }
 
 qv::fb::Value BillingTest::valor(const QString& sql, const Params& params)

@@ -10,11 +10,11 @@
 #include "platform/fb/value.h"
 #include "services/cash_prompts.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/instalacao_teste.h"
 #include "tests/support/schema_model.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,6 @@ protected:
     using Params = qv::fb::Params;
 
     BillingTest();
-    ~BillingTest() override;
 
     // Reads and writes of the test itself, each in a transaction of its own.
     qv::fb::Value valor(const QString& sql, const Params& params = {});
@@ -81,9 +80,8 @@ protected:
 
     BancoComSchema banco;
     TDBFuncoesFIB helper;
-    QTemporaryDir instalacao;
-    QByteArray pathSalvo;
-    std::optional<TFuncoes> funcoes;
+    InstalacaoTeste instalacao;
+    TFuncoes* const funcoes = &instalacao.funcoes();
     std::optional<TParametros> parametros;
     ScriptedCaixaPrompts prompts;
 };

@@ -74,7 +74,7 @@ protected:
             fkUf = uf[0][0].asString();
             sigla = uf[0][1].asString().trimmed();
         }
-        pasta = instalacao.path() + QStringLiteral("/DADOS");
+        pasta = instalacao.pasta() + QStringLiteral("/DADOS");
     }
 
     // Plain members: a vector of rows holding database values trips a false uninitialised
