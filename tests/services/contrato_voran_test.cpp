@@ -1,5 +1,6 @@
 #include "core/un_parametro.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/statement.h"
 #include "services/un_ContratoVoran.h"
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFaturamento.h"
@@ -303,6 +304,25 @@ TEST_F(ContratoVoranTest, ValidityAndCardBlockNeedTheirRights)
     EXPECT_EQ(operacoes().bloquearCartao(link, false), QString());
     EXPECT_EQ(situacoes(), QStringLiteral("1|I000000000000000000000001"));
     EXPECT_EQ(operacoes().bloquearCartao(link + 1000, true), kMsgCartaoNaoLocalizado);
+}
+
+// A credential another station holds is refused with the busy message once the lock wait
+// ends, and keeps its validity.
+TEST_F(ContratoVoranTest, ACredentialHeldElsewhereIsRefusedAsBusyAndKeepsItsValidity)
+{
+    const std::int64_t contrato = novoContrato(3, QDate(2026, 1, 10), 10, 10000);
+    const std::int64_t cred = credenciado(contrato);
+    auto outro = novoHelper();
+    qv::fb::Transaction segurando(*outro->getDatabase());
+    qv::fb::Statement segura(segurando, QStringLiteral("update ACS_CREDENCIADO set DT_VALIDADE = DT_VALIDADE where ID = :ID"));
+    segura.setParam(QStringLiteral("ID"), cred);
+    segura.execute();
+
+    EXPECT_EQ(operacoes().definirValidade(cred, QDate(2026, 5, 1)),
+              QStringLiteral("O contrato está sendo alterado em outro terminal. Tente novamente."));
+    segurando.rollback();
+    EXPECT_TRUE(valor(QStringLiteral("select DT_VALIDADE from ACS_CREDENCIADO where ID = :ID"), {{QStringLiteral("ID"), cred}})
+                    .isNull());
 }
 
 TEST_F(ContratoVoranTest, ACardIsLinkedOnlyWhenActiveAndFree)

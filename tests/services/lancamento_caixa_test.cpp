@@ -1,3 +1,5 @@
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "services/un_CaixaOperador.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
@@ -242,6 +244,26 @@ TEST_F(LancamentoCaixaTest, TwoAttachmentsSettlingOneEntryOneWins)
                       .asInt64(),
                   1);
     }
+}
+
+// An entry another station holds is refused with the busy message once the lock wait ends,
+// and nothing of the change is left.
+TEST_F(LancamentoCaixaTest, AnEntryHeldElsewhereIsRefusedAsBusyAndKeepsItsRows)
+{
+    const std::int64_t movto = novaEntrada(caixa);
+    ASSERT_TRUE(lancamento.incluirRateio(movto, 6, c(2500)).erro.isEmpty());
+    const auto antes = estado(movto);
+    auto outro = novoHelper();
+    qv::fb::Transaction segurando(*outro->getDatabase());
+    qv::fb::Statement segura(segurando, QStringLiteral("update FIN_MOVTO set VL_MOVTO = VL_MOVTO where ID = :ID"));
+    segura.setParam(QStringLiteral("ID"), movto);
+    segura.execute();
+
+    const TLancamentoCaixa::TRateioIncluido incluido = lancamento.incluirRateio(movto, 6, c(100));
+    EXPECT_EQ(incluido.erro, QStringLiteral("O lançamento está sendo alterado em outro terminal. Tente novamente."));
+    EXPECT_EQ(incluido.id, 0);
+    segurando.rollback();
+    EXPECT_EQ(estado(movto), antes);
 }
 
 TEST_F(LancamentoCaixaTest, AnOperatorHasOneOpenRegisterAtATime)
