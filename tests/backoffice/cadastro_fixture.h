@@ -11,6 +11,7 @@
 #include "platform/ui/msgbox.h"
 #include "tests/support/instalacao_teste.h"
 #include "tests/support/schema_model.h"
+#include "tests/support/textos_mostrados.h"
 
 #include <QStringList>
 
@@ -96,12 +97,7 @@ protected:
         seg.addFuncaoPerfil(perfil, seg.getIDFuncaoTela(idTela, funcao), TQVFSecSistema::kSituacaoLiberado);
     }
 
-    QStringList textos() const
-    {
-        QStringList lista;
-        for (const auto& r : presenter->shown()) lista.append(r.text);
-        return lista;
-    }
+    QStringList textos() const { return textosMostrados(*presenter); }
 
     BancoComSchema base;
     TQVFSecSistema seg{banco().db()};

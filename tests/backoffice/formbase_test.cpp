@@ -5,6 +5,7 @@
 #include "backoffice/fm_FormBase.h"
 #include "backoffice/fm_FormBasicoBotoes.h"
 #include "tests/core/seguranca_fixture.h"
+#include "tests/support/textos_mostrados.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
@@ -16,14 +17,9 @@
 
 namespace {
 
-const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento");
+using qv::test::textosMostrados;
 
-QStringList textos(const qv::ui::ScriptedPresenter& presenter)
-{
-    QStringList lista;
-    for (const auto& request : presenter.shown()) lista.append(request.text);
-    return lista;
-}
+const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento");
 
 // A screen as the concrete forms set themselves up.
 class TelaDeTeste : public Tfrm_FormBase {
@@ -95,7 +91,7 @@ TEST_F(FormBaseTest, RightsTestWhenShown)
         janela.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(janela.isVisible(), caso.fica);
-        EXPECT_EQ(textos(*presenter), caso.mensagens);
+        EXPECT_EQ(textosMostrados(*presenter), caso.mensagens);
     }
 }
 
@@ -122,7 +118,7 @@ TEST_F(FormBaseTest, EscClosesThroughTheCloseQuestion)
         QTest::keyClick(&janela, Qt::Key_Escape);
         QCoreApplication::processEvents();
         EXPECT_EQ(janela.isVisible(), caso.fica);
-        EXPECT_EQ(textos(*presenter),
+        EXPECT_EQ(textosMostrados(*presenter),
                   caso.pergunta ? QStringList{Tfrm_FormBase::kMsgFecharFormulario} : QStringList{});
     }
 }

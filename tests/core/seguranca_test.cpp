@@ -3,6 +3,7 @@
 #include "platform/fb/error.h"
 #include "platform/ui/msgbox.h"
 #include "tests/core/seguranca_fixture.h"
+#include "tests/support/textos_mostrados.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,19 +15,13 @@
 namespace {
 
 using qv::test::SegurancaDatabase;
+using qv::test::textosMostrados;
 
 constexpr std::int64_t kCaixa = 1;
 constexpr std::int64_t kADM = 2;
 const QString kGrupoDeTeste =
     QStringLiteral("insert into SEG_TELA_GRUPO_FUNCAO (ID, NM_GRUPO, NM_SIGLA_GRUPO) values (1, 'Geral', 'GR_T')");
 const QString kSemSistema = QStringLiteral("Usuário sem permissão de acesso ao sistema");
-
-QStringList textos(const qv::ui::ScriptedPresenter& presenter)
-{
-    QStringList lista;
-    for (const auto& request : presenter.shown()) lista.append(request.text);
-    return lista;
-}
 
 class SegurancaTest : public ::testing::Test {
 protected:
@@ -83,7 +78,7 @@ TEST_F(SegurancaTest, LoginCases)
         EXPECT_EQ(seg.UsuarioID(), caso.logadoComo);
         EXPECT_EQ(seg.UsuarioNome(), caso.nomeLogado);
         EXPECT_EQ(seg.PerfilID(), caso.logadoComo != 0 ? 1 : 0);
-        EXPECT_EQ(textos(*presenter), caso.avisoSemSistema ? QStringList{kSemSistema} : QStringList{});
+        EXPECT_EQ(textosMostrados(*presenter), caso.avisoSemSistema ? QStringList{kSemSistema} : QStringList{});
     }
     EXPECT_TRUE(logLines.isEmpty()) << logLines.join('\n').toStdString();
 }

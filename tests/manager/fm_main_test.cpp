@@ -6,6 +6,7 @@
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/telas.h"
+#include "tests/support/textos_mostrados.h"
 #include "tests/support/widget_app.h"
 
 #include <QAction>
@@ -41,12 +42,7 @@ protected:
         return *janela;
     }
 
-    QStringList textos() const
-    {
-        QStringList lista;
-        for (const auto& r : presenter->shown()) lista.append(r.text);
-        return lista;
-    }
+    QStringList textos() const { return qv::test::textosMostrados(*presenter); }
 
     // Every entry that can be chosen, as "A > B > C", in menu order.
     static void visiveis(const QList<QAction*>& acoes, const QString& prefixo, QStringList& saida)

@@ -14,6 +14,7 @@
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/receptor_tcp.h"
 #include "tests/support/telas.h"
+#include "tests/support/textos_mostrados.h"
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
@@ -179,12 +180,7 @@ public:
         return valor(QStringLiteral("select %1 from VORAN_MOVTO where HANDLE25 = :H").arg(QLatin1String(coluna)),
                      {{QStringLiteral("H"), handle}});
     }
-    QStringList textosMostrados()
-    {
-        QStringList t;
-        for (const auto& r : presenter->shown()) t << r.text;
-        return t;
-    }
+    QStringList textosMostrados() { return qv::test::textosMostrados(*presenter); }
 
     qv::test::ReceptorTcp gate;
     std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();

@@ -5,6 +5,7 @@
 #include "terminal/fm_sobre.h"
 #include "tests/core/seguranca_fixture.h"
 #include "tests/support/telas.h"
+#include "tests/support/textos_mostrados.h"
 #include "tests/support/widget_app.h"
 
 #include <QFile>
@@ -25,16 +26,10 @@
 namespace {
 
 using qv::test::filho;
+using qv::test::textosMostrados;
 
 const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento");
 const QString kSemSistema = QStringLiteral("Usuário sem permissão de acesso ao sistema");
-
-QStringList textos(const qv::ui::ScriptedPresenter& presenter)
-{
-    QStringList lista;
-    for (const auto& request : presenter.shown()) lista.append(request.text);
-    return lista;
-}
 
 // Runs `passo` once the modal loop that follows has started; dropped with the window.
 void quandoAberto(QObject& janela, const std::function<void()>& passo)
@@ -102,7 +97,7 @@ TEST_F(LoginTest, DialogDrivenByItsKeys)
         QCoreApplication::processEvents();
         EXPECT_EQ(!login.isVisible(), caso.fechou);
         EXPECT_EQ(seg.logado(), caso.logado);
-        EXPECT_EQ(textos(*presenter), caso.mensagens);
+        EXPECT_EQ(textosMostrados(*presenter), caso.mensagens);
         if (!caso.fechou) {
             EXPECT_EQ(login.focusWidget(), usuario);
         }
@@ -189,7 +184,7 @@ TEST_F(LoginTest, AutomaticLoginFromThePrivateFileOnly)
         if (caso.dialogo) {
             EXPECT_TRUE(comLogo);
         }
-        EXPECT_EQ(textos(*presenter), caso.mensagens);
+        EXPECT_EQ(textosMostrados(*presenter), caso.mensagens);
         for (const QString& linha : log) EXPECT_FALSE(linha.contains(QStringLiteral("segredo")));
     }
 }
