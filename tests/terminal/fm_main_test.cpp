@@ -19,11 +19,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
 namespace {
@@ -79,39 +74,6 @@ public:
     QStringList recibos;
     int limpezas = 0;
     bool avisar = false;
-};
-
-// The equipment service's command port on loopback: what each connection sent.
-class PortaComando {
-public:
-    PortaComando()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        porta = ntohs(a.sin_port);
-    }
-    ~PortaComando() { ::close(m_fd); }
-    // The next connection's bytes.
-    QByteArray receber()
-    {
-        const int c = ::accept(m_fd, nullptr, nullptr);
-        QByteArray r;
-        char buf[64];
-        ssize_t n;
-        while ((n = ::read(c, buf, sizeof buf)) > 0) r.append(buf, n);
-        ::close(c);
-        return r;
-    }
-    quint16 porta = 0;
-
-private:
-    int m_fd = -1;
 };
 
 class FrmMainTest : public qv::test::AcessoTest {
@@ -258,10 +220,10 @@ TEST_F(FrmMainTest, FailedLoginClosesTheWindow)
 TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExit)
 {
     abrirCaixa();
-    PortaComando gate;
+    qv::test::ReceptorTcp gate;
     setIni("SVRACESSO", "ACESSA", "TRUE");
     setIni("SVRACESSO", "HOST", "127.0.0.1");
-    setIni("SVRACESSO", "PORTA", QString::number(gate.porta));
+    setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
     setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
     Tfrm_main& j = abrir();
     const QString placa = novaPlaca();
@@ -289,7 +251,7 @@ TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExi
     const QByteArray numero = QByteArray::number(handle.mid(17).toLongLong());
     EXPECT_TRUE(trabalhos[0].contains("Cupom Nr: " + numero)) << trabalhos[0].toStdString();
     EXPECT_TRUE(trabalhos[0].contains("Placa: " + placa.toLatin1()));
-    EXPECT_EQ(gate.receber(), QByteArray("ACS-LIBERAR"));
+    EXPECT_EQ(gate.recebido(0), QByteArray("ACS-LIBERAR"));
 
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     EXPECT_EQ(status(), Tfrm_main::kMsgCaixaLivre);
