@@ -9,6 +9,7 @@
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
+#include "services/un_LeituraCampo.h"
 #include "services/un_MovtoManual.h"
 #include "services/un_ReciboMovto.h"
 #include "services/voran_price.h"
@@ -201,7 +202,7 @@ void Tfrm_cad_voran_movto::depoisMudarRegistro()
 {
     if (btnBaixar) {  // built: the bands follow the row's price table
         const Value categoria = registro().valor(QStringLiteral("FK_CATEGORIA"));
-        const QString cod = categoria.isNull() ? QString() : categoria.asString().trimmed();
+        const QString cod = qv::textoCampo(categoria);
         if (cod != FCategoriaFaixas) reabrirFaixas(cod);
     }
     Tfrm_CadastroSimples::depoisMudarRegistro();
@@ -276,7 +277,7 @@ bool Tfrm_cad_voran_movto::sairSaida()
 void Tfrm_cad_voran_movto::escolherTabela()
 {
     const Value escolhida = FCampos.chaveEscolhida(kCbxTabela);
-    reabrirFaixas(escolhida.isNull() ? QString() : escolhida.asString().trimmed());
+    reabrirFaixas(qv::textoCampo(escolhida));
     if (registro().emEdicao()) registro().definirValor(QStringLiteral("FK_TABPRECOHORARIO"), Value());
 }
 

@@ -5,6 +5,7 @@
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "services/un_LeituraCampo.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -32,7 +33,7 @@ std::vector<Conta> lerContas(TDBFuncoesFIB& db)
     st.open();
     std::vector<Conta> contas;
     while (st.fetch()) {
-        contas.push_back({st.field(0).asString().trimmed(), st.field(1).isNull() ? QString() : st.field(1).asString().trimmed(),
+        contas.push_back({st.field(0).asString().trimmed(), qv::textoCampo(st.field(1)),
                           st.field(2).asString().trimmed(), st.field(3).asString().trimmed()});
     }
     return contas;

@@ -3,6 +3,7 @@
 #include "core/un_funcoes.h"
 #include "manager/linha_campo.h"
 #include "platform/error/error_text.h"
+#include "services/un_LeituraCampo.h"
 
 #include <QFormLayout>
 #include <QTabWidget>
@@ -58,7 +59,7 @@ QString Tfrm_QVP_cad_equipamento::classeDoModeloEscolhido(QString* nmClass) cons
     QString classe;
     if (modelos && modelos->hasField(QStringLiteral("NM_CLASS"))) {
         const qv::fb::Value v = modelos->fieldByName(QStringLiteral("NM_CLASS"));
-        classe = v.isNull() ? QString() : v.asString().trimmed();
+        classe = qv::textoCampo(v);
     }
     if (nmClass) *nmClass = classe;
     return classeFrameDoModelo(classe, id.isNull() ? 0 : id.asInt64());

@@ -18,6 +18,7 @@
 #include "services/un_FuncoesAcesso.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_ImpressaoRecibos.h"
+#include "services/un_LeituraCampo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,8 +43,6 @@ using namespace qv::terminal;
 namespace {
 
 const QString kEmpresaPadrao = QStringLiteral("i000000000000000000000001");
-
-QString textoDe(const qv::fb::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
 QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto = {})
 {
@@ -543,8 +542,8 @@ void Tfrm_main::carregarTabelasPreco()
     ds->open();
     m_tabelasPreco.clear();
     for (ds->first(); !ds->eof(); ds->next())
-        m_tabelasPreco.push_back({textoDe(ds->fieldByName(QStringLiteral("HANDLE25"))),
-                                  textoDe(ds->fieldByName(QStringLiteral("DE_TABELAPRECO"))),
+        m_tabelasPreco.push_back({qv::textoCampo(ds->fieldByName(QStringLiteral("HANDLE25"))),
+                                  qv::textoCampo(ds->fieldByName(QStringLiteral("DE_TABELAPRECO"))),
                                   static_cast<int>(ds->fieldByName(QStringLiteral("NU_VIASTICKETENTRADA")).asInt64())});
     ds->transaction().commit();
     cxLkpCmbTabelaPreco->clear();
@@ -564,7 +563,7 @@ void Tfrm_main::carregarModelosCores()
         ds->open();
         cxLkpCorVeiculo->addItem(QString());
         for (ds->first(); !ds->eof(); ds->next())
-            cxLkpCorVeiculo->addItem(textoDe(ds->fieldByName(QStringLiteral("NM_COR"))),
+            cxLkpCorVeiculo->addItem(qv::textoCampo(ds->fieldByName(QStringLiteral("NM_COR"))),
                                      QVariant::fromValue<qlonglong>(ds->fieldByName(QStringLiteral("ID")).asInt64()));
         ds->transaction().commit();
     }
@@ -574,11 +573,11 @@ void Tfrm_main::carregarModelosCores()
         ds->open();
         cxLkpModeloVeiculo->addItem(QString());
         for (ds->first(); !ds->eof(); ds->next()) {
-            cxLkpModeloVeiculo->addItem(textoDe(ds->fieldByName(QStringLiteral("NM_MODELO"))),
+            cxLkpModeloVeiculo->addItem(qv::textoCampo(ds->fieldByName(QStringLiteral("NM_MODELO"))),
                                         QVariant::fromValue<qlonglong>(ds->fieldByName(QStringLiteral("ID")).asInt64()));
             const int i = cxLkpModeloVeiculo->count() - 1;
-            cxLkpModeloVeiculo->setItemData(i, textoDe(ds->fieldByName(QStringLiteral("GEN_MARCA_ID"))), Qt::UserRole + 1);
-            cxLkpModeloVeiculo->setItemData(i, textoDe(ds->fieldByName(QStringLiteral("NM_MARCA"))), Qt::UserRole + 2);
+            cxLkpModeloVeiculo->setItemData(i, qv::textoCampo(ds->fieldByName(QStringLiteral("GEN_MARCA_ID"))), Qt::UserRole + 1);
+            cxLkpModeloVeiculo->setItemData(i, qv::textoCampo(ds->fieldByName(QStringLiteral("NM_MARCA"))), Qt::UserRole + 2);
         }
         ds->transaction().commit();
     }
