@@ -103,6 +103,12 @@ public:
                                 "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), :G, current_timestamp, 0, 1, 1)"),
                  {{QStringLiteral("G"), geral}});
     }
+    // The card reader of the terminal switched on.
+    void usarLeitora()
+    {
+        setIni("SMARTCARD", "USASMARTCARD", "TRUE");
+        setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    }
     static void fecharCaixas()
     {
         executar(QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp where DH_FECHAMENTO is null"));
@@ -347,8 +353,7 @@ TEST_F(FrmMainTest, MonthlyCustomerEntersAtOnceUnlessRefused)
 TEST_F(FrmMainTest, EscFromEachState)
 {
     abrirCaixa();
-    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
-    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    usarLeitora();
     struct Caso {
         const char* nome;
         std::function<void(FrmMainTest&)> preparar;
@@ -413,8 +418,7 @@ TEST_F(FrmMainTest, ResetTimerWaitsForAnOperationUnderWay)
 TEST_F(FrmMainTest, CardEventsDuringAQuestionAreIgnored)
 {
     abrirCaixa();
-    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
-    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    usarLeitora();
     Tfrm_main& j = abrir();
     const QString cartao = novoNumero();
     const QString movto = novoMovto(cartao, agoraNoServidor(), std::nullopt, std::nullopt);
@@ -436,8 +440,7 @@ TEST_F(FrmMainTest, CardEventsDuringAQuestionAreIgnored)
 TEST_F(FrmMainTest, CardWithoutStayEntersAndCardInsideGoesToTheExit)
 {
     abrirCaixa();
-    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
-    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    usarLeitora();
     Tfrm_main& j = abrir();
     const QString cartao = novoNumero();
     leitora->colocar(cartao);
@@ -459,8 +462,7 @@ TEST_F(FrmMainTest, CardWithoutStayEntersAndCardInsideGoesToTheExit)
 TEST_F(FrmMainTest, PrintFailureAfterTheCommitLeavesOneEntry)
 {
     abrirCaixa();
-    setIni("SMARTCARD", "USASMARTCARD", "TRUE");
-    setIni("SMARTCARD", "SMARTCARDMODELO", "PUA310V0");
+    usarLeitora();
     Tfrm_main& j = abrir();
     impressora.falharNoTrabalho(0);
     const QString cartao = novoNumero();
