@@ -29,10 +29,7 @@ protected:
     static void SetUpTestSuite()
     {
         AcessoTest::SetUpTestSuite();
-        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
-                                "values (:H, 'PK_TABELAPRECOROTATIVO', :T) matching (NM_PARAMETROSIS)"),
-                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
-                  {QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
+        usarTabelaRotativaPadrao();
     }
 
     // The decisions of one controller over the helper given, as a driver's thread holds them.

@@ -117,11 +117,7 @@ protected:
     {
         qv::test::ensureCoreApplication();
         AcessoTest::SetUpTestSuite();
-        // Casual entries go to the default price table.
-        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
-                                "values (:H, 'PK_TABELAPRECOROTATIVO', :T) matching (NM_PARAMETROSIS)"),
-                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
-                  {QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
+        usarTabelaRotativaPadrao();
     }
 
     Henry8XDriverTest()

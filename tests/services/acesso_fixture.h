@@ -13,6 +13,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 #include "services/un_FuncoesAcesso.h"
+#include "services/un_FuncoesVoran.h"
 #include "tests/support/instalacao_teste.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/schema_model.h"
@@ -132,6 +133,14 @@ protected:
     static std::int64_t gerar(const char* generator)
     {
         return valor(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator))).asInt64();
+    }
+    // Casual entries go to the default price table.
+    static void usarTabelaRotativaPadrao()
+    {
+        executar(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
+                                "values (:H, 'PK_TABELAPRECOROTATIVO', :T) matching (NM_PARAMETROSIS)"),
+                 {{QStringLiteral("H"), db().getGenerator(QStringLiteral("PARAMETROSIS"))},
+                  {QStringLiteral("T"), qv::voran::kTabelaPrecoPadrao}});
     }
     static void setParametroFlag(const char* nome, bool ligado)
     {
