@@ -63,6 +63,13 @@ protected:
         funcoes->setINIParam(funcoes->getFileNameConfApplication(), QLatin1String(secao), QLatin1String(chave), valor);
     }
     void setIni(const char* secao, const char* chave, const char* valor) { setIni(secao, chave, QLatin1String(valor)); }
+    // The gate commands go to the equipment service's command port on loopback.
+    void usarServidorAcesso(quint16 porta)
+    {
+        setIni("SVRACESSO", "ACESSA", "TRUE");
+        setIni("SVRACESSO", "HOST", "127.0.0.1");
+        setIni("SVRACESSO", "PORTA", QString::number(porta));
+    }
 
     // What the text log holds so far.
     QString textoDoLog() const

@@ -62,9 +62,7 @@ public:
         seg.setSistemaID(1);
         setIni("PRINT", "MODELNAME", "EPSON");
         setIni("PRINT", "PORT", "/dev/null");
-        setIni("SVRACESSO", "ACESSA", "TRUE");
-        setIni("SVRACESSO", "HOST", "127.0.0.1");
-        setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
+        usarServidorAcesso(gate.porta());
         caixa = abrirCaixa();
         tabela = novaTabela(QStringLiteral("ROTATIVO SAIDA"), 0, Currency::fromCents(1200));
     }

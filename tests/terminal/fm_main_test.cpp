@@ -227,9 +227,7 @@ TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExi
 {
     abrirCaixa();
     qv::test::ReceptorTcp gate;
-    setIni("SVRACESSO", "ACESSA", "TRUE");
-    setIni("SVRACESSO", "HOST", "127.0.0.1");
-    setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
+    usarServidorAcesso(gate.porta());
     setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
     Tfrm_main& j = abrir();
     const QString placa = novaPlaca();
@@ -627,9 +625,7 @@ TEST_F(FrmMainTest, PatioPageReleasesASettledVehicleOnceAndPrints)
 {
     abrirCaixa();
     qv::test::ReceptorTcp gate;
-    setIni("SVRACESSO", "ACESSA", "TRUE");
-    setIni("SVRACESSO", "HOST", "127.0.0.1");
-    setIni("SVRACESSO", "PORTA", QString::number(gate.porta()));
+    usarServidorAcesso(gate.porta());
     setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", false);
     setParametroFlag("FL_USA_MARCAMODELO", false);
     setParametroFlag("FL_USA_COR_VEICULO", true);
