@@ -202,15 +202,22 @@ TEST_F(LoaderTest, ADriverThatDoesNotEndInTimeEndsTheProcessWithItsStatusInstead
     EXPECT_TRUE(qv::test::waitUntil([&] { return installation.logText().contains("Preso não terminou em 300 ms"); }, 2s));
 }
 
-TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValues)
+// The command port settings the installation gives once its CONFIG.INI holds these lines.
+TConfigPortaServico configComando(qv::test::TestInstallation& installation, const QStringList& linhas)
 {
     const QByteArray savedPath = qgetenv("PATH");
-    qv::test::TestInstallation installation;
-    installation.writeConfig({"[SVRACESSO]", "HOSTSPERMITIDOS=10.0.0.0/8, 192.168.1.5 ; nada", "MAXCONEXOES=0",
-                              "MAXBYTESCOMANDO=32"});
+    installation.writeConfig(linhas);
     const TFuncoes funcoes(qv::AppIdentity{"RQ57", "Quadrivo", installation.binFolder()});
     const TConfigPortaServico config = lerConfigPortaServico(funcoes);
     qputenv("PATH", savedPath);
+    return config;
+}
+
+TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValues)
+{
+    qv::test::TestInstallation installation;
+    const TConfigPortaServico config = configComando(
+        installation, {"[SVRACESSO]", "HOSTSPERMITIDOS=10.0.0.0/8, 192.168.1.5 ; nada", "MAXCONEXOES=0", "MAXBYTESCOMANDO=32"});
 
     struct Case {
         const char* address;
@@ -231,14 +238,11 @@ TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValue
 
 TEST(ServiceSettingsTest, LimitsTooLargeForTheirCountersAreTakenAsTheMost)
 {
-    const QByteArray savedPath = qgetenv("PATH");
     qv::test::TestInstallation installation;
     // Seconds past 2^31 ms wrap the idle timer; bytes past 2^63 overflow the count.
-    installation.writeConfig({"[SVRACESSO]", "MAXCONEXOES=99999999999", "MAXBYTESCOMANDO=9223372036854775807",
-                              "TEMPOOCIOSO=4294967296"});
-    const TFuncoes funcoes(qv::AppIdentity{"RQ57", "Quadrivo", installation.binFolder()});
-    const TConfigPortaServico config = lerConfigPortaServico(funcoes);
-    qputenv("PATH", savedPath);
+    const TConfigPortaServico config = configComando(installation, {"[SVRACESSO]", "MAXCONEXOES=99999999999",
+                                                                    "MAXBYTESCOMANDO=9223372036854775807",
+                                                                    "TEMPOOCIOSO=4294967296"});
 
     EXPECT_EQ(config.limites.maxConnections, 1024);
     EXPECT_EQ(config.limites.maxCommandBytes, 64 * 1024);
