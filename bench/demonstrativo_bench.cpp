@@ -8,6 +8,7 @@
 #include "platform/report/prepared_report.h"
 #include "services/un_RelFaturamento.h"
 #include "tests/support/schema_model.h"
+#include "tests/support/test_database.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -22,13 +23,7 @@ constexpr int kEntradas = 10000;
 constexpr int kCaixas = 5;
 constexpr int kRepeticoes = 10;
 
-void executar(qv::fb::Database& db, const QString& sql)
-{
-    qv::fb::Transaction t(db);
-    qv::fb::Statement st(t, sql);
-    st.execute();
-    t.commit();
-}
+using qv::test::execCommitted;
 
 void entradas(qv::fb::Database& db)
 {
@@ -71,12 +66,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     qv::test::BancoComSchema banco;
-    executar(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                                              "values (1, 1, current_timestamp, 1)"));
+    execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                                   "values (1, 1, current_timestamp, 1)"));
     for (int caixa = 1; caixa <= kCaixas; ++caixa) {
-        executar(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                                                  "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, 1, current_timestamp, 50, 1, 1)")
-                                       .arg(caixa));
+        execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
+                                                       "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, 1, current_timestamp, 50, 1, 1)")
+                                            .arg(caixa));
     }
     entradas(banco.database());
 

@@ -8,6 +8,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/ui/msgbox.h"
 #include "tests/support/schema_model.h"
+#include "tests/support/test_database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,13 +23,7 @@ constexpr int kEntradas = 5000;
 constexpr int kOutrasEntradas = 20000;
 constexpr int kRepeticoes = 20;
 
-void executar(qv::fb::Database& db, const QString& sql)
-{
-    qv::fb::Transaction t(db);
-    qv::fb::Statement st(t, sql);
-    st.execute();
-    t.commit();
-}
+using qv::test::execCommitted;
 
 // Entries of the register, each with two apportionments and a cash settlement.
 void entradas(qv::fb::Database& db, int caixa, int primeiro, int quantas)
@@ -73,12 +68,12 @@ int main(int argc, char** argv)
 
     qv::test::BancoComSchema banco;
     qv::test::SchemaDatabase& schema = banco.banco();
-    executar(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                                              "values (1, 1, current_timestamp, 1)"));
+    execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                                   "values (1, 1, current_timestamp, 1)"));
     for (int caixa = 1; caixa <= 5; ++caixa) {
-        executar(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                                                  "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, 1, current_timestamp, 0, 1, 1)")
-                                       .arg(caixa));
+        execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
+                                                       "SEG_USUARIO_ID, GEN_SITUACAO_ID) values (%1, 1, current_timestamp, 0, 1, 1)")
+                                            .arg(caixa));
     }
     entradas(banco.database(), 1, 1, kEntradas);
     for (int caixa = 2; caixa <= 5; ++caixa) entradas(banco.database(), caixa, 1 + kEntradas + (caixa - 2) * (kOutrasEntradas / 4), kOutrasEntradas / 4);

@@ -6,6 +6,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_LoteRpsCaixaGeral.h"
 #include "tests/support/schema_model.h"
+#include "tests/support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,13 +18,7 @@ namespace {
 
 constexpr int kMovimentos = 2000;
 
-void executar(qv::fb::Database& db, const QString& sql)
-{
-    qv::fb::Transaction t(db);
-    qv::fb::Statement st(t, sql);
-    st.execute();
-    t.commit();
-}
+using qv::test::execCommitted;
 
 }  // namespace
 
@@ -32,11 +27,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qv::test::BancoComSchema banco;
     qv::fb::Database& db = banco.database();
-    executar(db, QStringLiteral("update EMPRESA set NU_CNPJ = '12345678000190', NU_INSC_MUNICIPAL = '1234567'"));
-    executar(db, QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                                "values (1, 1, current_timestamp, 1)"));
-    executar(db, QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, SEG_USUARIO_ID, "
-                                "GEN_SITUACAO_ID) values (1, 1, current_timestamp, 0, 1, 1)"));
+    execCommitted(db, QStringLiteral("update EMPRESA set NU_CNPJ = '12345678000190', NU_INSC_MUNICIPAL = '1234567'"));
+    execCommitted(db, QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
+                                     "values (1, 1, current_timestamp, 1)"));
+    execCommitted(db, QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, SEG_USUARIO_ID, "
+                                     "GEN_SITUACAO_ID) values (1, 1, current_timestamp, 0, 1, 1)"));
     {
         qv::fb::Transaction t(db);
         qv::fb::Statement st(t, QStringLiteral(

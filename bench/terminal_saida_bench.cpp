@@ -22,6 +22,7 @@
 #include "tests/support/daemon_runner.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/schema_model.h"
+#include "tests/support/test_database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,13 +72,7 @@ void movimentos(qv::fb::Database& db)
     t.commit();
 }
 
-void executar(qv::fb::Database& db, const QString& sql)
-{
-    qv::fb::Transaction t(db);
-    qv::fb::Statement st(t, sql);
-    st.execute();
-    t.commit();
-}
+using qv::test::execCommitted;
 
 }  // namespace
 
@@ -90,14 +85,14 @@ int main(int argc, char** argv)
     qv::test::BancoComSchema banco;
     qv::test::SchemaDatabase& schema = banco.banco();
     movimentos(banco.database());
-    executar(banco.database(), QStringLiteral("update VORAN_TABPRECOHORARIO set FIN_PLCONTA_ID = 2"));
-    executar(banco.database(), QStringLiteral("insert into NFS_CURITIBA (HANDLE25, NU_RPS, NU_SERIERPS) "
-                                              "values ('1000000000000000000000001', 1, 'A1')"));
-    executar(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, "
-                                              "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXA_ID, 1), 1, current_timestamp, 1)"));
-    executar(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                                              "SEG_USUARIO_ID, GEN_SITUACAO_ID) select gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), "
-                                              "max(ID), current_timestamp, 0, 1, 1 from FIN_CAIXA"));
+    execCommitted(banco.database(), QStringLiteral("update VORAN_TABPRECOHORARIO set FIN_PLCONTA_ID = 2"));
+    execCommitted(banco.database(), QStringLiteral("insert into NFS_CURITIBA (HANDLE25, NU_RPS, NU_SERIERPS) "
+                                                   "values ('1000000000000000000000001', 1, 'A1')"));
+    execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, "
+                                                   "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_CAIXA_ID, 1), 1, current_timestamp, 1)"));
+    execCommitted(banco.database(), QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
+                                                   "SEG_USUARIO_ID, GEN_SITUACAO_ID) select gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), "
+                                                   "max(ID), current_timestamp, 0, 1, 1 from FIN_CAIXA"));
     qv::test::TestInstallation instalacao;
     instalacao.writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=EPSON"), QStringLiteral("PORT=/dev/null"),
                             QStringLiteral("[NFS]"), QStringLiteral("USANFS=TRUE"), QStringLiteral("CIDADE=CURITIBA")});
