@@ -82,7 +82,7 @@ TComando classificarComando(const QString& texto, const QString& cartaoAtual,
         return r;
     }
 
-    if (cmd.size() > 8) {
+    if (cmd.size() > kMaxCaracteresPlaca) {
         r.tipo = TTipoComando::PlacaLonga;
         return r;
     }

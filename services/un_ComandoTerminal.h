@@ -13,6 +13,8 @@ inline const QString kModeloPUA310V0 = QStringLiteral("PUA310V0");
 inline const QString kModeloProxPadrao = QStringLiteral("PROX-PADRAO");
 
 inline const QString kMsgSemCartao = QStringLiteral("Sem cartão na leitora. Tente novamene.");
+// A plate is any text of up to 8 characters, taken as typed.
+inline constexpr int kMaxCaracteresPlaca = 8;
 inline const QString kMsgPlacaLonga = QStringLiteral("Placa deve ter no máximo 8 caracteres.");
 
 // The installation's settings that decide how a text is read.

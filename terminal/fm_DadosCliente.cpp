@@ -1,6 +1,7 @@
 #include "terminal/fm_DadosCliente.h"
 
 #include "core/un_funcoes.h"
+#include "services/un_ComandoTerminal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +67,7 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
       cxLkpModelo(lista(this, "cxLkpModelo")),
       lblMarca(new QLabel(this)),
       cxLkpCor(lista(this, "cxLkpCor")),
-      cxEdtPlaca(campo(this, "cxEdtPlaca", 8)),
+      cxEdtPlaca(campo(this, "cxEdtPlaca", qv::terminal::kMaxCaracteresPlaca)),
       btnConfirmar(new QPushButton(QStringLiteral("Confirmar"), this)),
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
@@ -81,8 +81,7 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnConfirmar->setAutoDefault(false);
     btnCancelar->setAutoDefault(false);
-    // A plate is up to 8 letters and digits, kept in upper case.
-    cxEdtPlaca->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,8}")), this));
+    // The plate takes what the command box takes, in upper case.
     connect(cxEdtPlaca, &QLineEdit::textEdited, this, [this](const QString& texto) {
         const int pos = cxEdtPlaca->cursorPosition();
         cxEdtPlaca->setText(texto.toUpper());
@@ -158,7 +157,7 @@ void Tfrm_DadosCliente::preencher(const TDadosClienteSaida& d)
     selecionar(*cxLkpModelo, d.codModelo);
     mostrarMarca();
     selecionar(*cxLkpCor, d.codCor);
-    cxEdtPlaca->setText(d.placa.left(8).toUpper());
+    cxEdtPlaca->setText(d.placa.left(qv::terminal::kMaxCaracteresPlaca).toUpper());
     pgcDados->setCurrentIndex(0);
 }
 
