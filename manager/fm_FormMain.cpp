@@ -1,6 +1,7 @@
 #include "manager/fm_FormMain.h"
 
 #include "core/un_funcoes.h"
+#include "platform/ui/qt/form_helpers.h"
 #include "services/cash_prompts.h"
 
 #include <QAction>
@@ -47,9 +48,7 @@ Tfrm_FormMain::Tfrm_FormMain(TAmbienteCadastro ambiente, TFuncoes& funcoes, std:
     layout->setMenuBar(dxBarManager1);
     layout->addWidget(cxPageControl1);
     montarMenu(menu);
-    resize(1024, 700);
-    move(0, 0);
-    setWindowState(Qt::WindowMaximized);
+    qv::ui::maximizarJanela(*this);
 }
 
 void Tfrm_FormMain::montarMenu(std::span<const TItemMenuAdm> menu)

@@ -8,6 +8,7 @@
 #include "platform/escpos/impressora.h"
 #include "platform/ini/path_case.h"
 #include "platform/net/command_sender.h"
+#include "platform/ui/qt/form_helpers.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/cash_prompts.h"
 #include "services/leitora_estacao.h"
@@ -19,6 +20,7 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_ImpressaoRecibos.h"
 #include "services/un_LeituraCampo.h"
+#include "terminal/fm_sobre.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,8 +133,7 @@ Tfrm_main::Tfrm_main(TDependenciasMain dependencias, QWidget* parent)
         return;
     }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Window);
-    move(0, 0);
-    setWindowState(Qt::WindowMaximized);
+    qv::ui::maximizarJanela(*this);
     try {
         if (m_dep.parametros.getParamSvrAcessoAcessa())
             m_gate = std::make_unique<qv::net::CommandSender>(
@@ -254,9 +255,12 @@ QWidget* Tfrm_main::montarBarraSuperior()
     layout->addLayout(linha);
     layout->addWidget(cxlblMensagem);
 
+    if (!m_dep.lancadores.sobre) m_dep.lancadores.sobre = [this] { fm_sobre::execute(this); };
     const TLancadoresMain& l = m_dep.lancadores;
-    btnLogo->setEnabled(static_cast<bool>(l.sobre));
-    if (l.sobre) connect(btnLogo, &QPushButton::clicked, this, [this] { m_dep.lancadores.sobre(); });
+    connect(btnLogo, &QPushButton::clicked, this, [this] {
+        TOperacaoEmCurso operacao(*this);
+        m_dep.lancadores.sobre();
+    });
     btnPatio->setEnabled(static_cast<bool>(l.patio));
     if (l.patio) connect(btnPatio, &QPushButton::clicked, this, [this] { exibirPagina(cxTabPatio); m_dep.lancadores.patio(); });
     btnListaComandos->setEnabled(static_cast<bool>(l.listaComandos));
@@ -299,11 +303,14 @@ QWidget* Tfrm_main::montarColunaComandos()
     cxPgCtrlDados->addWidget(cxTabVazia);
     cxPgCtrlDados->addWidget(cxTabEntrada);
 
+    // The room left goes under the entry page, so the label stays on its box at any size
+    // and whether the page shows or not.
     auto* layout = new QVBoxLayout(pnlComandos);
     layout->addWidget(titulo);
     layout->addLayout(linha);
     layout->addSpacing(12);
-    layout->addWidget(cxPgCtrlDados, 1);
+    layout->addWidget(cxPgCtrlDados);
+    layout->addStretch(1);
     return pnlComandos;
 }
 
@@ -320,7 +327,8 @@ QWidget* Tfrm_main::montarPaginaEntrada()
     cxLkpCorVeiculo->setObjectName(QStringLiteral("cxLkpCorVeiculo"));
     btnEntrada = new QPushButton(QStringLiteral("ENTRADA"), pagina);
     btnEntrada->setObjectName(QStringLiteral("btnEntrada"));
-    btnEntrada->setAutoDefault(false);
+    // Enter on the focused button confirms the entry, as Enter in the lists does.
+    btnEntrada->setAutoDefault(true);
     btnEntrada->setFont(fonte(14, true));
     btnEntrada->setMinimumHeight(48);
     for (QComboBox* c : {cxLkpCmbTabelaPreco, cxLkpModeloVeiculo, cxLkpCorVeiculo}) c->setFont(fonte(12));
@@ -495,6 +503,7 @@ void Tfrm_main::aoExibir()
         const QPixmap logo(qv::ini::resolvePathCase(m_dep.funcoes.getPathConfApplication() + QStringLiteral("logo.jpg")));
         if (!logo.isNull()) imgLogo->setPixmap(logo.scaled(480, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         carregarEmpresa();
+        if (m_saida) m_saida->carregarFormasPGTO(*this);
         ativarImpressora();
         m_estado.FOperacao = TEstadoMain::Nenhuma;
         limparTela();

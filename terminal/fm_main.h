@@ -6,7 +6,7 @@
 // The exit page and the other central pages are filled by classes of their own: the exit
 // through setSaida() (see TSaidaMain), the monthly-customer form and the back-office screens
 // through the launchers of TLancadoresMain. A launcher that is not given leaves its menu
-// entry disabled.
+// entry disabled; the logo opens the about box unless another launcher is given.
 
 #include "backoffice/fm_FormBase.h"
 #include "services/un_EntradaTerminal.h"
@@ -87,6 +87,8 @@ public:
     virtual void prepararSaida(Tfrm_main& janela) = 0;
     // The window went back to idle.
     virtual void limparTela(Tfrm_main& janela) = 0;
+    // Loads the payment methods; run at each show of the window, a change of user included.
+    virtual void carregarFormasPGTO(Tfrm_main&) {}
 };
 
 // What the menu and the command list open. Each is optional.

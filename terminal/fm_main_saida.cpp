@@ -133,7 +133,6 @@ void TSaidaPagina::montarTela(QWidget& pagina)
     cxCurValorFormaPGTO->setAlignment(Qt::AlignRight);
     btnAddFormaPGTO = new QPushButton(QStringLiteral("Adicionar"), pnlValores);
     btnAddFormaPGTO->setObjectName(QStringLiteral("btnAddFormaPGTO"));
-    btnAddFormaPGTO->setAutoDefault(false);
     grdFormaPGTO = new QTableWidget(0, 3, pnlValores);
     grdFormaPGTO->setObjectName(QStringLiteral("grdFormaPGTO"));
     grdFormaPGTO->setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Valor"), QStringLiteral("Troco")});
@@ -172,8 +171,10 @@ void TSaidaPagina::montarTela(QWidget& pagina)
     btnBaixar->setObjectName(QStringLiteral("btnBaixar"));
     btnCliente = new QPushButton(QStringLiteral("CLIENTE"), &pagina);
     btnCliente->setObjectName(QStringLiteral("btnCliente"));
+    // Enter on a focused button presses it: the operator's flow is amount, Enter, Enter.
+    for (QPushButton* b : {btnAddFormaPGTO, btnBaixar}) b->setAutoDefault(true);
+    btnCliente->setAutoDefault(false);
     for (QPushButton* b : {btnBaixar, btnCliente}) {
-        b->setAutoDefault(false);
         b->setMinimumHeight(48);
         QFont f = b->font();
         f.setPointSize(f.pointSize() + 6);
@@ -231,11 +232,6 @@ void TSaidaPagina::prepararSaida(Tfrm_main& janela)
 
     m_movto = m_consulta.movtoAberto(e.FNURecibo);
     if (!m_movto) throw std::runtime_error(kMsgNaoLocalizado.toStdString());
-    if (m_formas.empty()) {
-        m_formas = m_consulta.formasPagamento();
-        cxLkpCmbFormaPGTO->clear();
-        for (const auto& f : m_formas) cxLkpCmbFormaPGTO->addItem(f.descricao, QVariant::fromValue<qlonglong>(f.id));
-    }
     e.FOperacao = TEstadoMain::Saida;
     if (QWidget* comandos = janela.findChild<QWidget*>(QStringLiteral("pnlComandos"))) comandos->setVisible(false);
     janela.exibirPaginaSaida();
@@ -533,6 +529,20 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
     m_janela.limparTela();
 }
 
+void TSaidaPagina::carregarFormasPGTO(Tfrm_main&)
+{
+    m_formas = m_consulta.formasPagamento();
+    cxLkpCmbFormaPGTO->clear();
+    for (const auto& f : m_formas) cxLkpCmbFormaPGTO->addItem(f.descricao, QVariant::fromValue<qlonglong>(f.id));
+    selecionarDinheiro();
+}
+
+void TSaidaPagina::selecionarDinheiro()
+{
+    const int dinheiro = cxLkpCmbFormaPGTO->findData(QVariant::fromValue<qlonglong>(1));
+    cxLkpCmbFormaPGTO->setCurrentIndex(dinheiro < 0 ? 0 : dinheiro);
+}
+
 void TSaidaPagina::limparTela(Tfrm_main&)
 {
     m_movto.reset();
@@ -555,8 +565,7 @@ void TSaidaPagina::limparTela(Tfrm_main&)
     pnlMensalista->setVisible(false);
     for (QLabel* l : {lblEntrada, lblSaida, lblTempo, lblLiberado}) l->clear();
     ImageAcesso_01->clear();
-    const int dinheiro = cxLkpCmbFormaPGTO->findData(QVariant::fromValue<qlonglong>(1));
-    cxLkpCmbFormaPGTO->setCurrentIndex(dinheiro < 0 ? 0 : dinheiro);
+    selecionarDinheiro();
     exibirPagamentos();
     cxCurValorFormaPGTO->setText(QStringLiteral("0,00"));
 }

@@ -55,6 +55,7 @@ public:
 
     void prepararSaida(Tfrm_main& janela) override;
     void limparTela(Tfrm_main& janela) override;
+    void carregarFormasPGTO(Tfrm_main& janela) override;
 
     // The operator's actions, as the controls run them.
     void validarConvenio();
@@ -69,6 +70,8 @@ private:
     void calcularValor();
     void exibirValores();
     void exibirPagamentos();
+    // The payment method with ID 1 (cash), else the first.
+    void selecionarDinheiro();
     void lerContrato();
     // Receipt, gate and reset after the commit; a printing failure is shown and the rest
     // goes on.

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -126,6 +127,15 @@ TEST_F(AdmMainTest, MenuShowsEveryEntryInOrderAndHidesThePeopleLookups)
 
     j.acao(QStringLiteral("Utilitários > Sair"))->trigger();
     EXPECT_FALSE(j.isVisible());
+}
+
+// Maximised, and over the screen's available area even where no window manager maximises it.
+TEST_F(AdmMainTest, OpensOverTheScreensAvailableArea)
+{
+    Tfrm_main& j = abrir();
+    ASSERT_NE(j.screen(), nullptr);
+    EXPECT_TRUE(j.geometry().contains(j.screen()->availableGeometry())) << j.width() << "x" << j.height();
+    EXPECT_TRUE(j.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(AdmMainTest, StartWithoutDatabaseWarnsAndEnds)

@@ -223,7 +223,8 @@ TEST_F(SaidaJanelaTest, PlateToExitCashTwentyForTwelveSettlesPrintsAndOpensTheGa
     EXPECT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
     gravarTela(j, QStringLiteral("fm_main_saida_pagamento"));
 
-    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    // Amount, Enter, Enter: the second Enter lands on the focused BAIXAR and settles.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
     EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
@@ -247,6 +248,33 @@ TEST_F(SaidaJanelaTest, PlateToExitCashTwentyForTwelveSettlesPrintsAndOpensTheGa
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     EXPECT_EQ(texto("cxlblMensagem"), Tfrm_main::kMsgCaixaLivre);
     EXPECT_TRUE(filho<QLineEdit>("cxEdtComando")->isEnabled());
+}
+
+// The payment methods come from the database at each show of the window: one added while
+// the terminal runs is offered after a change of user, before any exit.
+TEST_F(SaidaJanelaTest, PaymentMethodsLoadAtEveryShowOfTheWindow)
+{
+    const auto descricoes = [this] {
+        QStringList d;
+        auto* combo = filho<QComboBox>("cxLkpCmbFormaPGTO");
+        for (int i = 0; i < combo->count(); ++i) d << combo->itemText(i);
+        return d;
+    };
+    Tfrm_main& j = abrir();
+    EXPECT_EQ(descricoes(), (QStringList{QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Cartão. Débito"),
+                                         QStringLiteral("Cartão Crédito")}));
+    EXPECT_EQ(filho<QComboBox>("cxLkpCmbFormaPGTO")->currentData().toLongLong(), 1);
+
+    executar(QStringLiteral("insert into FIN_FORMA_PGTO (ID, DE_FORMA_PGTO, DE_FORMA_PGTO_CUPOM, FL_TROCO, NU_ORDEM, "
+                            "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_FORMA_PGTO_ID, 1), 'Vale Estacionamento', 'Vale', "
+                            "0, 99, 1)"));
+    QTest::mouseClick(filho<QPushButton>("btnTrocarUsuario"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return descricoes().contains(QStringLiteral("Vale Estacionamento")); }, 5000))
+        << descricoes().join(u'|').toStdString();
+    EXPECT_EQ(descricoes().last(), QStringLiteral("Vale Estacionamento"));
+    EXPECT_EQ(filho<QComboBox>("cxLkpCmbFormaPGTO")->currentData().toLongLong(), 1);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    executar(QStringLiteral("update FIN_FORMA_PGTO set GEN_SITUACAO_ID = 2 where DE_FORMA_PGTO = 'Vale Estacionamento'"));
 }
 
 TEST_F(SaidaJanelaTest, AgreementLookupAndRepricingEmptyThePaymentsOnlyWhenFound)
@@ -373,9 +401,15 @@ TEST_F(SaidaJanelaTest, LostCardTicketPaysAtLeastOneMinuteWithoutAgreement)
     EXPECT_FALSE(filho<QLineEdit>("cxEdtNumConvenio")->isEnabled());
     EXPECT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
 
+    // Enter on BAIXAR before the payment is refused; the payment's Enter brings the focus back.
+    presenter->clear();
+    QTest::keyClick(filho<QPushButton>("btnBaixar"), Qt::Key_Return);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Informe a forma de pagamento!")});
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
     escolherForma(1);
     digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
-    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    ASSERT_TRUE(filho<QPushButton>("btnBaixar")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
     EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
@@ -479,10 +513,11 @@ TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything
         auto* cidades = qv::test::filho<QComboBox>(d, "cxLkpCidade");
         EXPECT_GT(cidades->count(), 1);
         cidades->setCurrentIndex(1);
+        // As the command box: a dash and a blank are part of a plate, a ninth character is not.
         auto* placa = qv::test::filho<QLineEdit>(d, "cxEdtPlaca");
         placa->clear();
-        QTest::keyClicks(placa, QStringLiteral("xyz9k88zz"));
-        EXPECT_EQ(placa->text(), QStringLiteral("XYZ9K88Z"));
+        QTest::keyClicks(placa, QStringLiteral("xy-9 k8zz"));
+        EXPECT_EQ(placa->text(), QStringLiteral("XY-9 K8Z"));
         gravarTela(d, QStringLiteral("fm_DadosCliente"));
         QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
     });
@@ -493,7 +528,7 @@ TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything
     EXPECT_EQ(dados.cliente.cpfCnpj, QStringLiteral("11222333000181"));
     EXPECT_EQ(dados.cliente.codUF, uf);
     EXPECT_FALSE(dados.cliente.codCidade.isEmpty());
-    EXPECT_EQ(dados.placa, QStringLiteral("XYZ9K88Z"));
+    EXPECT_EQ(dados.placa, QStringLiteral("XY-9 K8Z"));
 
     // Reopened: everything is there; cancelling after typing gives nothing back.
     const TDadosClienteSaida antes = dados;

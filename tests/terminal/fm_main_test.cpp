@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -138,7 +140,7 @@ public:
             saida = s.get();
             janela->setSaida(std::move(s));
         }
-        janela->resize(1280, 800);
+        if (tamanho.isValid()) janela->resize(tamanho);
         janela->show();
         QTest::qWait(50);
         janela->estado().FCodEmpresa = empresaTeste;
@@ -188,6 +190,7 @@ public:
     qv::terminal::TEntradaTerminal::PodeAcessarFn podeAcessar;
     bool loginAceito = true;
     int logins = 0;
+    QSize tamanho{1280, 800};  // invalid: the window keeps its own
     QString empresaTeste;
     LeitoraTeste* leitora = nullptr;
     SaidaTeste* saida = nullptr;
@@ -214,6 +217,80 @@ TEST_F(FrmMainTest, ShowLogsInAndWaitsIdleWithoutTheRightsTest)
     EXPECT_FALSE(filho<QPushButton>("btnListaComandos")->isEnabled());
     EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
     grab(QStringLiteral("fm_main_livre"));
+}
+
+// The window covers the screen's available area by itself (no window manager needed), and at
+// any size the "Placa/Ticket" label stays right above its box, idle or during an entry.
+TEST_F(FrmMainTest, OpensOverTheScreenAndKeepsTheCommandLabelOnItsBox)
+{
+    abrirCaixa();
+    tamanho = QSize();
+    Tfrm_main& j = abrir();
+    ASSERT_NE(j.screen(), nullptr);
+    EXPECT_TRUE(j.geometry().contains(j.screen()->availableGeometry())) << j.width() << "x" << j.height();
+    EXPECT_TRUE(j.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(j.windowFlags() & Qt::FramelessWindowHint);
+
+    auto* rotulo = filho<QLabel>("lblComando");
+    ASSERT_EQ(rotulo->text(), QStringLiteral("Placa/Ticket"));
+    // From the label's top to the box's top: the label's own height and a little room.
+    const int altura = rotulo->sizeHint().height();
+    const auto distancia = [&] { return comando()->mapTo(&j, QPoint(0, 0)).y() - rotulo->mapTo(&j, QPoint(0, 0)).y() - altura; };
+    const QString placa = novaPlaca();
+    for (const QSize t : {QSize(1366, 768), QSize(1920, 1080), QSize(1024, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(t.width()).arg(t.height()).toStdString());
+        j.resize(t);
+        QTest::qWait(20);
+        EXPECT_GE(distancia(), 0);
+        EXPECT_LE(distancia(), 12);
+        if (j.estado().FOperacao == TEstadoMain::Livre) {
+            digitar(placa);
+            ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+        }
+        QTest::qWait(20);
+        EXPECT_LE(distancia(), 12);
+    }
+    j.resize(1366, 768);
+    QTest::qWait(20);
+    grab(QStringLiteral("fm_main_entrada_1366x768"));
+}
+
+// Enter on the focused "ENTRADA" registers the entry, as Enter in the price-table list does.
+TEST_F(FrmMainTest, EnterOnTheFocusedEntryButtonRegisters)
+{
+    abrirCaixa();
+    Tfrm_main& j = abrir();
+    const QString placa = novaPlaca();
+    digitar(placa);
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+    auto* entrada = filho<QPushButton>("btnEntrada");
+    entrada->setFocus();
+    ASSERT_TRUE(entrada->hasFocus());
+    QTest::keyClick(entrada, Qt::Key_Return);
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_EQ(impressora.trabalhos().size(), 1u);
+}
+
+// The logo opens the about box with the running program's version.
+TEST_F(FrmMainTest, LogoOpensTheAboutBox)
+{
+    abrirCaixa();
+    abrir();
+    auto* logo = filho<QPushButton>("btnLogo");
+    ASSERT_TRUE(logo->isEnabled());
+    QString titulo;
+    QString versao;
+    qv::test::noProximoDialogo([&](QWidget& d) {
+        titulo = d.windowTitle();
+        versao = qv::test::filho<QLabel>(d, "cxlblNumVer")->text();
+        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnSair"), Qt::LeftButton);
+    });
+    QTest::mouseClick(logo, Qt::LeftButton);
+    EXPECT_EQ(titulo, QStringLiteral("Sobre o Quadrivo"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(versao).hasMatch())
+        << versao.toStdString();
+    EXPECT_TRUE(janela->isVisible());
 }
 
 TEST_F(FrmMainTest, FailedLoginClosesTheWindow)

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -54,6 +55,12 @@ int findClassInWinControl(const QWidget& control, const QMetaObject& classType)
 int findComponentNameInWinControl(const QWidget& control, const QString& componentName)
 {
     return indexOfChild(control, [&](const QObject& child) { return child.objectName() == componentName; });
+}
+
+void maximizarJanela(QWidget& janela)
+{
+    if (const QScreen* tela = janela.screen()) janela.setGeometry(tela->availableGeometry());
+    janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
 }
 
 void exibirPopupMenu(const QWidget& winControl, const QWidget& sender, QMenu& menu)

@@ -27,6 +27,10 @@ int findClassInPanel(const QWidget& panel)
 // Index among the control's children of the first one with that object name; -1 if none.
 int findComponentNameInWinControl(const QWidget& control, const QString& componentName);
 
+// A main window opens maximised; it is also given the screen's available area itself, which
+// it keeps where no window manager maximises it (a kiosk).
+void maximizarJanela(QWidget& janela);
+
 // Pops the menu up at the sender's top-left corner, mapped through winControl's parent (the
 // toolbar's buttons sit at their toolbar's origin).
 void exibirPopupMenu(const QWidget& winControl, const QWidget& sender, QMenu& menu);
