@@ -1,12 +1,14 @@
 // The real window programs end to end on a private X server: the login and one everyday
 // operation typed as an operator would, the rows written checked, and a SIGTERM to end.
 #include "core/un_password_hash.h"
+#include "platform/currency/currency.h"
 #include "platform/fb/value.h"
 #include "tests/support/daemon_runner.h"
 #include "tests/support/schema_model.h"
 #include "tests/smoke/x_display.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -20,21 +22,34 @@ using namespace std::chrono_literals;
 
 const QString kUsuario = QStringLiteral("ADMIN");
 const QString kSenha = QStringLiteral("fumaca-42");
+// Inside "Fechar caixa", the first button of the closing screen's top bar.
+const QPoint kBotaoFecharCaixa(44, 52);
 
-// A program installed over a fresh database, started on its own X server.
+// A program installed over a fresh database, started on its own X server. The database has
+// the schema with the password above, or is empty for the program to build it.
 class ProgramaNoX {
 public:
-    explicit ProgramaNoX(const char* nome)
+    enum class Banco { ComSchema, Vazio };
+
+    explicit ProgramaNoX(const char* nome, Banco banco = Banco::ComSchema)
         : m_instalacao(qv::test::builtProgram(QLatin1String(nome)))
     {
-        m_banco.banco().exec(QStringLiteral("update SEG_USUARIO set DE_SENHA = '%1' where NM_LOGIN = '%2'")
-                                 .arg(hashSenha(kSenha), kUsuario));
-        m_instalacao.writeDatabaseIni(m_banco.alvo(), qv::test::Credentials::fromEnvironment());
+        if (banco == Banco::ComSchema) {
+            m_comSchema = std::make_unique<qv::test::BancoComSchema>();
+            m_comSchema->banco().exec(QStringLiteral("update SEG_USUARIO set DE_SENHA = '%1' where NM_LOGIN = '%2'")
+                                          .arg(hashSenha(kSenha), kUsuario));
+        } else {
+            m_vazio = std::make_unique<qv::test::SchemaDatabase>();
+        }
+        m_instalacao.writeDatabaseIni(banco == Banco::ComSchema ? m_comSchema->alvo() : m_vazio->alvo(),
+                                      qv::test::Credentials::fromEnvironment());
     }
 
     qv::test::TestInstallation& instalacao() { return m_instalacao; }
-    qv::test::SchemaDatabase& banco() { return m_banco.banco(); }
+    qv::test::SchemaDatabase& banco() { return m_comSchema ? m_comSchema->banco() : *m_vazio; }
     const qv::test::XDisplay& tela() const { return m_tela; }
+    // The window that had the focus last.
+    const QString& janela() const { return m_janela; }
 
     void iniciar()
     {
@@ -99,7 +114,8 @@ public:
 
 private:
     qv::test::XDisplay m_tela;
-    qv::test::BancoComSchema m_banco;
+    std::unique_ptr<qv::test::BancoComSchema> m_comSchema;
+    std::unique_ptr<qv::test::SchemaDatabase> m_vazio;
     qv::test::TestInstallation m_instalacao;
     std::unique_ptr<qv::test::DaemonProcess> m_processo;
     QString m_janela;
@@ -114,30 +130,118 @@ protected:
     }
 };
 
-TEST_F(Fumaca, TerminalLogsInAndRegistersAVehicleEntryByPlate)
+// The terminal's first day at a new installation, all by keyboard but for the closing
+// screen's button: the program builds its empty database, the administrator logs in with the
+// installation's initial password, opens the register with 0,00, lets a car in by its plate,
+// takes its first payment in cash with change and closes the register.
+TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
 {
-    ProgramaNoX programa("Quadrivo");
-    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=EPSON"),
-                                       QStringLiteral("PORT=/dev/null")});
-    // The operator's cash is open, as at the start of any shift.
+    ProgramaNoX programa("Quadrivo", ProgramaNoX::Banco::Vazio);
+    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO"),
+                                       QStringLiteral("[USER]"), QStringLiteral("SENHAADMIN=") + kSenha});
     auto& banco = programa.banco();
-    banco.exec(QStringLiteral("insert into FIN_CAIXA (ID, SEG_USUARIO_ID_ABERTURA, DH_ABERTURA, GEN_SITUACAO_ID) "
-                              "values (gen_id(GEN_FIN_CAIXA_ID, 1), 1, current_timestamp, 1)"));
-    banco.exec(QStringLiteral("insert into FIN_CAIXAOPERADOR (ID, FIN_CAIXA_ID, DH_ABERTURA, VL_ABERTURA, "
-                              "SEG_USUARIO_ID, GEN_SITUACAO_ID) select gen_id(GEN_FIN_CAIXAOPERADOR_ID, 1), max(ID), "
-                              "current_timestamp, 0, 1, 1 from FIN_CAIXA"));
-    const QString placa = QStringLiteral("SMK1234");
-    const QString movtos = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = '%1' "
-                                         "and SEG_USUARIO_ID_ENTRADA = 1").arg(placa);
+    const auto& tela = programa.tela();
+    const auto teclas = [&tela](std::initializer_list<const char*> nomes) {
+        for (const char* nome : nomes)
+            if (!tela.key(QLatin1String(nome))) return false;
+        return true;
+    };
+    const QString impressora = programa.instalacao().root() + QStringLiteral("/LOG/log_impressora.txt");
+    const auto impresso = [&impressora] {
+        QFile arquivo(impressora);
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(arquivo.readAll()) : QString();
+    };
+    const QString placa = QStringLiteral("ABC1D23");
 
     programa.iniciar();
     ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-    // The main window takes the plate in its command box, which has the focus.
+
+    // No register yet: the question, Enter for "Sim", and the opening form with 0,00.
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no register question" << programa.relato();
+    ASSERT_TRUE(teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no register opening form" << programa.relato();
+    ASSERT_TRUE(teclas({"ctrl+a"}) && tela.type(QStringLiteral("0,00")) && teclas({"Return"}));
+    const QString registro = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
+                                            "and VL_ABERTURA = 0 and DH_FECHAMENTO is null");
+    ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(registro) == 1; }, 30s)) << programa.relato();
+
+    // The main window covers the screen, with the focus in its command box.
     ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
-    ASSERT_TRUE(programa.tela().type(placa.toLower()) && programa.tela().key(QStringLiteral("Return")));
-    // The entry page opens on the default price table: Enter confirms it.
-    ASSERT_TRUE(programa.tela().key(QStringLiteral("Return")));
-    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(movtos) == 1; }, 30s)) << programa.relato();
+    EXPECT_EQ(tela.geometry(programa.janela()), QRect(QPoint(0, 0), tela.screenSize()));
+
+    // Entry: the plate, Enter; the entry page opens on the default price table: Enter.
+    ASSERT_TRUE(tela.type(placa.toLower()) && teclas({"Return", "Return"}));
+    const QString entrada = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = '%1' and "
+                                           "SEG_USUARIO_ID_ENTRADA = 1 and DH_SAIDA is null").arg(placa);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(entrada) == 1; }, 30s)) << programa.relato();
+    // The ticket, the first of the installation.
+    EXPECT_TRUE(qv::test::waitUntil([&] { return impresso().contains(QStringLiteral("     Placa: ") + placa); }, 10s))
+        << impresso().toStdString();
+    EXPECT_TRUE(impresso().contains(QStringLiteral("  Cupom Nr: 1\n"))) << impresso().toStdString();
+
+    // Eleven minutes later the same plate leaves: 3,00 on the seeded table, 20,00 in cash.
+    banco.exec(QStringLiteral("update VORAN_MOVTO set DH_ENTRADA = dateadd(-11 minute to DH_ENTRADA) "
+                              "where DE_PLACA = '%1'").arg(placa));
+    ASSERT_TRUE(programa.aguardarSossego());
+    // Plate and Enter; Enter past the agreement and the payment method; the amount, Enter,
+    // and Enter on BAIXAR, which has the focus once the payment covers the total.
+    ASSERT_TRUE(tela.type(placa) && teclas({"Return", "Return", "Return"}));
+    ASSERT_TRUE(tela.type(QStringLiteral("20,00")) && teclas({"Return", "Return"}));
+    const QString fechado = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = '%1' and "
+                                           "FK_SITUACAO = 'i000000000000000000000004'").arg(placa);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(fechado) == 1; }, 30s)) << programa.relato();
+
+    const auto movto = banco.rows(QStringLiteral("select m.VL_PAGO, m.FIN_MOVTO_ID, m.FIN_CAIXAOPERADOR_ID, c.VL_ABERTURA, "
+                                                 "m.DH_SAIDA from VORAN_MOVTO m join FIN_CAIXAOPERADOR c on "
+                                                 "c.ID = m.FIN_CAIXAOPERADOR_ID where m.DE_PLACA = '%1'").arg(placa));
+    ASSERT_EQ(movto.size(), 1u);
+    EXPECT_EQ(movto[0][0].asCurrency(), qv::Currency::fromCents(300));
+    EXPECT_EQ(movto[0][3].asCurrency(), qv::Currency());
+    EXPECT_FALSE(movto[0][4].isNull());
+    const QString fin = QString::number(movto[0][1].asInt64());
+    const auto financeiro = banco.rows(QStringLiteral("select VL_MOVTO, GEN_SIT_LANC, TP_LANCAMENTO, FIN_CAIXAOPERADOR_ID "
+                                                      "from FIN_MOVTO where ID = %1").arg(fin));
+    ASSERT_EQ(financeiro.size(), 1u);
+    EXPECT_EQ(financeiro[0][0].asCurrency(), qv::Currency::fromCents(300));
+    EXPECT_EQ(financeiro[0][1].asInt64(), 102);
+    EXPECT_EQ(financeiro[0][2].asInt64(), 1);
+    EXPECT_EQ(financeiro[0][3].asInt64(), movto[0][2].asInt64());
+    const auto rateio = banco.rows(QStringLiteral("select VL_RATEIO, FIN_PLCONTA_ID from FIN_MOVTO_RATEIO "
+                                                  "where FIN_MOVTO_ID = %1").arg(fin));
+    ASSERT_EQ(rateio.size(), 1u);
+    EXPECT_EQ(rateio[0][0].asCurrency(), qv::Currency::fromCents(300));
+    EXPECT_FALSE(rateio[0][1].isNull());
+    const auto baixas = banco.rows(QStringLiteral("select FIN_FORMA_PGTO_ID, VL_BAIXA from FIN_MOVTO_BAIXA "
+                                                  "where FIN_MOVTO_ID = %1").arg(fin));
+    ASSERT_EQ(baixas.size(), 1u);
+    EXPECT_EQ(baixas[0][0].asInt64(), 1);
+    EXPECT_EQ(baixas[0][1].asCurrency(), qv::Currency::fromCents(300));
+    const auto faturamento = banco.rows(QStringLiteral("select i.VL_ITEM, i.QT_ITEM from FAT_MOVTO_FIN f join FAT_MOVTO_ITEM i "
+                                                       "on i.FAT_MOVTO_ID = f.FAT_MOVTO_ID where f.FIN_MOVTO_ID = %1").arg(fin));
+    ASSERT_EQ(faturamento.size(), 1u);
+    EXPECT_EQ(faturamento[0][0].asCurrency(), qv::Currency::fromCents(300));
+    EXPECT_EQ(faturamento[0][1].asInt64(), 1);
+    // The receipt, amounts padded to 10 columns.
+    EXPECT_TRUE(qv::test::waitUntil([&] { return impresso().contains(QStringLiteral("      Troco: R$      17,00")); }, 10s))
+        << impresso().toStdString();
+    const QString recibo = impresso();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("      Total: R$       3,00"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("   Dinheiro: R$       3,00"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("      Placa: ") + placa)) << recibo.toStdString();
+
+    // The register closed from its closing screen: F3 for the menu; from the command box Tab
+    // passes "OK", "Voltar", "Pessoa", "Mensalista", "Bloqueio" and "Movimento" to reach
+    // "Caixa" ("Abrir Caixa" is off with the register open); Space. "Fechar caixa" leads the
+    // screen's top bar and takes no focus: a click; Enter answers "Sim".
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(teclas({"F3", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no closing screen" << programa.relato();
+    ASSERT_TRUE(tela.click(programa.janela(), kBotaoFecharCaixa));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no closing question" << programa.relato();
+    ASSERT_TRUE(teclas({"Return"}));
+    const QString fechamento = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where ID = %1 and "
+                                              "DH_FECHAMENTO is not null and VL_FECHAMENTO = 3").arg(movto[0][2].asInt64());
+    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(fechamento) == 1; }, 30s)) << programa.relato();
 
     programa.encerrar();
 }

@@ -1,6 +1,7 @@
 #include "tests/smoke/x_display.h"
 
 #include <QDeadlineTimer>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -118,6 +119,47 @@ bool XDisplay::type(const QString& text) const
 bool XDisplay::key(const QString& keyName) const
 {
     return xdotool({QStringLiteral("key"), keyName}, 10s).ok;
+}
+
+namespace {
+
+// "X=0\nY=0\nWIDTH=1280\n..." of xdotool's --shell output.
+QMap<QString, int> shellValues(const QString& output)
+{
+    QMap<QString, int> values;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(u'=');
+        bool number = false;
+        const int value = line.mid(equals + 1).trimmed().toInt(&number);
+        if (equals > 0 && number) values.insert(line.left(equals).trimmed(), value);
+    }
+    return values;
+}
+
+}  // namespace
+
+QRect XDisplay::geometry(const QString& window) const
+{
+    const Result r = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, 5s);
+    const auto v = shellValues(r.output);
+    if (!r.ok || !v.contains(QStringLiteral("WIDTH")) || !v.contains(QStringLiteral("HEIGHT"))) return {};
+    return {v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+            v.value(QStringLiteral("HEIGHT"))};
+}
+
+QSize XDisplay::screenSize() const
+{
+    const Result r = xdotool({QStringLiteral("getdisplaygeometry"), QStringLiteral("--shell")}, 5s);
+    const auto v = shellValues(r.output);
+    return r.ok ? QSize(v.value(QStringLiteral("WIDTH")), v.value(QStringLiteral("HEIGHT"))) : QSize();
+}
+
+bool XDisplay::click(const QString& window, QPoint point) const
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")},
+                   10s)
+        .ok;
 }
 
 }  // namespace qv::test

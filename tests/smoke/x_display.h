@@ -4,6 +4,7 @@
 // with the object.
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,12 @@ public:
     bool type(const QString& text) const;
     // Presses one key ("Return", "Tab", "alt") into whatever window has the focus.
     bool key(const QString& keyName) const;
+    // The window's place and size on the screen; empty when it cannot be read.
+    QRect geometry(const QString& window) const;
+    // The screen's size.
+    QSize screenSize() const;
+    // Clicks the left button at a point of the window (window coordinates).
+    bool click(const QString& window, QPoint point) const;
 
 private:
     QProcess m_server;
