@@ -282,6 +282,12 @@ bool TRegistroFaixaHorario::validarDados()
     }
     faixa.vlTabPrecoHorario = vl.asCurrency();
     faixa.flTolerancia = ehTolerancia();
+    // The settlement apportions what the driver pays to this account.
+    if (valor(QStringLiteral("FIN_PLCONTA_ID")).isNull()) {
+        apontarCampo(QStringLiteral("lkpPlanoConta"));
+        TFuncoes::msgAvisoOK(kMsgContaFaixa);
+        return false;
+    }
 
     qv::fb::Transaction leitura(*ambiente().db.getDatabase(), kSoLeitura);
     qv::fb::Statement consulta(leitura, QStringLiteral("select HANDLE25, HR_INICIO, HR_FIM, VL_TABPRECOHORARIO, "

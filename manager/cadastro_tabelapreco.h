@@ -17,6 +17,8 @@ inline const QString kMsgNumeroConvenio = QStringLiteral("Informe o número do c
 inline const QString kMsgFaixaSemTabela = QStringLiteral(
     "É necessário selecionar uma \"Tabela de Preço\" para inserir uma nova faixa de horário");
 inline const QString kMsgValorFaixa = QStringLiteral("Informe o valor da faixa (0,00 quando não for cobrada).");
+inline const QString kMsgContaFaixa =
+    QStringLiteral("Informe a conta destino da faixa: o valor recebido é lançado nessa conta do plano de contas.");
 inline const QString kMsgExcluirTolerancia = QStringLiteral(
     "Faixa de horário de tolerância não pode ser excluida.\r"
     "Para não usar tolerância defina o horáio fim co o valor igual a zero.");
@@ -56,8 +58,9 @@ public:
 
 protected:
     void novoRegistro() override;
-    // Refuses a negative value, an end not after the start (the tolerance band aside) and an
-    // overlap with another active band; asks before accepting a gap.
+    // Refuses a band without value or account, a negative value, an end not after the start
+    // (the tolerance band aside) and an overlap with another active band; asks before
+    // accepting a gap.
     bool validarDados() override;
 
 private:

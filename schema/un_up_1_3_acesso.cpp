@@ -2,6 +2,8 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "schema/un_up_comum.h"
 
 #include <limits>
@@ -483,6 +485,66 @@ bool indicesDoPatioELoteRps(const TPassos& p)
     return true;
 }
 
+// The revenue accounts the early steps gave the hour bands (fixed IDs of the plan).
+constexpr int kContaRotativo = 6;
+constexpr int kContaConvenioAvulso = 8;
+constexpr int kContaConvenioPos = 9;
+
+// From the catalogue: the helpers' test of a column needs an ID column in the table.
+bool temColuna(qv::fb::Transaction& trans, const QString& tabela, const QString& coluna)
+{
+    qv::fb::Statement st(trans, u"select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :TABELA "
+                                u"and RDB$FIELD_NAME = :COLUNA"_s);
+    st.setParams({{u"TABELA"_s, tabela}, {u"COLUNA"_s, coluna}});
+    st.open();
+    return st.fetch();
+}
+
+// The account of the plan with that fixed number: its ID on a database built with ID keys;
+// on one whose financial tables moved from text keys, the row that kept the old key.
+std::optional<std::int64_t> contaFixa(qv::fb::Transaction& trans, int numero)
+{
+    const bool chaveAntiga = temColuna(trans, u"FIN_PLCONTA"_s, u"HD25"_s);
+    qv::fb::Statement st(trans, chaveAntiga ? u"select first 1 ID from FIN_PLCONTA where trim(HD25) = :CHAVE"_s
+                                            : u"select ID from FIN_PLCONTA where ID = :CHAVE"_s);
+    st.setParam(u"CHAVE"_s, chaveAntiga ? qv::fb::Value(upChaveFixa(numero, u'I')) : qv::fb::Value(numero));
+    st.open();
+    if (!st.fetch()) return std::nullopt;
+    return st.field(0).asInt64();
+}
+
+// Every band without an account takes the one the early steps meant for it, by its table and
+// who pays it: the partner of an agreement table, "Est. convênio PÓS"; its customer, "Est.
+// convênio Avulso"; any other band, "Est. rotativo". On a new database the move to ID keys
+// never translated the bands' old account, so none had one. All bands or none are changed.
+bool contasDasFaixas(const TPassos& p)
+{
+    const QString convenio =
+        u" and exists (select 1 from VORAN_TABELAPRECO t where t.HANDLE25 = h.FK_CATEGORIA and t.FL_CONVENIO = 1)"
+        u" and h.FK_FORMARECCONV = :FORMA"_s;
+    const struct {
+        int conta;
+        QString filtro;
+        qv::fb::Value forma;
+    } regras[] = {{kContaConvenioPos, convenio, upChaveFixa(2)},
+                  {kContaConvenioAvulso, convenio, upChaveFixa(1)},
+                  {kContaRotativo, QString(), qv::fb::Value()}};
+    qv::fb::Transaction trans(*p.db().getDatabase());
+    trans.start();
+    if (!temColuna(trans, u"VORAN_TABPRECOHORARIO"_s, u"FIN_PLCONTA_ID"_s)) return true;
+    for (const auto& regra : regras) {
+        const std::optional<std::int64_t> conta = contaFixa(trans, regra.conta);
+        if (!conta) continue;
+        qv::fb::Statement st(trans, u"update VORAN_TABPRECOHORARIO h set FIN_PLCONTA_ID = :CONTA "
+                                    u"where h.FIN_PLCONTA_ID is null"_s + regra.filtro);
+        st.setParam(u"CONTA"_s, *conta);
+        if (!regra.forma.isNull()) st.setParam(u"FORMA"_s, regra.forma);
+        st.execute();
+    }
+    trans.commit();
+    return true;
+}
+
 struct TPasso {
     const char* versao;
     bool (*executar)(const TPassos&);
@@ -512,6 +574,7 @@ constexpr TPasso kPassos[] = {
     {"1.3.8.5", imagensDoMovimento},
     {"1.3.8.5-1", indicesDeBusca},
     {"1.3.8.5-2", indicesDoPatioELoteRps},
+    {"1.3.8.5-3", contasDasFaixas},
 };
 
 // The text form of a parameter set: its column header, then one line per parameter in

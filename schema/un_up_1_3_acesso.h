@@ -1,9 +1,9 @@
 #pragma once
-// The access-control and equipment sub-steps of version 1.3 (1.3.1.3-1 to 1.3.8.5-2): forms
+// The access-control and equipment sub-steps of version 1.3 (1.3.1.3-1 to 1.3.8.5-3): forms
 // and periods of credentialed persons, manufacturers, work modes and equipment models,
 // the equipment's settings folded into its parameter text, situation columns of the access
-// tables, the agreement receivables of past stays, the movement's snapshot columns and the
-// indexes of the movement's plate and entry time.
+// tables, the agreement receivables of past stays, the movement's snapshot columns, the
+// indexes of the movement's searches and the revenue account of every hour band.
 // Each sub-step has a guard and record of its own; TUp_1_3_0_0 runs them after its own.
 
 #include "platform/fb/value.h"

@@ -14,8 +14,11 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
 #include "services/un_LeituraCampo.h"
+#include "services/un_TransacaoLeitura.h"
 
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace qv::terminal {
 
@@ -81,6 +84,18 @@ bool travarCaixaAberto(qv::fb::Transaction& trans, const QString& codCaixa)
     }
 }
 
+// The names of a band and of its price table, as the price-table window shows them.
+std::pair<QString, QString> nomesDaFaixa(TDBFuncoesFIB& db, const QString& faixa)
+{
+    const auto linha = qv::lerPrimeiraLinha(
+        db,
+        QStringLiteral("select h.DE_TABPRECOHORARIO, t.DE_TABELAPRECO from VORAN_TABPRECOHORARIO h "
+                       "left join VORAN_TABELAPRECO t on t.HANDLE25 = h.FK_CATEGORIA where h.HANDLE25 = :H"),
+        {{QStringLiteral("H"), faixa}});
+    if (!linha) return {};
+    return {textoCampo((*linha)[0]), textoCampo((*linha)[1])};
+}
+
 QString descricaoTabela(qv::fb::Transaction& trans, const QString& codCategoria)
 {
     qv::fb::Statement st(trans, QStringLiteral("select DE_TABELAPRECO from VORAN_TABELAPRECO where HANDLE25 = :H"));
@@ -115,6 +130,10 @@ QString TBaixaFeita::mensagem() const
     case TSituacaoBaixa::MovtoNaoLocalizado: return QStringLiteral("Recibo não localizado.\rDeseja tentar novamente?");
     case TSituacaoBaixa::CaixaFechado:
         return QStringLiteral("O caixa do operador não está aberto. Abra um caixa para baixar a saída.");
+    case TSituacaoBaixa::FaixaSemConta:
+        return QStringLiteral("A faixa \"%1\" da tabela de preço \"%2\" não tem conta do plano de contas; "
+                              "corrija a tabela de preço.")
+            .arg(deFaixa, deTabelaPreco);
     default: return {};
     }
 }
@@ -144,6 +163,13 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
     const Currency recebido = mensalista ? Currency() : b.pagamentos.kept();
     if (!mensalista && recebido != devido) {
         feita.situacao = TSituacaoBaixa::SemPagamento;
+        return feita;
+    }
+    // The amount is apportioned to the account of the band the stay ended in; without one the
+    // database would refuse the whole settlement in its own words.
+    if (recebido > Currency() && preco.codPlanoContaAvulso.trimmed().isEmpty()) {
+        feita.situacao = TSituacaoBaixa::FaixaSemConta;
+        std::tie(feita.deFaixa, feita.deTabelaPreco) = nomesDaFaixa(m_db, preco.codTabPrecoFaixaHorario());
         return feita;
     }
     const bool tolerancia = preco.endingBand && preco.endingBand->flTolerancia;

@@ -74,6 +74,7 @@ enum class TSituacaoBaixa {
     CartaoAusente,       // the card left the reader before the settlement
     MovtoNaoLocalizado,  // settled or closed meanwhile, or gone
     CaixaFechado,        // the register is no longer open
+    FaixaSemConta,       // the band the stay ended in has no account to apportion the amount to
 };
 
 struct TBaixaFeita {
@@ -83,6 +84,7 @@ struct TBaixaFeita {
     int numRPS = 0;
     QString serieRPS;
     QString deTabelaPreco; // what the receipt calls the price table
+    QString deFaixa;       // the band without an account
     QDateTime dhEntrada;
     std::optional<QDateTime> dhSaida;  // as stored: none until the patio registers the exit
     QString nuSmartCard;

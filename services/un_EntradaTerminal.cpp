@@ -148,7 +148,7 @@ std::optional<TContratoVeiculo> TEntradaTerminal::getContrato(const QString& pla
     c.codFatContrato = r[1].asInt64();
     c.nmCliente = r[3].isNull() ? QString() : r[3].asString();
     c.idCredenciado = r[4].asInt64();
-    c.tipoControleAcesso = r[6].isNull() ? 0 : static_cast<int>(r[6].asInt64());
+    if (!r[6].isNull()) c.tipoControleAcesso = static_cast<int>(r[6].asInt64());
     c.codCategoria = textoCampo(r[c.tipoControleAcesso == qv::acs::kFormaFaturamentoPos ? 5 : 2]);
     return c;
 }

@@ -22,11 +22,18 @@ inline const QString kTabelaPrecoPadrao = QStringLiteral("i000000000000000000000
 // The monthly-customer contract a plate belongs to.
 struct TContratoVeiculo {
     std::int64_t idCredenciado = 0;        // ACS_CREDENCIADO.ID
-    int tipoControleAcesso = 0;            // ACS_FCA_ID
+    std::optional<int> tipoControleAcesso;  // ACS_FCA_ID; none when the person has no form
     std::int64_t codFatContrato = 0;       // FAT_CONTRATO.ID
     QString codContratoVeiculo;            // VORAN_CONTRATO_VEICULO.HANDLE25
     QString codCategoria;                  // the price table the exit applies
     QString nmCliente;
+
+    // The access-control type as the exit's pricing reads it: "" when the person has none,
+    // which the pricing refuses rather than letting the car out for free.
+    QString codTipoControleAcessoCred() const
+    {
+        return tipoControleAcesso ? QString::number(*tipoControleAcesso) : QString();
+    }
 };
 
 // What one entry writes.

@@ -105,7 +105,7 @@ TPreparoBaixa TMovtoManual::preparar(const QString& handle25, const QDateTime& d
     in.dhEntrada = movto->dhEntrada;
     in.dhSaida = dhSaida;
     in.ehMensalista = b.contrato.has_value();
-    in.codTipoControleAcessoCred = b.contrato ? QString::number(b.contrato->tipoControleAcesso) : QString();
+    in.codTipoControleAcessoCred = b.contrato ? b.contrato->codTipoControleAcessoCred() : QString();
     b.preco = qv::priceOverBands(m_voran.getFaixas(movto->codCategoria, 0), in);
     return TPreparoBaixa{TBaixaPreparada{std::move(b)}, {}};
 }

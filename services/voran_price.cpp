@@ -45,6 +45,10 @@ Currency checkedTimes(Currency a, std::int64_t n)
 
 int controlTypeOf(const QString& text)
 {
+    if (text.trimmed().isEmpty())
+        fail(VoranPriceError::Reason::InvalidControlType,
+             QStringLiteral("O credenciado deste mensalista não tem forma de controle de acesso; "
+                            "corrija o cadastro do credenciado."));
     bool ok = false;
     const int type = text.toInt(&ok, 10);
     if (!ok)

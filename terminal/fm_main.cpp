@@ -76,7 +76,7 @@ void TEstadoMain::limparPassagem()
     FDHEntrada = QDateTime();
     FEhMensalista = false;
     FIDACSCredenciado = 0;
-    FCodTipoControleAcessoCred = 0;
+    FCodTipoControleAcessoCred.reset();
     FCodFatContrato = 0;
     FCodContratoVeiculo.clear();
     FNMCliente.clear();

@@ -61,7 +61,7 @@ struct TEstadoMain {
     QString FCodEmpresa;
     bool FEhMensalista = false;
     std::int64_t FIDACSCredenciado = 0;
-    int FCodTipoControleAcessoCred = 0;
+    std::optional<int> FCodTipoControleAcessoCred;
     std::int64_t FCodFatContrato = 0;
     QString FCodContratoVeiculo;
     QString FNMCliente;

@@ -308,7 +308,7 @@ void TSaidaPagina::calcularValor()
     in.dhSaida = m_dhSaida;
     in.convenio = convenio;
     in.ehMensalista = m_contrato.has_value();
-    in.codTipoControleAcessoCred = m_contrato ? QString::number(m_contrato->tipoControleAcesso) : QString();
+    in.codTipoControleAcessoCred = m_contrato ? m_contrato->codTipoControleAcessoCred() : QString();
     in.minimoUmMinuto = cartaoPerdido();
     m_preco = qv::priceOverBands(faixas, in);
     // A new price starts the payments again: nothing taken for the old one stays.

@@ -6,6 +6,8 @@
 
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 using qv::adm::TRegistroFaixaHorario;
@@ -38,7 +40,8 @@ protected:
     }
 
     // Saves a band of the table through the band engine, answering the gap question as told.
-    bool gravarFaixa(const QString& tabela, QTime inicio, QTime fim, int centavos = 100)
+    bool gravarFaixa(const QString& tabela, QTime inicio, QTime fim, int centavos = 100,
+                     const std::optional<int>& conta = 1)
     {
         TRegistroFaixaHorario registro(ambiente);
         registro.setCodCategoria(tabela);
@@ -48,7 +51,7 @@ protected:
         registro.definirValor(QStringLiteral("HR_FIM"), fim);
         registro.definirValor(QStringLiteral("VL_TABPRECOHORARIO"), qv::Currency::fromCents(centavos));
         registro.definirValor(QStringLiteral("FK_FORMARECCONV"), QStringLiteral("i000000000000000000000001"));
-        registro.definirValor(QStringLiteral("FIN_PLCONTA_ID"), 1);
+        if (conta) registro.definirValor(QStringLiteral("FIN_PLCONTA_ID"), *conta);
         return registro.Gravar();
     }
 };
@@ -184,6 +187,10 @@ TEST_F(TabelaPrecoTest, BandsAreCheckedAgainstTheTablesOtherActiveBands)
     EXPECT_FALSE(gravarFaixa(tabela, QTime(0, 30), QTime(2, 0))) << "overlap";
     EXPECT_FALSE(gravarFaixa(tabela, QTime(2, 0), QTime(1, 0))) << "end before start";
     EXPECT_FALSE(gravarFaixa(tabela, QTime(1, 0), QTime(2, 0), -100)) << "negative value";
+    presenter->clear();
+    EXPECT_FALSE(gravarFaixa(tabela, QTime(1, 0), QTime(2, 0), 100, std::nullopt)) << "no account";
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Informe a conta destino da faixa: o valor recebido é lançado nessa "
+                                                   "conta do plano de contas.")});
     presenter->clear();
     presenter->queueAnswer(qv::ui::mrNo);
     EXPECT_FALSE(gravarFaixa(tabela, QTime(3, 0), QTime(4, 0))) << "gap declined";

@@ -5,6 +5,7 @@
 #include "services/un_QVPEquipParams_Henry8X.h"
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/schema_model.h"
 #include "tests/support/schema_reference.h"
 
 #include <QFile>
@@ -271,7 +272,7 @@ TEST_F(OlderDatabaseMigration, RecordsEverySubStepOnceAndRunsNoneAgain)
         SCOPED_TRACE(versao.toStdString());
         EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '%1'").arg(versao)), 1);
     }
-    EXPECT_EQ(TUp_1_3_acesso::versoes().size(), 23);
+    EXPECT_EQ(TUp_1_3_acesso::versoes().size(), 24);
     // The movement's plate, entry and exit times, contract vehicle, card, receipt number and
     // batch number are found through indexes of their own.
     EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'VORAN_MOVTO' "
@@ -587,6 +588,102 @@ TEST(EmptyDatabaseAccess, HoldsTheFixedRowsAndObjectsOfItsReferenceList)
                                "NU_LEITORAACESSO", "NU_LEITORACREDENCIADO"}) {
         EXPECT_EQ(colunas.count(QLatin1String(antiga)), 0u) << antiga;
     }
+}
+
+// Accounts of the hour bands ----------------------------------------------------------------
+
+TEST(BandAccounts, EverySeededBandOfAnEmptyDatabaseHasTheCasualRevenueAccount)
+{
+    qv::test::BancoComSchema banco;
+    SchemaDatabase& db = banco.banco();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VORAN_TABPRECOHORARIO where FIN_PLCONTA_ID is null")), 0);
+    // The 15 bands of the car and motorcycle tables, all casual: "1.1.4 Est. rotativo".
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VORAN_TABPRECOHORARIO h join FIN_PLCONTA c "
+                                      "on c.ID = h.FIN_PLCONTA_ID where c.NU_PLCONTA = '1.1.4' "
+                                      "and c.DE_PLCONTA = 'Est. rotativo'")),
+              15);
+}
+
+// A database whose bands lost their account before this sub-step: an agreement table with a
+// band for each payer, a casual band and a band that keeps the account it has.
+void faixasSemConta(SchemaDatabase& db)
+{
+    db.exec(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, "
+                           "NU_CONVENIO, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA, FAT_PRODUTO_ID) "
+                           "values ('conv', 'CONVENIO MERCADO', 0, 1, 7, 1, 2, 1)"));
+    const struct {
+        const char* faixa;
+        const char* tabela;
+        const char* forma;
+        const char* conta;
+    } faixas[] = {{"parceiro", "conv", "i000000000000000000000002", "null"},
+                  {"cliente", "conv", "i000000000000000000000001", "null"},
+                  {"mista", "conv", "i000000000000000000000003", "null"},
+                  {"avulsa", "i000000000000000000000001", "i000000000000000000000002", "null"},
+                  {"comconta", "i000000000000000000000001", "i000000000000000000000001", "3"}};
+    for (const auto& f : faixas) {
+        db.exec(QStringLiteral("insert into VORAN_TABPRECOHORARIO (HANDLE25, DE_TABPRECOHORARIO, VL_TABPRECOHORARIO, "
+                               "HR_INICIO, HR_FIM, FK_CATEGORIA, FL_STATUS, FK_FORMARECCONV, FIN_PLCONTA_ID) "
+                               "values ('%1', '%1', 4, '15:00', '16:00', '%2', 0, '%3', %4)")
+                    .arg(QLatin1String(f.faixa), QLatin1String(f.tabela), QLatin1String(f.forma),
+                         QLatin1String(f.conta)));
+    }
+    db.exec(QStringLiteral("update VORAN_TABPRECOHORARIO set FIN_PLCONTA_ID = null where HANDLE25 = "
+                           "'i000000000000000000000003'"));
+    db.exec(QStringLiteral("delete from VERSAODB where NU_VERSAODB = '1.3.8.5-3'"));
+}
+
+struct ContaEsperada {
+    const char* faixa;
+    qint64 conta;
+};
+
+void conferirContas(SchemaDatabase& db, std::initializer_list<ContaEsperada> esperadas)
+{
+    for (const ContaEsperada& e : esperadas) {
+        SCOPED_TRACE(e.faixa);
+        const auto conta = db.scalar(QStringLiteral("select FIN_PLCONTA_ID from VORAN_TABPRECOHORARIO where "
+                                                    "HANDLE25 = '%1'")
+                                         .arg(QLatin1String(e.faixa)));
+        ASSERT_TRUE(conta.has_value());
+        EXPECT_EQ(inteiroOuNada(*conta), std::optional<qint64>(e.conta));
+    }
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VORAN_TABPRECOHORARIO where FIN_PLCONTA_ID is null")), 0);
+}
+
+TEST(BandAccounts, BandsWithoutAccountTakeTheOneOfTheirTableAndPayer)
+{
+    qv::test::BancoComSchema banco;
+    SchemaDatabase& db = banco.banco();
+    faixasSemConta(db);
+    EXPECT_TRUE(TUp_1_3_acesso(db.ctx()).execute());
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '1.3.8.5-3'")), 1);
+    conferirContas(db, {{"parceiro", 9},
+                        {"cliente", 8},
+                        // A mixed payer is priced as a loose amount, and so is a casual table's band
+                        // whoever is named as payer.
+                        {"mista", 6},
+                        {"avulsa", 6},
+                        {"comconta", 3},
+                        {"i000000000000000000000003", 6}});
+}
+
+// Financial tables moved from text keys: the accounts were numbered in whatever order the
+// move found them, and each keeps its old key.
+TEST(BandAccounts, MovedFromTextKeysTheAccountsAreFoundByTheirOldKey)
+{
+    qv::test::BancoComSchema banco;
+    SchemaDatabase& db = banco.banco();
+    db.exec(QStringLiteral("alter table FIN_PLCONTA add hd25 varchar(25)"));
+    for (const auto& [id, antiga] : {std::pair{61, 6}, {81, 8}, {91, 9}}) {
+        db.exec(QStringLiteral("insert into FIN_PLCONTA (ID, DE_PLCONTA, NU_PLCONTA, FIN_PLCONTA_ID, GEN_SITUACAO_ID, "
+                               "hd25) values (%1, 'Conta %1', '9.%1', 2, 1, 'I%2')")
+                    .arg(id)
+                    .arg(QString::number(antiga).rightJustified(24, QLatin1Char('0'))));
+    }
+    faixasSemConta(db);
+    EXPECT_TRUE(TUp_1_3_acesso(db.ctx()).execute());
+    conferirContas(db, {{"parceiro", 91}, {"cliente", 81}, {"mista", 61}, {"avulsa", 61}, {"comconta", 3}});
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_BaixaSaida.h"
 #include "services/un_EntradaTerminal.h"
@@ -142,14 +144,14 @@ protected:
         return handle;
     }
 
-    QString novoMovto(const QString& placa, const QString& cartao = {})
+    QString novoMovto(const QString& placa, const QString& cartao = {}, const QString& tabelaPreco = {})
     {
         TEntradaTerminal entrada(helper, terminal->parametros, terminal->acesso);
         TDadosEntrada d;
         d.placa = placa;
         d.cartao = cartao;
         d.dhEntrada = kEntrada;
-        d.codTabelaPreco = tabela;
+        d.codTabelaPreco = tabelaPreco.isEmpty() ? tabela : tabelaPreco;
         d.codEmpresa = QStringLiteral("i000000000000000000000001");
         d.usuarioId = operador;
         const auto m = entrada.gravarMovtoEntrada(d);
@@ -184,7 +186,7 @@ protected:
         in.dhSaida = b.dhSaida;
         in.convenio = numero > 0;
         in.ehMensalista = contrato.has_value();
-        in.codTipoControleAcessoCred = contrato ? QString::number(contrato->tipoControleAcesso) : QString();
+        in.codTipoControleAcessoCred = contrato ? contrato->codTipoControleAcessoCred() : QString();
         b.preco = qv::priceOverBands(faixas, in);
         b.pagamentos = qv::PaymentGrid(b.preco.valorPedenteBaixa());
         b.contrato = contrato;
@@ -441,6 +443,79 @@ TEST_F(BaixaSaidaTest, RefusalsWriteNothing)
     b.cliente.cpfCnpj = QStringLiteral("111.444.777-36");
     EXPECT_THROW(terminal->baixa.baixar(b), std::runtime_error);
     EXPECT_EQ(retrato(movto), antes);
+}
+
+TEST_F(BaixaSaidaTest, BandWithoutAccountIsRefusedBeforeTheTransactionByName)
+{
+    executar(QStringLiteral("update VORAN_TABPRECOHORARIO set FIN_PLCONTA_ID = null, DE_TABPRECOHORARIO = "
+                            "'Até 1 hora' where FK_CATEGORIA = :T and HR_INICIO = '00:05'"),
+             {{QStringLiteral("T"), tabela}});
+    const QString movto = novoMovto(QStringLiteral("SEM0001"));
+    const QStringList antes = retrato(movto);
+    // Another terminal holds the movement: a settlement that took its lock first would wait.
+    const std::unique_ptr<qv::fb::Database> outro = banco.attachAnother();
+    qv::fb::Transaction trava(*outro);
+    trava.start();
+    {
+        qv::fb::Statement travar(trava, QStringLiteral("update VORAN_MOVTO set DE_PLACA = DE_PLACA where HANDLE25 = :H"));
+        travar.setParam(QStringLiteral("H"), movto);
+        travar.execute();
+    }
+
+    TBaixa b = saida(movto, 50);
+    ASSERT_EQ(b.pagamentos.enter(kDinheiro, cents(2000)), qv::PaymentGrid::Outcome::Added);
+    const TBaixaFeita feita = terminal->baixa.baixar(b);
+    EXPECT_EQ(feita.situacao, TSituacaoBaixa::FaixaSemConta);
+    EXPECT_EQ(feita.mensagem(), QStringLiteral("A faixa \"Até 1 hora\" da tabela de preço \"ROTATIVO TESTE\" não tem "
+                                               "conta do plano de contas; corrija a tabela de preço."));
+    trava.rollback();
+    EXPECT_EQ(retrato(movto), antes);
+
+    // A stay that ends in a band with its account settles as before.
+    TBaixa outra = saida(movto, 90);
+    ASSERT_EQ(outra.pagamentos.enter(kDinheiro, cents(1200)), qv::PaymentGrid::Outcome::Added);
+    EXPECT_EQ(terminal->baixa.baixar(outra).situacao, TSituacaoBaixa::Baixada);
+}
+
+// Every band of every price table a new installation has, priced and settled as the exit
+// page does it, with the accounts the schema gave them.
+TEST_F(BaixaSaidaTest, AStayEndingInEachSeededBandSettles)
+{
+    const auto tabelas = linhas(QStringLiteral("select HANDLE25 from VORAN_TABELAPRECO where FL_STATUS = 0 and "
+                                               "HANDLE25 <> :T order by HANDLE25"),
+                                {{QStringLiteral("T"), tabela}});
+    int baixadas = 0;
+    for (const auto& linhaTabela : tabelas) {
+        const QString tabelaSemeada = linhaTabela[0].asString().trimmed();
+        int fim = 0;
+        for (const qv::VoranBand& faixa : terminal->voran.getFaixas(tabelaSemeada, 0)) {
+            fim += (faixa.hrFim.hour() - faixa.hrInicio.hour()) * 60 + faixa.hrFim.minute() - faixa.hrInicio.minute();
+            SCOPED_TRACE((tabelaSemeada + QLatin1Char('/') + faixa.handle25).toStdString());
+            const QString movto = novoMovto(QStringLiteral("SEM%1").arg(baixadas, 4, 10, QLatin1Char('0')), {},
+                                            tabelaSemeada);
+            TBaixa b = saida(movto, fim);
+            ASSERT_EQ(b.preco.codTabPrecoFaixaHorario(), faixa.handle25);
+            if (!b.preco.valorPedenteBaixa().isZero()) {
+                ASSERT_EQ(b.pagamentos.enter(kDinheiro, b.preco.valorPedenteBaixa()), qv::PaymentGrid::Outcome::Added);
+            }
+            const TBaixaFeita feita = terminal->baixa.baixar(b);
+            ASSERT_EQ(feita.situacao, TSituacaoBaixa::Baixada) << feita.mensagem().toStdString();
+            ++baixadas;
+            const auto rateios = linhas(QStringLiteral("select r.FIN_PLCONTA_ID, r.VL_RATEIO from FIN_MOVTO_RATEIO r "
+                                                       "join VORAN_MOVTO m on m.FIN_MOVTO_ID = r.FIN_MOVTO_ID "
+                                                       "where m.HANDLE25 = :H"),
+                                        {{QStringLiteral("H"), movto}});
+            if (b.preco.valorPedenteBaixa().isZero()) {
+                EXPECT_TRUE(rateios.empty());
+                continue;
+            }
+            ASSERT_EQ(rateios.size(), 1u);
+            EXPECT_EQ(rateios[0][0].asString(), faixa.finPlContaId);
+            EXPECT_EQ(rateios[0][1].asCurrency(), b.preco.valorPedenteBaixa());
+        }
+    }
+    // The car and the motorcycle tables with their 10 and 5 bands.
+    EXPECT_EQ(baixadas, 15);
 }
 
 TEST_F(BaixaSaidaTest, CardIsCheckedBeforeTheTransactionAndWrittenInIt)

@@ -1,6 +1,7 @@
 #include "services/un_ComandoTerminal.h"
 #include "services/un_ContadoresPatio.h"
 #include "services/un_EntradaTerminal.h"
+#include "services/voran_price.h"
 #include "tests/services/acesso_fixture.h"
 
 #include <barrier>
@@ -292,6 +293,60 @@ TEST_F(EntradaTerminalTest, MonthlyCustomerEntryKeepsTheContract)
     executar(QStringLiteral("update FAT_CONTRATO set GEN_SITUACAO_ID = 2 where ID = :ID"),
              {{QStringLiteral("ID"), excluido.contrato}});
     EXPECT_FALSE(entrada.getContrato(excluido.placa));
+}
+
+// What the exit charges a contract holder, by the form of access control of its person; a
+// person whose form is missing (a column an older database left nullable) is not let out
+// for free.
+TEST_F(EntradaTerminalTest, ContractHolderIsPricedByItsFormOfControl)
+{
+    executar(QStringLiteral("alter table ACS_CREDENCIADO alter ACS_FCA_ID drop not null"));
+    const std::vector<qv::VoranBand> faixas = {
+        {QStringLiteral("B1"), QStringLiteral("T"), QTime(0, 0), QTime(23, 59), qv::Currency::fromCents(500),
+         QStringLiteral("6"), false, {}}};
+    struct Caso {
+        const char* nome;
+        std::optional<int> forma;
+        const char* texto;
+        std::int64_t parceiroCentavos;
+    };
+    const Caso casos[] = {
+        {"free", qv::acs::kFormaIsento, "1", 0},
+        {"on a period", qv::acs::kFormaPeriodo, "3", 0},
+        {"billed by POS", qv::acs::kFormaFaturamentoPos, "4", 500},
+        {"no form", std::nullopt, "", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Mensalista mens = novoMensalista(c.forma.value_or(qv::acs::kFormaIsento));
+        if (!c.forma) {
+            executar(QStringLiteral("update ACS_CREDENCIADO set ACS_FCA_ID = null where ID = :ID"),
+                     {{QStringLiteral("ID"), mens.credenciado}});
+        }
+        const auto contrato = entrada.getContrato(mens.placa);
+        ASSERT_TRUE(contrato);
+        EXPECT_EQ(contrato->tipoControleAcesso, c.forma);
+        EXPECT_EQ(contrato->codTipoControleAcessoCred(), QLatin1String(c.texto));
+
+        qv::VoranPriceInput in;
+        in.dhEntrada = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
+        in.dhSaida = in.dhEntrada.addSecs(50 * 60);
+        in.ehMensalista = true;
+        in.codTipoControleAcessoCred = contrato->codTipoControleAcessoCred();
+        if (!c.forma) {
+            try {
+                qv::priceOverBands(faixas, in);
+                ADD_FAILURE() << "priced without a form of control";
+            } catch (const qv::VoranPriceError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("O credenciado deste mensalista não tem forma de controle de "
+                                                      "acesso; corrija o cadastro do credenciado."));
+            }
+            continue;
+        }
+        const qv::VoranPrice preco = qv::priceOverBands(faixas, in);
+        EXPECT_EQ(preco.valorConvTabPrecoCP, qv::Currency::fromCents(c.parceiroCentavos));
+        EXPECT_TRUE(preco.valorPedenteBaixa().isZero());
+    }
 }
 
 TEST_F(EntradaTerminalTest, RefusedAccessDecisionIsTheCallers)

@@ -338,6 +338,8 @@ TEST(VoranPriceRecord, FailureLeavesTheRecordAsItWas)
     };
     const Case cases[] = {
         {"control type not a number", &kExemplo, true, "4a", "'4a' não é um valor inteiro válido"},
+        {"no control type", &kExemplo, true, "",
+         "O credenciado deste mensalista não tem forma de controle de acesso; corrija o cadastro do credenciado."},
         {"no bands", &kSemFaixas, false, "",
          "RegistraSaidaVoranMovtoCalculoValorSaida\rNão existem faixas de horário cadastradas para a "
          "categoria selecionanda"},

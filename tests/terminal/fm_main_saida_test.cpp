@@ -277,6 +277,28 @@ TEST_F(SaidaJanelaTest, PaymentMethodsLoadAtEveryShowOfTheWindow)
     executar(QStringLiteral("update FIN_FORMA_PGTO set GEN_SITUACAO_ID = 2 where DE_FORMA_PGTO = 'Vale Estacionamento'"));
 }
 
+// A contract holder whose person has no form of access control (a column an older database
+// left nullable) is not let out for free: the exit says what to correct and writes nothing.
+TEST_F(SaidaJanelaTest, ContractHolderWithoutFormOfControlIsNotLetOutForFree)
+{
+    executar(QStringLiteral("alter table ACS_CREDENCIADO alter ACS_FCA_ID drop not null"));
+    const QString placa = novaPlaca();
+    const qv::test::CartaoSemeado c = novoCartaoCredenciado({qv::test::Pessoa{qv::acs::kFormaIsento}});
+    novoVeiculo(c.contratos[0], placa, 1);
+    novoContratoEstacionamento(c.contratos[0], c.credenciados[0]);
+    executar(QStringLiteral("update ACS_CREDENCIADO set ACS_FCA_ID = null where ID = :ID"),
+             {{QStringLiteral("ID"), c.credenciados[0]}});
+    const QString handle = entrada(placa);
+    Tfrm_main& j = abrir();
+
+    digitar("cxEdtComando", placa);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("O credenciado deste mensalista não tem forma de controle "
+                                                            "de acesso; corrija o cadastro do credenciado.")});
+    EXPECT_NE(j.estado().FOperacao, TEstadoMain::Saida);
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+    EXPECT_TRUE(campo(handle, "FIN_MOVTO_ID").isNull());
+}
+
 TEST_F(SaidaJanelaTest, AgreementLookupAndRepricingEmptyThePaymentsOnlyWhenFound)
 {
     const QString parceiro =
