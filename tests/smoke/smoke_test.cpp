@@ -149,7 +149,7 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
     const QString impressora = programa.instalacao().root() + QStringLiteral("/LOG/log_impressora.txt");
     const auto impresso = [&impressora] {
         QFile arquivo(impressora);
-        return arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(arquivo.readAll()) : QString();
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(arquivo.readAll()).remove(u'\r') : QString();
     };
     const QString placa = QStringLiteral("ABC1D23");
 
