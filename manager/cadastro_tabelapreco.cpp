@@ -256,6 +256,8 @@ bool TRegistroFaixaHorario::ehTolerancia() const
     return temRegistro() && !v.isNull() && v.asInt64() != 0;
 }
 
+bool TRegistroFaixaHorario::temConta() const { return !valor(QStringLiteral("FIN_PLCONTA_ID")).isNull(); }
+
 void TRegistroFaixaHorario::novoRegistro()
 {
     definirValor(QStringLiteral("FK_CATEGORIA"), FCodCategoria);
@@ -283,7 +285,7 @@ bool TRegistroFaixaHorario::validarDados()
     faixa.vlTabPrecoHorario = vl.asCurrency();
     faixa.flTolerancia = ehTolerancia();
     // The settlement apportions what the driver pays to this account.
-    if (valor(QStringLiteral("FIN_PLCONTA_ID")).isNull()) {
+    if (!temConta()) {
         apontarCampo(QStringLiteral("lkpPlanoConta"));
         TFuncoes::msgAvisoOK(kMsgContaFaixa);
         return false;

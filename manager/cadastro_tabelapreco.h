@@ -55,6 +55,8 @@ public:
     bool excluirFaixa(const QString& faixa);
     // The loaded band is the table's tolerance band: only its end may change.
     bool ehTolerancia() const;
+    // The loaded band names the account its amounts are booked to.
+    bool temConta() const;
 
 protected:
     void novoRegistro() override;

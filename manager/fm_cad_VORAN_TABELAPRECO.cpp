@@ -241,9 +241,12 @@ void Tfrm_cad_VORAN_TABPRECOHORARIO::atualizarBotoes()
 {
     Tfrm_FormBasicoEdicao3::atualizarBotoes();
     if (!faixa().ehTolerancia()) return;
-    // Only the end of the tolerance band can change.
-    for (const char* objeto : {"edtDescricao", "edtInicio", "edtValor", "lkpFormaRecebimento", "lkpPlanoConta"})
-        if (QWidget* w = FCampos.editor(QLatin1String(objeto))) w->setEnabled(false);
+    // Only the end of the tolerance band can change, and its account while it has none.
+    QStringList fixos = {QStringLiteral("edtDescricao"), QStringLiteral("edtInicio"), QStringLiteral("edtValor"),
+                         QStringLiteral("lkpFormaRecebimento")};
+    if (faixa().temConta()) fixos << QStringLiteral("lkpPlanoConta");
+    for (const QString& objeto : fixos)
+        if (QWidget* w = FCampos.editor(objeto)) w->setEnabled(false);
 }
 
 // Launchers --------------------------------------------------------------------------------

@@ -299,6 +299,16 @@ TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnl
     EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("edtFim"))->isEnabled());
     gravarTela(faixa, "adm_cad_faixahorario_tolerancia");
     faixa.Cancelar();
+
+    // A tolerance band that older data left without an account gets one, or it could never be saved.
+    banco().exec(QStringLiteral("update VORAN_TABPRECOHORARIO set FIN_PLCONTA_ID = null where HANDLE25 = '%1'")
+                     .arg(faixasAtivas(tabela)[0][7].asString()));
+    ASSERT_TRUE(faixa.GetSQL(faixasAtivas(tabela)[0][7].asString()));
+    ASSERT_TRUE(faixa.alterar());
+    QTest::qWait(20);
+    EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("lkpPlanoConta"))->isEnabled());
+    EXPECT_FALSE(faixa.findChild<QWidget*>(QStringLiteral("edtValor"))->isEnabled());
+    faixa.Cancelar();
 }
 
 TEST_F(TabelaPrecoTest, NewAccessTableListsEveryOtherTableButNotItself)
