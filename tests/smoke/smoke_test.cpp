@@ -167,7 +167,9 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
 
     // The main window covers the screen, with the focus in its command box.
     ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
-    EXPECT_EQ(tela.geometry(programa.janela()), QRect(QPoint(0, 0), tela.screenSize()));
+    const QRect principal = tela.geometry(programa.janela());
+    EXPECT_EQ(principal, QRect(QPoint(0, 0), tela.screenSize()))
+        << principal.x() << "," << principal.y() << " " << principal.width() << "x" << principal.height();
 
     // Entry: the plate, Enter; the entry page opens on the default price table: Enter.
     ASSERT_TRUE(tela.type(placa.toLower()) && teclas({"Return", "Return"}));
