@@ -1,5 +1,6 @@
-// The real window programs end to end on a private X server: the login and one everyday
-// operation typed as an operator would, the rows written checked, and a SIGTERM to end.
+// The real window programs end to end on a private X server: the terminal's whole first day
+// from an empty database, and the administration program's login and one everyday operation,
+// typed as an operator would, the rows written checked, and a SIGTERM to end.
 #include "core/un_password_hash.h"
 #include "platform/currency/currency.h"
 #include "platform/fb/value.h"
