@@ -1,6 +1,7 @@
 #include "backoffice/cadastro_registro.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "core/un_falha_banco.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/error.h"
@@ -27,9 +28,10 @@ bool temLinha(const DataSet& ds)
     return ds.isOpen() && !ds.isEmpty();
 }
 
+// A lost connection is attached again here, before the datasets are read back.
 QString textoDoErro(const std::exception& erro)
 {
-    return QString::fromUtf8(erro.what());
+    return qv::textoFalha(erro);
 }
 
 qv::fb::TransactionOptions somenteLeitura()
@@ -499,7 +501,13 @@ bool TRegistroCadastro::Gravar()
     // The right is tested again: the row may have reached edit some other way.
     if (!validarFuncao(inserindo() ? FDescricao.funcoes.novo : FDescricao.funcoes.alterar)) return false;
     FCampoComErro.clear();
-    if (!validarDados()) return false;
+    try {
+        if (!validarDados()) return false;
+    } catch (const std::exception& erro) {
+        // The checks read the database; the typed values stay as they are.
+        relatarErro(textoDoErro(erro), QStringLiteral("Gravar"), true);
+        return false;
+    }
     const std::vector<Retrato> retratos = retratar();
     try {
         if (marcarAtivoAoGravar()) {

@@ -9,6 +9,7 @@
 // entry disabled.
 
 #include "backoffice/fm_FormBase.h"
+#include "core/un_aviso_repetido.h"
 #include "services/un_EntradaTerminal.h"
 
 #include <QDateTime>
@@ -103,6 +104,7 @@ struct TLancadoresMain {
     std::function<void()> lancamento;
     std::function<void()> cartao;
     std::function<void()> patio;  // shows and reloads the patio page
+    std::function<void()> patioSemOperador;  // the timer's reload: failures logged, never shown
     std::function<void()> monitoramentoPatio;
     std::function<void()> sobre;
     // The command list: the command chosen, empty when none.
@@ -264,6 +266,7 @@ private:
     QTimer* tmr_limparTela;
     QTimer* tm_AtuDataHora;
     QTimer* tm_AtuEstatistica;
+    TAvisoRepetido m_falhaEstatistica;
 
     QLabel* cxlblMensagem = nullptr;
     QLabel* cxlblDisplayEmpresa = nullptr;
