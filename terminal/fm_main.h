@@ -10,6 +10,7 @@
 
 #include "backoffice/fm_FormBase.h"
 #include "core/un_aviso_repetido.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_EntradaTerminal.h"
 
 #include <QDateTime>
@@ -178,6 +179,8 @@ public:
 
     private:
         Tfrm_main& m_janela;
+        // Lock waits and printer ports of the operation keep the window's thread.
+        qv::ui::BusyCursor m_cursor;
     };
     bool operacaoEmCurso() const { return m_operacoes > 0; }
 
