@@ -1,4 +1,5 @@
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "platform/ui/msgbox.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -267,6 +268,38 @@ TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExi
     EXPECT_EQ(saida->recibos[0], handle);
     EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
     EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+}
+
+// The server dropped the terminal's attachment between two operations (a restart): the next
+// plate typed says so in Portuguese and writes nothing, the one after it works, for an entry
+// and for an exit.
+TEST_F(FrmMainTest, PlateTypedAfterTheConnectionWasKilledIsToldThenWorksForEntryAndExit)
+{
+    abrirCaixa();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    Tfrm_main& j = abrir();
+    const QString kRestabelecida =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    const QString placa = novaPlaca();
+
+    banco().derrubarConexao();
+    digitar(placa);
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
+    digitar(placa);
+    QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+
+    presenter->textos.clear();
+    banco().derrubarConexao();
+    digitar(placa);
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+    EXPECT_TRUE(saida->recibos.isEmpty());
+    digitar(placa);
+    EXPECT_EQ(saida->recibos.size(), 1);
+    EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
 }
 
 TEST_F(FrmMainTest, InputsThatStopWithAMessage)
