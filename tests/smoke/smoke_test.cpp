@@ -183,6 +183,8 @@ TEST_F(Fumaca, AdministrationStaysUpWhenItsConnectionIsKilledUnderAPriceTableSav
     ASSERT_TRUE(programa.tela().type(QStringLiteral("TABELA FUMACA")));
     ASSERT_TRUE(programa.aguardarSossego());
 
+    const QString janelaTabela = programa.tela().focusedWindow();
+
     // The program's attachment goes, as when the server restarts; then Salvar (F6).
     banco.exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$REMOTE_PID = %1").arg(programa.processo().pid()));
     ASSERT_TRUE(programa.tela().key(QStringLiteral("F6")));
@@ -193,8 +195,10 @@ TEST_F(Fumaca, AdministrationStaysUpWhenItsConnectionIsKilledUnderAPriceTableSav
     EXPECT_EQ(banco.count(tabelas), 0);
 
     // The box closed, the same typed table saves on the connection made again.
+    // With no window manager the focus goes nowhere when the box closes: it is given back.
     ASSERT_TRUE(programa.tela().key(QStringLiteral("Return")));
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "the price table window went" << programa.relato();
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(programa.tela().focus(janelaTabela)) << "the price table window went" << programa.relato();
     ASSERT_TRUE(programa.tela().key(QStringLiteral("F6")));
     EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(tabelas) == 1; }, 30s)) << programa.relato();
     EXPECT_TRUE(programa.processo().running()) << programa.relato();
