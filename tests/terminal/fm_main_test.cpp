@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -300,6 +301,53 @@ TEST_F(FrmMainTest, PlateTypedAfterTheConnectionWasKilledIsToldThenWorksForEntry
     EXPECT_EQ(saida->recibos.size(), 1);
     EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
     EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+}
+
+// The database server goes away under the patio page: the counters' and the patio's timer
+// open no box, each logs the failure once, and the first ticks after the server is back
+// attach again and show what came in meanwhile.
+TEST_F(FrmMainTest, TimersLogALostDatabaseOnceAndRecoverAtTheirNextTick)
+{
+    abrirCaixa();
+    QStringList log;
+    const qv::TFalhaBancoEmVigor falhas{
+        std::make_shared<TFalhaBanco>(banco().conn(), [&log](const QString& texto) { log.append(texto); })};
+    TPatioPagina* patio = nullptr;
+    lancadores.patio = [&patio] { patio->atualizarPatio(); };
+    lancadores.patioSemOperador = [&patio] { patio->atualizarPatioSemOperador(); };
+    Tfrm_main& j = abrir();
+    patio = new TPatioPagina(j, TDependenciasPatio{db(), *parametros});
+    QTest::mouseClick(filho<QPushButton>("btnPatio"), Qt::LeftButton);
+    ASSERT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabPatio"));
+    presenter->textos.clear();
+
+    banco().servidorDisponivel(false);
+    banco().derrubarConexao();
+    j.setIntervalos(5000ms, 20ms);
+    QTest::qWait(300);
+    const QString inacessivel = QStringLiteral("Não foi possível conectar ao banco de dados.");
+    const auto linhas = [&log, &inacessivel] {
+        return std::count_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(inacessivel); });
+    };
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+    EXPECT_EQ(linhas(), 2) << "once for the counters, once for the patio: " << log.join(u'|').toStdString();
+
+    // A vehicle comes in at another terminal while this one is cut off.
+    const QString placa = novaPlaca();
+    banco().exec(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FK_EMPRESA, FK_CATEGORIA) values ('%1', gen_id(GEN_VORAN_MOVTO_ID, 1), '%2', "
+                                "current_timestamp, 'i000000000000000000000001', 0, '%3', 'i000000000000000000000001')")
+                     .arg((QStringLiteral("TIMER") + placa).leftJustified(25, u'0'), placa, empresaTeste));
+    banco().servidorDisponivel(true);
+    QTest::qWait(300);
+    j.setIntervalos(5000ms, 30000ms);
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_EQ(filho<QLabel>("cxLblRotativo")->text(), QStringLiteral("1"));
+    auto* grade = filho<QTableView>("cxGrdPatio");
+    bool listada = false;
+    for (int i = 0; i < grade->model()->rowCount(); ++i) listada |= grade->model()->index(i, 0).data().toString() == placa;
+    EXPECT_TRUE(listada);
 }
 
 TEST_F(FrmMainTest, InputsThatStopWithAMessage)
