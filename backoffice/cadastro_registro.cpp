@@ -1,6 +1,7 @@
 #include "backoffice/cadastro_registro.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "core/un_falha_banco.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/error.h"
@@ -27,9 +28,10 @@ bool temLinha(const DataSet& ds)
     return ds.isOpen() && !ds.isEmpty();
 }
 
+// A lost connection is attached again here, before the datasets are read back.
 QString textoDoErro(const std::exception& erro)
 {
-    return QString::fromUtf8(erro.what());
+    return qv::textoFalha(erro);
 }
 
 qv::fb::TransactionOptions somenteLeitura()
@@ -195,6 +197,16 @@ void TRegistroCadastro::relatarErro(const QString& erro, const QString& operacao
         TFuncoes::msgErroOK(texto);
 }
 
+bool TRegistroCadastro::exclusaoPermitida(const QString& operacao)
+{
+    try {
+        return podeExcluir();
+    } catch (const std::exception& erro) {
+        relatarErro(textoDoErro(erro), operacao, false);
+        return false;
+    }
+}
+
 void TRegistroCadastro::encerrarLeitura()
 {
     // The rows are in memory; nothing was written.
@@ -331,6 +343,19 @@ void TRegistroCadastro::reabrirDataSet(DataSet& ds)
     encerrarLeitura();
 }
 
+bool TRegistroCadastro::recarregarDataSet(DataSet& ds)
+{
+    try {
+        reabrirDataSet(ds);
+        return true;
+    } catch (const std::exception& erro) {
+        const QString texto = textoDoErro(erro);
+        encerrarLeitura();
+        TFuncoes::msgErroOK(texto);
+        return false;
+    }
+}
+
 void TRegistroCadastro::apontarParametros()
 {
     // A new row's key is known only now; later readings of the datasets go by it.
@@ -424,8 +449,10 @@ bool TRegistroCadastro::GetSQL(const QString& prCod)
         encerrarLeitura();
         return true;
     } catch (const std::exception& erro) {
+        // Read first: a lost connection is attached again before the rollback.
+        const QString texto = textoDoErro(erro);
         encerrarLeitura();
-        relatarErro(textoDoErro(erro), QStringLiteral("GetSQL"), true);
+        relatarErro(texto, QStringLiteral("GetSQL"), true);
         return false;
     }
 }
@@ -451,13 +478,14 @@ bool TRegistroCadastro::Novo()
             encerrarLeitura();
             return true;
         } catch (const std::exception& erro) {
+            const QString texto = textoDoErro(erro);
             encerrarLeitura();
             const int resposta = TFuncoes::msgConfirmacaoSimNao(MsgCadastro::kErroNovo + QLatin1Char('\n')
                                                                 + MsgCadastro::kTentarNovamente);
             cancelarDataSetsAcao();
             if (emEdicao()) FDados->cancel();
             if (resposta == 0) continue;
-            relatarErro(textoDoErro(erro), QStringLiteral("Novo"), true);
+            relatarErro(texto, QStringLiteral("Novo"), true);
             FEstado = fesVazio;
             return false;
         }
@@ -484,10 +512,11 @@ bool TRegistroCadastro::alterar()
         encerrarLeitura();
         return true;
     } catch (const std::exception& erro) {
+        const QString texto = textoDoErro(erro);
         encerrarLeitura();
         cancelarDataSetsAcao();
         if (emEdicao()) FDados->cancel();
-        relatarErro(textoDoErro(erro), QStringLiteral("alterar"), false);
+        relatarErro(texto, QStringLiteral("alterar"), false);
         FEstado = fesVazio;
         return false;
     }
@@ -499,7 +528,13 @@ bool TRegistroCadastro::Gravar()
     // The right is tested again: the row may have reached edit some other way.
     if (!validarFuncao(inserindo() ? FDescricao.funcoes.novo : FDescricao.funcoes.alterar)) return false;
     FCampoComErro.clear();
-    if (!validarDados()) return false;
+    try {
+        if (!validarDados()) return false;
+    } catch (const std::exception& erro) {
+        // The checks read the database; the typed values stay as they are.
+        relatarErro(textoDoErro(erro), QStringLiteral("Gravar"), true);
+        return false;
+    }
     const std::vector<Retrato> retratos = retratar();
     try {
         if (marcarAtivoAoGravar()) {
@@ -556,7 +591,8 @@ bool TRegistroCadastro::Excluir()
     bool resultado = false;
     const QString cod = chave();
     if (temRegistro() && !emEdicao()
-        && TFuncoes::msgConfirmacaoSimNao(MsgCadastro::kConfirmaExclusao) == 0 && podeExcluir()) {
+        && TFuncoes::msgConfirmacaoSimNao(MsgCadastro::kConfirmaExclusao) == 0
+        && exclusaoPermitida(QStringLiteral("Excluir"))) {
         try {
             if (FInativaOnExcluir) {
                 editarPrincipal();
@@ -603,7 +639,8 @@ bool TRegistroCadastro::trocarSituacao()
     const QString cod = chave();
     const bool estavaAtivo = ativo();
     // Inactivating is what Excluir does on these forms: the same right and refusals.
-    if (estavaAtivo && (!validarFuncao(FDescricao.funcoes.excluir) || !podeExcluir())) return false;
+    if (estavaAtivo && (!validarFuncao(FDescricao.funcoes.excluir) || !exclusaoPermitida(QStringLiteral("Gravar"))))
+        return false;
     try {
         editarPrincipal();
         FDados->setFieldValue(colunaStatus(), estavaAtivo ? statusInativo(colunaStatus()) : statusAtivo(colunaStatus()));

@@ -87,6 +87,9 @@ public:
     bool podeVisualizar();
     // Reads a dependent again for the loaded row (after its own dialog changed it).
     void reabrirDataSet(qv::fb::DataSet& dataSet);
+    // The same for a screen's own reload: a failure is told (the list is then empty) and
+    // answers false.
+    bool recarregarDataSet(qv::fb::DataSet& dataSet);
     // The profile's right on one of the screen's functions, told to the user when refused.
     bool validarFuncao(const QString& funcao);
 
@@ -165,6 +168,8 @@ private:
     void encerrarLeitura();
     void apontarParametros();
     void relatarErro(const QString& erro, const QString& operacao, bool coletavel);
+    // podeExcluir, whose reading of the database may fail: the failure is told and refuses.
+    bool exclusaoPermitida(const QString& operacao);
     QString usuarioLogado() const;
 
     TAmbienteCadastro& FAmbiente;

@@ -8,6 +8,7 @@
 #include "backoffice/registros_financeiro.h"
 #include "core/un_conversao.h"
 #include "core/un_funcoes.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
 
@@ -240,6 +241,7 @@ void Tfrm_cad_CAIXA_LANCAMENTO::baixar()
     qv::PaymentGrid pagamentos;
     if (!FTelas.baixar(ambiente(), pagamentos, valor.isNull() ? qv::Currency() : valor.asCurrency())) return;
     if (pagamentos.rows().empty()) return;
+    const qv::ui::BusyCursor ocupado;  // up to the lock wait on a held entry
     if (const QString erro = TLancamentoCaixa(ambiente().db).baixar(*movto, pagamentos); !erro.isEmpty())
         TFuncoes::msgAvisoOK(erro);
     reler();

@@ -1,6 +1,7 @@
 #include "manager/cadastro_perfilusuario.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -181,7 +182,7 @@ bool TPermissoesPerfil::gravar(std::int64_t perfil, std::int64_t sistema, std::i
             return false;
         }
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(msgVerificarFuncao(qv::errorText(e), QStringLiteral("Gravar")));
+        TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(e), QStringLiteral("Gravar")));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "manager/fm_FormMain.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/ui/qt/form_helpers.h"
 #include "services/cash_prompts.h"
@@ -98,7 +99,7 @@ void Tfrm_FormMain::executar(TLancadorMenuAdm lancador)
         lancador(contexto);
     } catch (const qv::EAbortoSilencioso&) {
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 

@@ -151,7 +151,7 @@ void Tfrm_cad_VORAN_TABELAPRECO::Pesquisar()
 void Tfrm_cad_VORAN_TABELAPRECO::recarregarFaixas()
 {
     if (qv::fb::DataSet* ds = registro().dataSet(kFaixasDaTabela); ds && registro().temRegistro()) {
-        registro().reabrirDataSet(*ds);
+        registro().recarregarDataSet(*ds);
         FModeloFaixas.atualizar();
         grdFaixas->resizeColumnsToContents();
     }

@@ -91,7 +91,7 @@ void Tfrm_cad_marca::depoisMudarRegistro()
 
 void Tfrm_cad_marca::recarregarModelos()
 {
-    if (qv::fb::DataSet* modelos = registro().dataSet(QStringLiteral("GEN_MARCA_MODELO"))) registro().reabrirDataSet(*modelos);
+    if (qv::fb::DataSet* modelos = registro().dataSet(QStringLiteral("GEN_MARCA_MODELO"))) registro().recarregarDataSet(*modelos);
     FModelos.atualizar();
 }
 

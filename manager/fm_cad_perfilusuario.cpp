@@ -1,5 +1,6 @@
 #include "manager/fm_cad_perfilusuario.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
@@ -109,7 +110,7 @@ Tfrm_cad_perfilusuario::Tfrm_cad_perfilusuario(TAmbienteCadastro& ambiente, TTip
             cbxSituacao->addItem(situacoes->fieldByName(QStringLiteral("NM_SITUACAO")).asString().trimmed(),
                                  QVariant::fromValue(situacoes->fieldByName(QStringLiteral("ID")).asInt64()));
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 
     connect(tvSistema, &QTreeWidget::currentItemChanged, this, [this] { aoMudarSistema(); });
@@ -179,7 +180,7 @@ void Tfrm_cad_perfilusuario::recarregar(std::initializer_list<QTreeWidget*> arvo
     try {
         carregar();
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     FCarregando = false;
 }

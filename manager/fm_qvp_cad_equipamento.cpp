@@ -1,5 +1,6 @@
 #include "manager/fm_qvp_cad_equipamento.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "manager/linha_campo.h"
 #include "platform/error/error_text.h"
@@ -112,7 +113,15 @@ bool Tfrm_QVP_cad_equipamento::transferirCampos()
 {
     if (!Tfrm_FormBasicoEdicao3::transferirCampos()) return false;
     if (!FFrameEquipParams) return true;
-    if (const auto recusa = FFrameEquipParams->validar(equipamento(registro()).portasServicoOutros())) {
+    std::vector<int> portasOutros;
+    try {
+        portasOutros = equipamento(registro()).portasServicoOutros();
+    } catch (const std::exception& erro) {
+        // Nothing is saved; the typed parameters stay in the frame.
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
+        return false;
+    }
+    if (const auto recusa = FFrameEquipParams->validar(portasOutros)) {
         pgcEquipamento->setCurrentWidget(tabConfiguracao);
         TFuncoes::msgAvisoOK(recusa->mensagem);
         if (auto* campo = FFrameEquipParams->findChild<QWidget*>(recusa->objeto)) campo->setFocus();
@@ -121,7 +130,7 @@ bool Tfrm_QVP_cad_equipamento::transferirCampos()
     try {
         registro().definirValor(QStringLiteral("TX_PARAMS"), FFrameEquipParams->GetParams());
     } catch (const std::exception& erro) {
-        TFuncoes::msgErroOK(qv::errorText(erro));
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
         return false;
     }
     return true;

@@ -97,18 +97,6 @@ void TBancoEquipamento::registrar(const QString& texto) noexcept
     m_ambiente.logTexto(texto);
 }
 
-bool TAvisoRepetido::falhou(const QString& texto)
-{
-    const bool novo = !m_texto || *m_texto != texto;
-    m_texto = texto;
-    return novo;
-}
-
-bool TAvisoRepetido::recuperou()
-{
-    return std::exchange(m_texto, std::nullopt).has_value();
-}
-
 // ---- the driver base -----------------------------------------------------------------------
 
 TQVPEquipamento::TQVPEquipamento(const TAmbienteServico& ambiente, std::unique_ptr<qv::TQVPEquipParams> params)

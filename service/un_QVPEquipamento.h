@@ -4,6 +4,7 @@
 // attachment of that thread, and the command port on which the terminal asks for the gate.
 
 #include "core/ZTK_ConnFIBPlus.h"
+#include "core/un_aviso_repetido.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/net/command_server.h"
 #include "services/un_FuncoesAcesso.h"
@@ -99,20 +100,6 @@ private:
     TZTK_ConnFIBPlus m_conn;
     TDBFuncoesFIB m_db;
     TFuncoesAcesso m_acesso;
-};
-
-// An error met again and again (a port taken, a row that cannot be loaded) written when it
-// begins and when it ends, not at every attempt.
-class TAvisoRepetido {
-public:
-    // True when this failure is new: the first one, or one with another text.
-    bool falhou(const QString& texto);
-    // True when a failure was pending and is now over.
-    bool recuperou();
-    bool emFalha() const { return m_texto.has_value(); }
-
-private:
-    std::optional<QString> m_texto;
 };
 
 // ---- the driver base -----------------------------------------------------------------------

@@ -97,6 +97,14 @@ std::optional<std::int64_t> movtoDoRateio(qv::fb::Transaction& trans, std::int64
     return (*row)[0].asInt64();
 }
 
+// Takes the entry's row first, so that a terminal holding it is waited for once: the insert's
+// reference check and the total's update would otherwise wait out the lock time each.
+void travarMovto(qv::fb::Transaction& trans, std::int64_t codMovto)
+{
+    qv::fb::firstRow(trans, QStringLiteral("select ID from FIN_MOVTO where ID = :ID with lock"),
+                     {{QStringLiteral("ID"), codMovto}});
+}
+
 // Runs a writing operation; a row another terminal holds becomes a refusal.
 template <typename Fn>
 QString emConflito(Fn&& fn)
@@ -135,6 +143,7 @@ TLancamentoCaixa::TRateioIncluido TLancamentoCaixa::incluirRateio(std::int64_t c
     TRateioIncluido out;
     out.erro = emConflito([&]() -> QString {
         const auto trans = novaTransacao(m_db);
+        travarMovto(*trans, codMovto);
         if (QString erro = bloqueio(*trans, codMovto, Acao::Alterar); !erro.isEmpty()) return erro;
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_MOVTO_RATEIO (ID, FIN_MOVTO_ID, FIN_PLCONTA_ID, VL_RATEIO, "
@@ -157,6 +166,7 @@ QString TLancamentoCaixa::alterarRateio(std::int64_t codRateio, std::int64_t cod
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
+        travarMovto(*trans, *movto);
         if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set FIN_PLCONTA_ID = :CONTA, VL_RATEIO = :VALOR "
@@ -175,6 +185,7 @@ QString TLancamentoCaixa::excluirRateio(std::int64_t codRateio)
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
+        travarMovto(*trans, *movto);
         if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set GEN_SITUACAO_ID = 2 where ID = :ID"));
         st.setParam(QStringLiteral("ID"), codRateio);

@@ -2,6 +2,7 @@
 
 #include "backoffice/dataset_table_model.h"
 #include "backoffice/grade_leitura.h"
+#include "core/un_falha_banco.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
@@ -89,7 +90,7 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
         cxDtFiltro->setDate(m_db.getDataHoraServidor().date());
         m_empresa = lerEmpresaRecibo(m_db, kEmpresa);
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 
@@ -117,7 +118,7 @@ void Tfrm_MonitoramentoPatio::imprimir()
         consultar();
         m_impressao.imprimirMonitoramentoPatio(m_empresa, m_db.getDataHoraServidor(), qry_dados.movimentos());
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 
@@ -155,7 +156,7 @@ void Tfrm_MonitoramentoPatio::visualizar()
     try {
         consultar();
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
         return;
     }
     if (qry_dados.dataSet().isEmpty()) return;

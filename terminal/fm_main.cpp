@@ -1,5 +1,6 @@
 #include "terminal/fm_main.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -118,7 +119,8 @@ Tfrm_main::Tfrm_main(TDependenciasMain dependencias, QWidget* parent)
         // Stopped while it works, so a slow refresh never overlaps the next.
         tm_AtuEstatistica->stop();
         atualizarEstatistica();
-        if (cxPgCentral->currentWidget() == cxTabPatio && m_dep.lancadores.patio) m_dep.lancadores.patio();
+        if (cxPgCentral->currentWidget() == cxTabPatio && m_dep.lancadores.patioSemOperador)
+            m_dep.lancadores.patioSemOperador();
         tm_AtuEstatistica->start();
     });
 
@@ -518,7 +520,7 @@ void Tfrm_main::aoExibir()
         atualizarEstatistica();
     } catch (const qv::EAbortoSilencioso&) {
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     m_estado.FOperacao = TEstadoMain::Livre;
     tm_AtuEstatistica->start();
@@ -612,9 +614,10 @@ void Tfrm_main::atualizarEstatistica()
         const TContadoresPatio c = contarPatio(m_dep.db, m_estado.FCodEmpresa);
         cxLblRotativo->setText(QString::number(c.rotativo));
         cxLblMensalista->setText(QString::number(c.mensalista));
+        m_falhaEstatistica.recuperou();
     } catch (const std::exception& e) {
         // A counter refresh that fails is tried again at the next tick.
-        m_dep.funcoes.addLog(QString::fromUtf8(e.what()));
+        qv::falhaSemOperador(e, m_falhaEstatistica);
     }
 }
 
@@ -694,7 +697,7 @@ void Tfrm_main::executarOperacao(const std::function<void()>& acao)
     } catch (const qv::EAbortoSilencioso&) {
         reiniciarTela();
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
         reiniciarTela();
     }
 }

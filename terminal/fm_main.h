@@ -9,6 +9,8 @@
 // entry disabled; the logo opens the about box unless another launcher is given.
 
 #include "backoffice/fm_FormBase.h"
+#include "core/un_aviso_repetido.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_EntradaTerminal.h"
 
 #include <QDateTime>
@@ -105,6 +107,7 @@ struct TLancadoresMain {
     std::function<void()> lancamento;
     std::function<void()> cartao;
     std::function<void()> patio;  // shows and reloads the patio page
+    std::function<void()> patioSemOperador;  // the timer's reload: failures logged, never shown
     std::function<void()> monitoramentoPatio;
     std::function<void()> sobre;
     // The command list: the command chosen, empty when none.
@@ -178,6 +181,8 @@ public:
 
     private:
         Tfrm_main& m_janela;
+        // Lock waits and printer ports of the operation keep the window's thread.
+        qv::ui::BusyCursor m_cursor;
     };
     bool operacaoEmCurso() const { return m_operacoes > 0; }
 
@@ -266,6 +271,7 @@ private:
     QTimer* tmr_limparTela;
     QTimer* tm_AtuDataHora;
     QTimer* tm_AtuEstatistica;
+    TAvisoRepetido m_falhaEstatistica;
 
     QLabel* cxlblMensagem = nullptr;
     QLabel* cxlblDisplayEmpresa = nullptr;

@@ -2,6 +2,7 @@
 
 #include "backoffice/dataset_table_model.h"
 #include "backoffice/grade_leitura.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/error/error_text.h"
@@ -96,13 +97,31 @@ QString TPatioPagina::campoAtual(const char* campo) const
 
 void TPatioPagina::atualizarPatio()
 {
+    try {
+        recarregar();
+    } catch (const std::exception& e) {
+        TFuncoes::msgErroOK(qv::textoFalha(e));
+    }
+}
+
+void TPatioPagina::atualizarPatioSemOperador()
+{
+    try {
+        recarregar();
+        m_falhaTimer.recuperou();
+    } catch (const std::exception& e) {
+        qv::falhaSemOperador(e, m_falhaTimer);
+    }
+}
+
+void TPatioPagina::recarregar()
+{
     const QString chave = campoAtual("HANDLE25");
     try {
         m_patio.atualizar();
-    } catch (const std::exception& e) {
+    } catch (...) {
         m_modelo->atualizar();
-        TFuncoes::msgErroOK(qv::errorText(e));
-        return;
+        throw;
     }
     m_modelo->atualizar();
     const bool marcaModelo = m_dep.parametros.getParamUsaMarcaModelo();
@@ -159,7 +178,7 @@ void TPatioPagina::reimprimirTicket()
         codBarras.tipo = m_dep.parametros.getParamTipoCodBar();
         m_janela.impressao().reimprimirTicket(m_janela.empresa(), *ticket, codBarras);
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 
@@ -168,6 +187,6 @@ void TPatioPagina::imprimirRelatorioPatio()
     try {
         m_janela.impressao().imprimirRelatorioPatio(m_janela.empresa(), lerVeiculosPatio(m_dep.db));
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::errorText(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }

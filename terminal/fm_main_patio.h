@@ -3,6 +3,7 @@
 // the release of a settled vehicle (exit time, then the gate), the ticket reprint of the
 // current row and the patio list.
 
+#include "core/un_aviso_repetido.h"
 #include "services/un_PatioTerminal.h"
 #include "terminal/fm_main.h"
 
@@ -24,8 +25,11 @@ public:
     // Builds the page's controls into the window's patio page.
     TPatioPagina(Tfrm_main& janela, TDependenciasPatio dependencias);
 
-    // Reloads the grid, keeping the current row where it still exists.
+    // Reloads the grid, keeping the current row where it still exists; a failure is shown.
     void atualizarPatio();
+    // The same for the window's timer: a failure is logged once, never shown, and the next
+    // tick tries again.
+    void atualizarPatioSemOperador();
     void registrarSaidaLiberada();
     void reimprimirTicket();
     void imprimirRelatorioPatio();
@@ -34,6 +38,7 @@ public:
 
 private:
     void montarTela(QWidget& pagina);
+    void recarregar();
     void aoMudarLinha();
     int linhaAtual() const;
     QString campoAtual(const char* campo) const;
@@ -41,6 +46,7 @@ private:
     Tfrm_main& m_janela;
     TDependenciasPatio m_dep;
     qv::terminal::TConsultaPatio m_patio;
+    TAvisoRepetido m_falhaTimer;
 
     QTableView* cxGrdPatio = nullptr;
     TDataSetTableModel* m_modelo = nullptr;

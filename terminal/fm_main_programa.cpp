@@ -144,6 +144,7 @@ private:
     static TLancadoresMain lancadoresJanela(TJanelaTerminal* janela, TProgramContext& context, TLancadoresMain l)
     {
         l.patio = [janela] { janela->m_patio->atualizarPatio(); };
+        l.patioSemOperador = [janela] { janela->m_patio->atualizarPatioSemOperador(); };
         l.caixaGeral = [janela, &context] { fm_CaixaGeral::execute(janela->ambiente, context.funcoes(), janela); };
         l.monitoramentoPatio = [janela, &context] {
             fm_MonitoramentoPatio::execute(context.dbFuncoesFIB(), janela->impressao(), janela);

@@ -1,5 +1,6 @@
 #include "terminal/fm_main_saida.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_conversao.h"
 #include "core/un_funcoes.h"
@@ -366,7 +367,7 @@ void TSaidaPagina::validarConvenio()
         calcularValor();
         cxLkpCmbFormaPGTO->setFocus();
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 
@@ -471,7 +472,7 @@ void TSaidaPagina::registrarSaida()
     } catch (const qv::EAbortoSilencioso&) {
         // Already told.
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     btnBaixar->setEnabled(true);
 }

@@ -1,8 +1,10 @@
 #include "terminal/programa_janelas.h"
 
 #include "core/program_context.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/local_zone.h"
 #include "platform/ui/qt/end_on_signal.h"
+#include "platform/ui/qt/guarded_application.h"
 #include "platform/ui/qt/localiser.h"
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
@@ -26,12 +28,16 @@ bool efetuarLoginDoPrograma(TProgramContext& context)
 int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio)
 {
     qv::fb::pinLocalTimeZone();
-    QApplication application(argc, argv);
+    qv::ui::GuardedApplication application(argc, argv);
     // Before anything can open a box; each stage below ends the program once it was asked to.
     qv::ui::EndOnSignal parada;
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());
 
     TProgramContext context(inicio.programa);
+    // A lost connection is attached again through the program's own connection.
+    const qv::TFalhaBancoEmVigor falhas(std::make_shared<TFalhaBanco>(
+        context.app().oConn(), [&context](const QString& texto) { context.funcoes().addLog(texto); }));
+    application.setFailureHandler(qv::relatarFalhaEscapada);
     TServicosPrograma* servicosCriados = nullptr;
     TCaixaPromptsJanela prompts(telasCaixa(
         context.dbFuncoesFIB(), context.app().SegSistema(), [&servicosCriados] { return servicosCriados->FuncoesFinanceiro()->getCodCaixaGeral(); },

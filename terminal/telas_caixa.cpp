@@ -1,6 +1,7 @@
 #include "terminal/telas_caixa.h"
 
 #include "backoffice/cadastro_ambiente.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ TCaixaPromptsJanela::Telas telasCaixa(TDBFuncoesFIB& db, TQVFSecSistema& seguran
         try {
             return caixa->abrir(codOperador, *dialogo.saldoInicial());
         } catch (const std::exception& e) {
-            TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
+            TFuncoes::msgAvisoOK(qv::textoFalha(e));
             return QString();
         }
     };

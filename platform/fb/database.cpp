@@ -218,7 +218,7 @@ void Database::dropDatabase()
 {
     auto& s = *m_state;
     if (!s.attachment)
-        throw Error(QStringLiteral("The database is not attached"));
+        throw Error::notAttached();
     {
         std::lock_guard lock(s.registryMutex);
         for (detail::TransactionState* t : s.transactions)

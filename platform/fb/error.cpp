@@ -15,6 +15,11 @@ Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCod
 {
 }
 
+Error Error::notAttached()
+{
+    return Error(QStringLiteral("The database is not attached"), 0, {isc_bad_db_handle});
+}
+
 bool Error::hasGdsCode(std::intptr_t code) const
 {
     return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();

@@ -19,10 +19,13 @@ public:
     // A failure reported by the server or the client library. `gdsCodes` holds every
     // isc error code of the status vector in order; the first is the primary one.
     Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes);
+    // Work asked of a Database that is not attached (never was, or a reconnect failed). It
+    // carries the client's "invalid database handle" code, so it reads as a lost connection.
+    static Error notAttached();
 
     // text(): the whole status vector formatted as the client library does, lines joined by "\n".
     int sqlCode() const { return m_sqlCode; }
-    // Primary isc error code; 0 for a failure found by this layer.
+    // Primary isc error code; 0 for a failure found by this layer (notAttached() aside).
     std::intptr_t gdsCode() const { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
     const std::vector<std::intptr_t>& gdsCodes() const { return m_gdsCodes; }
     bool hasGdsCode(std::intptr_t code) const;

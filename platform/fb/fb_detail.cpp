@@ -134,7 +134,7 @@ void TransactionState::start()
     if (orphaned)
         throw Error(QStringLiteral("The transaction of this statement no longer exists"));
     if (!att->attachment)
-        throw Error(QStringLiteral("The database is not attached"));
+        throw Error::notAttached();
     endQuietly();  // a handle left from an earlier attachment
     guarded(att->util, [&] {
         Status st(att->master);

@@ -1,7 +1,12 @@
 #include "backoffice/cadastro_mensagens.h"
 #include "backoffice/cadastro_pesquisa.h"
 #include "backoffice/cadastro_registro.h"
+#include "core/un_falha_banco.h"
+#include "platform/fb/statement.h"
 #include "tests/backoffice/cadastro_fixture.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -64,6 +69,39 @@ protected:
         if (filho.state() == qv::fb::DataSet::State::Insert) filho.setFieldValue(fk, valor(colunaChave()));
         return true;
     }
+};
+
+// Loses the program's connection once, at the step the test names: the checks before the
+// save (which then read the database) or the write itself.
+class RegistroQueDerruba : public RegistroTeste {
+public:
+    enum class Passo { Verificacao, Gravacao };
+    RegistroQueDerruba(TAmbienteCadastro& ambiente, const TDescricaoCadastro& d, Passo passo, std::function<void()> derrubar)
+        : RegistroTeste(ambiente, d), m_passo(passo), m_derrubar(std::move(derrubar))
+    {
+    }
+
+protected:
+    bool validarDados() override
+    {
+        if (m_passo == Passo::Verificacao && derrubar())
+            qv::fb::firstRow(transacao(), QStringLiteral("select count(*) from RDB$DATABASE"));
+        return true;
+    }
+    void antesGravar() override
+    {
+        if (m_passo == Passo::Gravacao) derrubar();
+    }
+
+private:
+    bool derrubar()
+    {
+        const auto d = std::exchange(m_derrubar, {});
+        if (d) d();
+        return bool(d);
+    }
+    Passo m_passo;
+    std::function<void()> m_derrubar;
 };
 
 class RegistroCadastroTest : public qv::test::CadastroTest {
@@ -134,6 +172,55 @@ TEST_F(RegistroCadastroTest, FailedDependentLeavesNothingAndKeepsTheTypedValues)
         EXPECT_TRUE(r.Cancelar());
         EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Primeiro"));
     }
+}
+
+// The server drops the program's attachment under a save: the user reads it in Portuguese,
+// nothing is written, the typed values stay, and the next Gravar writes them.
+TEST_F(RegistroCadastroTest, ConnectionLostUnderASaveIsToldKeepsTheTypedValuesAndTheNextSaveWrites)
+{
+    const QString kRestabelecida =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    struct Caso {
+        const char* nome;
+        const TDescricaoCadastro* descricao;
+        RegistroQueDerruba::Passo passo;
+    };
+    const Caso casos[] = {
+        {"checks before the save, HANDLE25 table", &handle, RegistroQueDerruba::Passo::Verificacao},
+        {"the write, HANDLE25 table", &handle, RegistroQueDerruba::Passo::Gravacao},
+        {"the write, ID table", &id, RegistroQueDerruba::Passo::Gravacao},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 antes = contar(c.descricao->nomeTabela);
+        RegistroQueDerruba r(ambiente, *c.descricao, c.passo, [this] { banco().derrubarConexao(); });
+        const QString filho = filhoDe(r);
+        ASSERT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Digitado"));
+        r.definirValor(QStringLiteral("VALOR"), 7, filho);
+        presenter->clear();
+        EXPECT_FALSE(r.Gravar());
+        ASSERT_EQ(presenter->shown().size(), 1u);
+        EXPECT_EQ(presenter->shown()[0].text, kRestabelecida + QStringLiteral("\nVerificar a função Gravar."));
+        EXPECT_EQ(contar(c.descricao->nomeTabela), antes);
+        EXPECT_TRUE(r.inserindo());
+        EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Digitado"));
+        EXPECT_EQ(r.valor(QStringLiteral("VALOR"), filho).asInteger(), 7);
+        EXPECT_TRUE(r.Gravar());
+        EXPECT_EQ(contar(c.descricao->nomeTabela), antes + 1);
+    }
+
+    // Lost before the save begins: the rights check tells it, not as a missing right.
+    RegistroTeste r(ambiente, handle);
+    ASSERT_TRUE(r.Novo());
+    r.definirValor(QStringLiteral("NOME"), QStringLiteral("Antes"));
+    banco().derrubarConexao();
+    presenter->clear();
+    EXPECT_FALSE(r.Gravar());
+    EXPECT_EQ(textos(), QStringList{kRestabelecida});
+    EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Antes"));
+    EXPECT_TRUE(r.Gravar());
 }
 
 TEST_F(RegistroCadastroTest, CancelarAbandonsTheDependentsToo)

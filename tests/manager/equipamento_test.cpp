@@ -1,4 +1,5 @@
 #include "backoffice/cadastro_pesquisa.h"
+#include "core/un_falha_banco.h"
 #include "manager/cadastro_equipamento.h"
 #include "manager/fm_qvp_cad_equipamento.h"
 #include "service/un_AtualizaEquipamento.h"
@@ -277,6 +278,31 @@ TEST_F(EquipamentoTest, RefusedValuesWriteNothing)
             j.w.Cancelar();
         }
     }
+}
+
+// The server dropped the connection before Salvar: the look-up of the other equipment's
+// service ports says so, nothing is written and the typed values stay for the next Salvar.
+TEST_F(EquipamentoTest, ConnectionLostAtTheServicePortLookUpIsToldAndTheTypedValuesStay)
+{
+    qv::test::widgetApp();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    const QString id = inserir(QStringLiteral("TOTEM"), 1, kTextoPadraoHenry);
+    Janela j(ambiente);
+    ASSERT_TRUE(j.w.AlterarCod(id));
+    j.configuracao();
+    j.texto("edtPortaServico")->setText(QStringLiteral("6400"));
+    auto* nome = j.w.findChild<QLineEdit*>(QStringLiteral("edtNome"));
+    nome->setText(QStringLiteral("RENOMEADO"));
+    banco().derrubarConexao();
+    presenter->clear();
+    EXPECT_FALSE(j.w.Gravar());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.")});
+    EXPECT_EQ(params(id), kTextoPadraoHenry);
+    EXPECT_EQ(j.texto("edtPortaServico")->text(), QStringLiteral("6400"));
+    EXPECT_EQ(nome->text(), QStringLiteral("RENOMEADO"));
+    EXPECT_TRUE(j.w.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(params(id).contains(QStringLiteral("NU_PORTASERVICO\t6400")));
 }
 
 TEST_F(EquipamentoTest, NoFrameForAnUnknownClassOrAnUnreadableTextAndTheStoredTextIsKept)

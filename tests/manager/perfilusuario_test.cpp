@@ -1,4 +1,5 @@
 #include "backoffice/cadastro_pesquisa.h"
+#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/fm_cad_perfilusuario.h"
@@ -273,6 +274,36 @@ TEST_F(PerfilTest, DeletingOrInactivatingAProfileInUseOrOfAdministrationIsRefuse
                       c.recusa.isEmpty() ? 2 : 1);
         }
     }
+}
+
+// The server dropped the connection while the delete question was up: the profile's in-use
+// check says so, in Portuguese, and the profile stays as it was.
+TEST_F(PerfilTest, ConnectionLostAtTheDeleteCheckIsToldAndTheProfileStays)
+{
+    struct DerrubaNaPergunta final : qv::ui::MessagePresenter {
+        int show(const qv::ui::MessageRequest& pedido) override
+        {
+            textos.append(pedido.text);
+            if (const auto d = std::exchange(derrubar, {})) d();
+            return qv::ui::firstButton(pedido.buttons);
+        }
+        std::function<void()> derrubar;
+        QStringList textos;
+    };
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    seg.setSistemaID(TQVFSecSistema::kSistemaAdministracao);
+    const std::int64_t perfil = novoPerfil(QStringLiteral("QUEDA"));
+    qv::adm::TRegistroPerfilUsuario registro(ambiente);
+    ASSERT_TRUE(registro.GetSQL(QString::number(perfil)));
+    const auto caixas = std::make_shared<DerrubaNaPergunta>();
+    caixas->derrubar = [this] { banco().derrubarConexao(); };
+    const qv::ui::ScopedPresenter emUso{caixas};
+
+    EXPECT_FALSE(registro.Excluir());
+    ASSERT_EQ(caixas->textos.size(), 2);
+    EXPECT_EQ(caixas->textos[1], QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. "
+                                                "Repita a operação.\nVerificar a função Excluir."));
+    EXPECT_EQ(banco().scalar(QStringLiteral("select GEN_SITUACAO_ID from SEG_PERFIL where ID = %1").arg(perfil))->asInt64(), 1);
 }
 
 // The row of a tree whose column holds the text.

@@ -1,5 +1,6 @@
 #include "backoffice/cadastro_pesquisa.h"
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "manager/cadastro_tabelapreco.h"
 #include "platform/ui/msgbox.h"
 #include "tests/backoffice/cadastro_fixture.h"
@@ -309,6 +310,36 @@ TEST_F(TabelaPrecoTest, WindowListsTheNewTablesToleranceBandAndItsWindowOpensOnl
     EXPECT_TRUE(faixa.findChild<QWidget*>(QStringLiteral("lkpPlanoConta"))->isEnabled());
     EXPECT_FALSE(faixa.findChild<QWidget*>(QStringLiteral("edtValor"))->isEnabled());
     faixa.Cancelar();
+}
+
+// The server dropped the connection while the window was open: the band list's reload says
+// so and the window stays with the table's typed values; the next reload lists the bands.
+TEST_F(TabelaPrecoTest, ConnectionLostAtTheBandListReloadIsToldAndTheWindowStays)
+{
+    qv::test::widgetApp();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    const QString tabela = novaTabela(QStringLiteral("VANS"));
+    ASSERT_FALSE(tabela.isEmpty());
+    qv::adm::Tfrm_cad_VORAN_TABELAPRECO janela(ambiente, tfEdicaoNormal);
+    janela.resize(760, 520);
+    janela.show();
+    ASSERT_TRUE(janela.GetSQL(tabela));
+    auto* paginas = janela.findChild<QTabWidget*>(QStringLiteral("pgcTabela"));
+    auto* grade = janela.findChild<QTableView*>(QStringLiteral("grdFaixas"));
+    ASSERT_TRUE(paginas && grade);
+
+    banco().derrubarConexao();
+    presenter->clear();
+    paginas->setCurrentIndex(1);
+    QTest::qWait(20);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.")});
+    EXPECT_TRUE(janela.isVisible());
+    paginas->setCurrentIndex(0);
+    paginas->setCurrentIndex(1);
+    QTest::qWait(20);
+    EXPECT_EQ(grade->model()->rowCount(), 1);
+    EXPECT_EQ(textos().size(), 1);
 }
 
 TEST_F(TabelaPrecoTest, NewAccessTableListsEveryOtherTableButNotItself)

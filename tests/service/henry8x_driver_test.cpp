@@ -439,6 +439,28 @@ TEST_F(Henry8XDriverTest, TicketEntryIsRegisteredLoggedAndGrantedOnceWithTheRequ
     EXPECT_EQ(estadias(chave).size(), 1u);
 }
 
+// The server dropped the driver's attachment (a restart under the daemon): the next request
+// is answered and the one after it granted, with no restart of the daemon.
+TEST_F(Henry8XDriverTest, KilledAttachmentIsAttachedAgainAndTheNextTicketIsGranted)
+{
+    const QDateTime antes = valor(QStringLiteral("select current_timestamp from RDB$DATABASE")).asDateTime();
+    iniciar({.modelo = 1, .tipoLeitor = 2});
+    const auto ticket = [](const QString& chave) { return QStringLiteral("00999999") + chave.rightJustified(12, u'0'); };
+    esperarQuadro(pedir(requisicao(QStringLiteral("30"), ticket(numeroUnico(4)), 1)), liberacao(QStringLiteral("30")));
+
+    // Every attachment made since the driver started is the driver's.
+    executar(QStringLiteral("delete from MON$ATTACHMENTS where MON$TIMESTAMP >= :T "
+                            "and MON$ATTACHMENT_ID <> current_connection"),
+             {{QStringLiteral("T"), antes}});
+    const auto depois = pedir(requisicao(QStringLiteral("31"), ticket(numeroUnico(4)), 1));
+    ASSERT_TRUE(depois.has_value()) << "the request after the kill got no answer";
+    EXPECT_TRUE(depois->text.startsWith(u"31+REON+00+")) << depois->text.toStdString();
+
+    const QString chave = numeroUnico(4);
+    esperarQuadro(pedir(requisicao(QStringLiteral("32"), ticket(chave), 1)), liberacao(QStringLiteral("32")));
+    EXPECT_EQ(estadias(chave).size(), 1u);
+}
+
 TEST_F(Henry8XDriverTest, UnknownCardIsDeniedOnceAndRegistersNothing)
 {
     iniciar({.modelo = 1, .tipoLeitor = 1});

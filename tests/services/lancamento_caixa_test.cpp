@@ -5,6 +5,7 @@
 #include "services/un_LancamentoCaixa.h"
 #include "tests/services/billing_fixture.h"
 
+#include <QElapsedTimer>
 #include <barrier>
 #include <stdexcept>
 #include <thread>
@@ -246,8 +247,9 @@ TEST_F(LancamentoCaixaTest, TwoAttachmentsSettlingOneEntryOneWins)
     }
 }
 
-// An entry another station holds is refused with the busy message once the lock wait ends,
-// and nothing of the change is left.
+// An entry another station holds is refused with the busy message once the lock wait ends
+// (one wait of ten seconds, not one per statement that meets the row), and nothing of the
+// change is left.
 TEST_F(LancamentoCaixaTest, AnEntryHeldElsewhereIsRefusedAsBusyAndKeepsItsRows)
 {
     const std::int64_t movto = novaEntrada(caixa);
@@ -259,7 +261,10 @@ TEST_F(LancamentoCaixaTest, AnEntryHeldElsewhereIsRefusedAsBusyAndKeepsItsRows)
     segura.setParam(QStringLiteral("ID"), movto);
     segura.execute();
 
+    QElapsedTimer espera;
+    espera.start();
     const TLancamentoCaixa::TRateioIncluido incluido = lancamento.incluirRateio(movto, 6, c(100));
+    EXPECT_LT(espera.elapsed(), 15000);
     EXPECT_EQ(incluido.erro, QStringLiteral("O lançamento está sendo alterado em outro terminal. Tente novamente."));
     EXPECT_EQ(incluido.id, 0);
     segurando.rollback();

@@ -272,4 +272,45 @@ TEST_F(Fumaca, AdministrationLogsInAndRegistersAVehicleColourThroughTheMenu)
     programa.encerrar();
 }
 
+TEST_F(Fumaca, AdministrationStaysUpWhenItsConnectionIsKilledUnderAPriceTableSave)
+{
+    ProgramaNoX programa("QuadrivoADM");
+    auto& banco = programa.banco();
+    const QString tabelas = QStringLiteral("select count(*) from VORAN_TABELAPRECO where DE_TABELAPRECO = 'TABELA FUMACA'");
+
+    programa.iniciar();
+    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    // Estacionamento > Cadastro > Tabelas de preço.
+    for (const char* tecla : {"alt", "Right", "Right", "Right", "Down", "Right", "Down", "Down", "Down", "Return"})
+        ASSERT_TRUE(programa.tela().key(QLatin1String(tecla)));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no price table window" << programa.relato();
+    ASSERT_TRUE(programa.tela().key(QStringLiteral("F10")));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(programa.tela().type(QStringLiteral("TABELA FUMACA")));
+    ASSERT_TRUE(programa.aguardarSossego());
+
+    const QString janelaTabela = programa.tela().focusedWindow();
+
+    // The program's attachment goes, as when the server restarts; then Salvar (F6).
+    banco.exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$REMOTE_PID = %1").arg(programa.processo().pid()));
+    ASSERT_TRUE(programa.tela().key(QStringLiteral("F6")));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no message" << programa.relato();
+    EXPECT_TRUE(programa.processo().running()) << programa.relato();
+    EXPECT_TRUE(programa.instalacao().logText().contains(QStringLiteral("Conexão com o banco de dados perdida")))
+        << programa.relato();
+    EXPECT_EQ(banco.count(tabelas), 0);
+
+    // The box closed, the same typed table saves on the connection made again.
+    // With no window manager the focus goes nowhere when the box closes: it is given back.
+    ASSERT_TRUE(programa.tela().key(QStringLiteral("Return")));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(programa.tela().focus(janelaTabela)) << "the price table window went" << programa.relato();
+    ASSERT_TRUE(programa.tela().key(QStringLiteral("F6")));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(tabelas) == 1; }, 30s)) << programa.relato();
+    EXPECT_TRUE(programa.processo().running()) << programa.relato();
+
+    programa.encerrar();
+}
+
 }  // namespace

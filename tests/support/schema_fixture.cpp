@@ -84,13 +84,14 @@ qv::fb::Database& SchemaDatabase::propria()
     return *m_propria;
 }
 
-void SchemaDatabase::abrir(const QString& senhaAdmin)
+void SchemaDatabase::escreverDatabaseIni(const QString& porta)
 {
     const QString& target = m_alvo;  // host/port:file
     const qsizetype slash = target.indexOf(QLatin1Char('/'));
     const qsizetype colon = target.indexOf(QLatin1Char(':'), slash);
     QString ini = QStringLiteral("[CONN_01]\r\nserver=%1\r\nport=%2\r\ndatabase=%3\r\nSQLDialect=3\r\n")
-                      .arg(target.left(slash), target.mid(slash + 1, colon - slash - 1), target.mid(colon + 1));
+                      .arg(target.left(slash), porta.isEmpty() ? target.mid(slash + 1, colon - slash - 1) : porta,
+                           target.mid(colon + 1));
     const Credentials credentials = Credentials::fromEnvironment();
     const QStringList params = {QStringLiteral("user_name=") + credentials.user,
                                 QStringLiteral("password=") + credentials.password, QStringLiteral("lc_ctype=UTF8")};
@@ -100,6 +101,30 @@ void SchemaDatabase::abrir(const QString& senhaAdmin)
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("database.ini cannot be written");
     file.write(ini.toLatin1());
     file.close();
+}
+
+void SchemaDatabase::derrubarConexao()
+{
+    qint64 id = 0;
+    {
+        qv::fb::Transaction transaction(*m_conn->FBConn());
+        qv::fb::Statement statement(transaction, QStringLiteral("select current_connection from RDB$DATABASE"));
+        statement.execute();
+        id = statement.field(0).asInt64();
+        transaction.commit();
+    }
+    exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id));
+}
+
+void SchemaDatabase::servidorDisponivel(bool disponivel)
+{
+    // Port 1: refused at once on the loopback.
+    escreverDatabaseIni(disponivel ? QString() : QStringLiteral("1"));
+}
+
+void SchemaDatabase::abrir(const QString& senhaAdmin)
+{
+    escreverDatabaseIni(QString());
 
     m_conn = std::make_unique<TZTK_ConnFIBPlus>(QStringLiteral("CONN_01"), m_confDir.path(), QStringLiteral("RQ57"),
                                                 QStringLiteral("Quadrivo"));

@@ -43,6 +43,13 @@ public:
     // "host/port:file"
     const QString& alvo() const { return m_alvo; }
 
+    // Kills the program's attachment from the test's own, as a dropped network or a restarted
+    // server does: the program learns of it at its next statement.
+    void derrubarConexao();
+    // Points the program's "database.ini" at a port where no server answers (false) or back
+    // at the server (true); the next connect reads it.
+    void servidorDisponivel(bool disponivel);
+
     // The log entries written since the last call.
     QStringList takeLog();
 
@@ -68,6 +75,7 @@ private:
     struct Existente {};
     SchemaDatabase(Existente, const QString& alvo);
     void abrir(const QString& senhaAdmin);
+    void escreverDatabaseIni(const QString& porta);
     qv::fb::Database& propria();
 
     std::unique_ptr<TempDatabase> m_temp;  // null over an existing database

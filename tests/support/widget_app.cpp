@@ -1,5 +1,8 @@
 #include "tests/support/widget_app.h"
 
+#include "core/un_falha_banco.h"
+#include "platform/ui/qt/guarded_application.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +14,12 @@ class WidgetAppEnvironment final : public ::testing::Environment {
 public:
     QApplication& app()
     {
-        if (!m_app) m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        if (!m_app) {
+            // As in the programs: a failure escaping a handler is told, not fatal.
+            auto app = std::make_unique<qv::ui::GuardedApplication>(m_argc, m_argv);
+            app->setFailureHandler(qv::relatarFalhaEscapada);
+            m_app = std::move(app);
+        }
         return *m_app;
     }
     void TearDown() override { m_app.reset(); }

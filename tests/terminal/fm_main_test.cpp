@@ -1,4 +1,5 @@
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "platform/ui/msgbox.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -344,6 +346,85 @@ TEST_F(FrmMainTest, PlateEntryWritesPrintsOpensTheGateAndTheSamePlateOpensTheExi
     EXPECT_EQ(saida->recibos[0], handle);
     EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
     EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+}
+
+// The server dropped the terminal's attachment between two operations (a restart): the next
+// plate typed says so in Portuguese and writes nothing, the one after it works, for an entry
+// and for an exit.
+TEST_F(FrmMainTest, PlateTypedAfterTheConnectionWasKilledIsToldThenWorksForEntryAndExit)
+{
+    abrirCaixa();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    Tfrm_main& j = abrir();
+    const QString kRestabelecida =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    const QString placa = novaPlaca();
+
+    banco().derrubarConexao();
+    digitar(placa);
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+    EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
+    digitar(placa);
+    QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+
+    presenter->textos.clear();
+    banco().derrubarConexao();
+    digitar(placa);
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+    EXPECT_TRUE(saida->recibos.isEmpty());
+    digitar(placa);
+    EXPECT_EQ(saida->recibos.size(), 1);
+    EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
+    EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+}
+
+// The database server goes away under the patio page: the counters' and the patio's timer
+// open no box, each logs the failure once, and the first ticks after the server is back
+// attach again and show what came in meanwhile.
+TEST_F(FrmMainTest, TimersLogALostDatabaseOnceAndRecoverAtTheirNextTick)
+{
+    abrirCaixa();
+    QStringList log;
+    const qv::TFalhaBancoEmVigor falhas{
+        std::make_shared<TFalhaBanco>(banco().conn(), [&log](const QString& texto) { log.append(texto); })};
+    TPatioPagina* patio = nullptr;
+    lancadores.patio = [&patio] { patio->atualizarPatio(); };
+    lancadores.patioSemOperador = [&patio] { patio->atualizarPatioSemOperador(); };
+    Tfrm_main& j = abrir();
+    patio = new TPatioPagina(j, TDependenciasPatio{db(), *parametros});
+    QTest::mouseClick(filho<QPushButton>("btnPatio"), Qt::LeftButton);
+    ASSERT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabPatio"));
+    presenter->textos.clear();
+
+    banco().servidorDisponivel(false);
+    banco().derrubarConexao();
+    j.setIntervalos(5000ms, 20ms);
+    QTest::qWait(300);
+    const QString inacessivel = QStringLiteral("Não foi possível conectar ao banco de dados.");
+    const auto linhas = [&log, &inacessivel] {
+        return std::count_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(inacessivel); });
+    };
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+    EXPECT_EQ(linhas(), 2) << "once for the counters, once for the patio: " << log.join(u'|').toStdString();
+
+    // A vehicle comes in at another terminal while this one is cut off.
+    const QString placa = novaPlaca();
+    banco().exec(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FK_EMPRESA, FK_CATEGORIA) values ('%1', gen_id(GEN_VORAN_MOVTO_ID, 1), '%2', "
+                                "current_timestamp, 'i000000000000000000000001', 0, '%3', 'i000000000000000000000001')")
+                     .arg((QStringLiteral("TIMER") + placa).leftJustified(25, u'0'), placa, empresaTeste));
+    banco().servidorDisponivel(true);
+    QTest::qWait(300);
+    j.setIntervalos(5000ms, 30000ms);
+    EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_EQ(filho<QLabel>("cxLblRotativo")->text(), QStringLiteral("1"));
+    auto* grade = filho<QTableView>("cxGrdPatio");
+    bool listada = false;
+    for (int i = 0; i < grade->model()->rowCount(); ++i) listada |= grade->model()->index(i, 0).data().toString() == placa;
+    EXPECT_TRUE(listada);
 }
 
 TEST_F(FrmMainTest, InputsThatStopWithAMessage)

@@ -100,6 +100,14 @@ TEST(Attach, KilledAttachmentIsNoticedAndReattached)
     } catch (const Error& e) {
         EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
     }
+    // Let go, as after a reconnect the server refused: still a lost connection, not a fault.
+    db.detach();
+    try {
+        own.execute();
+        ADD_FAILURE() << "a detached database answered";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+    }
     db.attach();
     EXPECT_TRUE(db.isConnected());
     own.execute();  // prepared again on the new attachment

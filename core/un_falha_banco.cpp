@@ -1,0 +1,145 @@
+#include "core/un_falha_banco.h"
+
+#include "core/ZTK_Conn.h"
+#include "core/un_funcoes.h"
+#include "platform/error/error_text.h"
+#include "platform/fb/error.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+void caixaFalhaEscapada(const QString& texto)
+{
+    TFuncoes::msgErroOK(texto + QLatin1Char('\r') + TFuncoes::getMsgContateSuporte());
+}
+
+std::mutex& emVigorMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<TFalhaBanco>& emVigor()
+{
+    static std::shared_ptr<TFalhaBanco> falha;
+    return falha;
+}
+
+std::shared_ptr<TFalhaBanco> atual()
+{
+    std::lock_guard lock(emVigorMutex());
+    return emVigor();
+}
+
+const qv::fb::Error* erroBanco(const std::exception& erro)
+{
+    return dynamic_cast<const qv::fb::Error*>(&erro);
+}
+
+}  // namespace
+
+TFalhaBanco::TFalhaBanco(TZTK_Conn& conn, Log log) : m_conn(conn), m_log(std::move(log)) {}
+
+bool TFalhaBanco::reconectar()
+{
+    return m_conn.connect();
+}
+
+QString TFalhaBanco::texto(const std::exception& erro)
+{
+    const qv::fb::Error* banco = erroBanco(erro);
+    if (banco && banco->isConnectionLost()) {
+        m_log(QStringLiteral("Conexão com o banco de dados perdida: ") + banco->text());
+        if (reconectar()) {
+            m_log(QStringLiteral("Conexão com o banco de dados restabelecida."));
+            return kMsgConexaoRestabelecida;
+        }
+        m_log(QStringLiteral("Não foi possível conectar novamente ao banco de dados."));
+        return kMsgBancoInacessivel;
+    }
+    if (banco && banco->isLockConflict()) {
+        m_log(kMsgRegistroOcupado + QLatin1Char(' ') + banco->text());
+        return kMsgRegistroOcupado;
+    }
+    return qv::errorText(erro);
+}
+
+void TFalhaBanco::semOperador(const std::exception& erro, TAvisoRepetido& aviso)
+{
+    const qv::fb::Error* banco = erroBanco(erro);
+    if (banco && banco->isConnectionLost()) {
+        // Logged once, whatever the server answers at each later attempt.
+        if (aviso.falhou(kMsgBancoInacessivel)) m_log(kMsgBancoInacessivel + QLatin1Char(' ') + banco->text());
+        reconectar();
+        return;
+    }
+    const QString texto = qv::errorText(erro);
+    if (aviso.falhou(texto)) m_log(texto);
+}
+
+void TFalhaBanco::escapou(const std::exception_ptr& falha)
+{
+    m_log(qv::errorText(falha));
+    QString mostrado = qv::errorText(falha);
+    try {
+        if (falha) std::rethrow_exception(falha);
+    } catch (const std::exception& erro) {
+        mostrado = texto(erro);
+    } catch (...) {
+    }
+    caixaFalhaEscapada(mostrado);
+}
+
+namespace qv {
+
+TFalhaBancoEmVigor::TFalhaBancoEmVigor(std::shared_ptr<TFalhaBanco> falha)
+{
+    std::lock_guard lock(emVigorMutex());
+    m_anterior = std::exchange(emVigor(), std::move(falha));
+}
+
+TFalhaBancoEmVigor::~TFalhaBancoEmVigor()
+{
+    std::lock_guard lock(emVigorMutex());
+    emVigor() = std::move(m_anterior);
+}
+
+QString textoFalha(const std::exception& erro)
+{
+    if (const auto falha = atual()) return falha->texto(erro);
+    if (const qv::fb::Error* banco = erroBanco(erro)) {
+        if (banco->isConnectionLost()) return TFalhaBanco::kMsgBancoInacessivel;
+        if (banco->isLockConflict()) return TFalhaBanco::kMsgRegistroOcupado;
+    }
+    return errorText(erro);
+}
+
+QString textoFalha(const std::exception_ptr& falha)
+{
+    if (!falha) return {};
+    try {
+        std::rethrow_exception(falha);
+    } catch (const std::exception& erro) {
+        return textoFalha(erro);
+    } catch (...) {
+        return errorText(falha);
+    }
+}
+
+void falhaSemOperador(const std::exception& erro, TAvisoRepetido& aviso)
+{
+    if (const auto falha = atual()) falha->semOperador(erro, aviso);
+}
+
+void relatarFalhaEscapada(const std::exception_ptr& falha)
+{
+    if (const auto emUso = atual()) {
+        emUso->escapou(falha);
+        return;
+    }
+    caixaFalhaEscapada(textoFalha(falha));
+}
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+#pragma once
+// How a failed database operation reads to the operator. A lost connection is attached again
+// through the program's connection and told in Portuguese, as is a row that another terminal
+// holds; the server's own text goes to the log. The window programs install one for the whole
+// process, so that every screen and the event guard read failures the same way.
+
+#include "core/un_aviso_repetido.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class TZTK_Conn;
+
+class TFalhaBanco {
+public:
+    using Log = std::function<void(const QString&)>;
+
+    inline static const QString kMsgConexaoRestabelecida =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    inline static const QString kMsgBancoInacessivel =
+        QStringLiteral("Não foi possível conectar ao banco de dados. Verifique a rede e o servidor do banco de "
+                       "dados e repita a operação.");
+    inline static const QString kMsgRegistroOcupado =
+        QStringLiteral("O registro está sendo alterado em outro terminal. Tente novamente.");
+
+    // `conn` must outlive this object.
+    TFalhaBanco(TZTK_Conn& conn, Log log);
+
+    // The text to show for a failure of an operation the operator asked for. A lost
+    // connection is reconnected here first; nothing of the failed operation stays, since the
+    // server rolled its transaction back with the attachment.
+    QString texto(const std::exception& erro);
+    // For work nobody asked for (timers): reconnects when the connection is lost and writes
+    // the failure to the log only when `aviso` has not seen it yet. Never shows a box.
+    void semOperador(const std::exception& erro, TAvisoRepetido& aviso);
+    // A failure nobody handled reached the event boundary: its own text to the log, and the
+    // error box with the text above and the support sentence.
+    void escapou(const std::exception_ptr& falha);
+
+private:
+    bool reconectar();
+
+    TZTK_Conn& m_conn;
+    Log m_log;
+};
+
+namespace qv {
+
+// The process-wide reading of failures, installed for the life of the scope (the window
+// programs' start-up, tests).
+class TFalhaBancoEmVigor {
+public:
+    explicit TFalhaBancoEmVigor(std::shared_ptr<TFalhaBanco> falha);
+    ~TFalhaBancoEmVigor();
+    TFalhaBancoEmVigor(const TFalhaBancoEmVigor&) = delete;
+    TFalhaBancoEmVigor& operator=(const TFalhaBancoEmVigor&) = delete;
+
+private:
+    std::shared_ptr<TFalhaBanco> m_anterior;
+};
+
+// TFalhaBanco::texto of the one in force. Without one, the same sentences without a
+// reconnect (a lost connection reads as a database that cannot be reached).
+QString textoFalha(const std::exception& erro);
+// The same for whatever was caught; "Erro desconhecido" for a failure that is no exception.
+QString textoFalha(const std::exception_ptr& falha);
+// TFalhaBanco::semOperador of the one in force; without one, nothing happens.
+void falhaSemOperador(const std::exception& erro, TAvisoRepetido& aviso);
+// TFalhaBanco::escapou of the one in force; without one, only the box.
+void relatarFalhaEscapada(const std::exception_ptr& falha);
+
+}  // namespace qv
