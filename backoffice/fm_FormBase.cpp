@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 
 
@@ -83,6 +84,14 @@ void Tfrm_FormBase::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;
+    }
+    // Enter presses the button that has the focus; elsewhere the window's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* botao = qobject_cast<QPushButton*>(focusWidget());
+        if (botao && botao->isVisible() && botao->isEnabled()) {
+            botao->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

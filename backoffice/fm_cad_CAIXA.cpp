@@ -21,8 +21,8 @@ QHBoxLayout* botoes(QDialog& dialogo, QPushButton* confirmar, QPushButton* cance
 {
     confirmar->setObjectName(QStringLiteral("btnConfirmar"));
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    confirmar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
+    // Enter confirms, from any field but the note's text.
+    confirmar->setDefault(true);
     QObject::connect(cancelar, &QPushButton::clicked, &dialogo, &QDialog::reject);
     auto* linha = new QHBoxLayout;
     linha->addStretch();
@@ -63,7 +63,6 @@ Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(QWidget* operador, const QDateTime& abert
     layout->addLayout(form);
     layout->addLayout(botoes(*this, btnConfirmar, btnCancelar));
     connect(btnConfirmar, &QPushButton::clicked, this, &Tfrm_AberturaCaixa::confirmar);
-    connect(edtSaldoInicial, &QLineEdit::returnPressed, this, &Tfrm_AberturaCaixa::confirmar);
 }
 
 Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(const QString& operador, const QDateTime& abertura, QWidget* parent)

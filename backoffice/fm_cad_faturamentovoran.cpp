@@ -48,7 +48,6 @@ Tfrm_cad_faturamentovoran::Tfrm_cad_faturamentovoran(QWidget* parent)
         FValor = qv::Currency::fromInt(-1);
         reject();
     });
-    for (QPushButton* b : {btnConfirmar, btnCancelar}) b->setAutoDefault(false);
     connect(edtValorUnit, &QLineEdit::editingFinished, this, [this] { sairValorUnitario(); });
     connect(edtValorTotal, &QLineEdit::editingFinished, this, [this] { sairValorTotal(); });
     resize(300, 160);
