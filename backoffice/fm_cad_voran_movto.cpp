@@ -6,6 +6,7 @@
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/escpos/erro.h"
+#include "platform/fb/error.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
@@ -248,8 +249,12 @@ void Tfrm_cad_voran_movto::atualizarMarcaEImagem()
 bool Tfrm_cad_voran_movto::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() == QEvent::FocusOut) {
-        if (objeto == FCampos.editor(kEdtEntrada)) sairEntrada();
-        else if (objeto == FCampos.editor(kEdtSaida)) sairSaida();
+        try {
+            if (objeto == FCampos.editor(kEdtEntrada)) sairEntrada();
+            else if (objeto == FCampos.editor(kEdtSaida)) sairSaida();
+        } catch (const qv::fb::Error&) {
+            // A date still being typed; saving tells what is wrong with it.
+        }
     }
     return Tfrm_CadastroSimples::eventFilter(objeto, evento);
 }

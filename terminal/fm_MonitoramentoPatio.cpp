@@ -6,13 +6,13 @@
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/qt/editor_data.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_ImpressaoRecibos.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,10 +31,8 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     setObjectName(QStringLiteral("frm_MonitoramentoPatio"));
     setWindowTitle(QStringLiteral("Relatório de monitoramento de patio"));
 
-    cxDtFiltro = new QDateEdit(this);
+    cxDtFiltro = new qv::ui::EditorData(this);
     cxDtFiltro->setObjectName(QStringLiteral("cxDtFiltro"));
-    cxDtFiltro->setCalendarPopup(true);
-    cxDtFiltro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
 
     auto* escolha = new QGroupBox(this);
     escolha->setObjectName(QStringLiteral("rgFiltro"));
@@ -86,7 +84,7 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     resize(640, 480);
 
     try {
-        cxDtFiltro->setDate(m_db.getDataHoraServidor().date());
+        cxDtFiltro->setData(m_db.getDataHoraServidor().date());
         m_empresa = lerEmpresaRecibo(m_db, kEmpresa);
     } catch (const std::exception& e) {
         TFuncoes::msgErroOK(qv::errorText(e));
@@ -103,7 +101,9 @@ TFiltroMonitor Tfrm_MonitoramentoPatio::filtro() const
 void Tfrm_MonitoramentoPatio::consultar()
 {
     try {
-        qry_dados.consultar(cxDtFiltro->date(), filtro());
+        const auto data = cxDtFiltro->data();
+        if (!data) throw qv::TextError(QStringLiteral("Informe a data (dd/mm/aaaa)."));
+        qry_dados.consultar(*data, filtro());
     } catch (...) {
         m_modelo->atualizar();
         throw;
@@ -129,7 +129,7 @@ qv::report::PreparedReport Tfrm_MonitoramentoPatio::relatorio() const
     r.title.text({0, 0, 190, 7}, Expr(QStringLiteral("Relatório de monitoramento de patio")),
                  {.pointSize = 13, .bold = true, .align = Qt::AlignHCenter});
     r.title.text({0, 8, 190, 5}, Expr(m_empresa.nmEmpresa), {.pointSize = 9, .align = Qt::AlignHCenter});
-    r.title.text({0, 14, 190, 5}, Expr(QStringLiteral("Data: ") + cxDtFiltro->date().toString(QStringLiteral("dd/MM/yyyy"))),
+    r.title.text({0, 14, 190, 5}, Expr(QStringLiteral("Data: ") + cxDtFiltro->text()),
                  {.pointSize = 9, .align = Qt::AlignHCenter});
     Section& s = r.addSection(std::make_shared<DataSetRows>(qry_dados.dataSet()));
     s.columnHeader.height = 7;

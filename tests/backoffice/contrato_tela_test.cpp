@@ -11,17 +11,18 @@
 #include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
+#include "platform/ui/qt/editor_data.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QDialog>
@@ -115,7 +116,9 @@ protected:
         escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QStringLiteral("JOANA MENSALISTA"));
         escolher(janela, QStringLiteral("cbxFAT_PRODUTO_ID"), QStringLiteral("MENSALIDADE"));
         filho<QLineEdit>(janela, QStringLiteral("edtVL_CONTRATO"))->setText(valor);
-        filho<QDateEdit>(janela, QStringLiteral("edtDT_INICIO"))->setDate(inicio);
+        auto* dtInicio = filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_INICIO"));
+        dtInicio->clear();
+        QTest::keyClicks(dtInicio, inicio.toString(QStringLiteral("dd/MM/yyyy")));
         filho<QLineEdit>(janela, QStringLiteral("edtNU_DIA_VENC"))->setText(diaVenc);
         escolher(janela, QStringLiteral("cbxACS_FCA_ID"), forma);
     }
@@ -227,7 +230,7 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     auto* baixar = filho<QPushButton>(janela, QStringLiteral("btnBaixarFaturamento"));
     ASSERT_TRUE(baixar->isEnabled());
     baixar->click();
-    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 2, 5));
+    EXPECT_EQ(filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->data(), QDate(2026, 2, 5));
     const QStringList faturas = linhasDaGrade(grade(janela, "grdFaturamento"));
     ASSERT_EQ(faturas.size(), 2) << faturas.join(QLatin1Char('\n')).toStdString();
     // Newest first: the settled one carries the settlement's time.
@@ -239,12 +242,12 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
 
     // "Definir nova validade".
     naJanela(QStringLiteral("frm_cad_validade"), [](QWidget& d) {
-        filho<QDateEdit>(d, QStringLiteral("edtNovaValidade"))->setDate(QDate(2026, 3, 31));
+        filho<qv::ui::EditorData>(d, QStringLiteral("edtNovaValidade"))->setText(QStringLiteral("31032026"));
         EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_validade_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     janela.findChild<QAction*>(QStringLiteral("actDefinirValidade"))->trigger();
-    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 3, 31));
+    EXPECT_EQ(filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->data(), QDate(2026, 3, 31));
 
     // Deleting the contract takes its credential and card link with it; its billings stay.
     presenter->queueAnswer(qv::ui::mrYes);
@@ -334,7 +337,7 @@ TEST_F(ContratoTelaTest, SearchListsActiveContractsPaintedByValidity)
     for (const Caso& c : casos) {
         novoContrato(janela, QStringLiteral("Isento/Livre"), QStringLiteral("0"), hoje, QStringLiteral("0"));
         escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QLatin1String(c.cliente));
-        filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->setDate(hoje.addDays(c.dias));
+        filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->setData(hoje.addDays(c.dias));
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
     }
     naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_VEICULO"), [](QWidget& d) {
