@@ -4,6 +4,7 @@
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -38,7 +39,7 @@ void Tfrm_FormBase::getMensagemFecharFormulario(QString& texto)
 
 void Tfrm_FormBase::atualizarTitulo()
 {
-    setWindowTitle(FNomeSistema + QStringLiteral(" - ") + FNomeFormulario);
+    setWindowTitle(tituloJanela(FNomeSistema, FNomeFormulario));
 }
 
 bool Tfrm_FormBase::validarFuncao(const QString& siglaFuncao)
@@ -94,6 +95,22 @@ void Tfrm_FormBase::keyPressEvent(QKeyEvent* event)
         }
     }
     QDialog::keyPressEvent(event);
+}
+
+QString tituloJanela(const QString& nomeSistema, const QString& nomeFormulario)
+{
+    return nomeSistema + QStringLiteral(" - ") + nomeFormulario;
+}
+
+QString tituloJanela(const QWidget* dono, const QString& nomeFormulario)
+{
+    const auto* base = dono ? qobject_cast<const Tfrm_FormBase*>(dono->window()) : nullptr;
+    // Without an owner, any window of the framework that is open (the main window) knows it.
+    for (const QWidget* janela : QApplication::topLevelWidgets()) {
+        if (base) break;
+        base = qobject_cast<const Tfrm_FormBase*>(janela);
+    }
+    return base ? tituloJanela(base->nomeSistema(), nomeFormulario) : nomeFormulario;
 }
 
 void centralizarNaTela(QWidget& janela)

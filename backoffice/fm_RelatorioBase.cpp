@@ -64,7 +64,7 @@ TAparenciaRelatorio TAparenciaRelatorio::cadastro(bool comExcel)
             .comExcel = comExcel,
             .semMargem = true,
             .erroComSuporte = true,
-            .tamanho = {1024, 700},
+            .tamanho = {1024, 680},
             .identidade = {}};
 }
 
@@ -76,7 +76,7 @@ TAparenciaRelatorio TAparenciaRelatorio::administracao(TIdentidadeRelatorio iden
             .comExcel = false,
             .semMargem = false,
             .erroComSuporte = false,
-            .tamanho = {1000, 700},
+            .tamanho = {1000, 680},
             .identidade = std::move(identidade)};
 }
 

@@ -1,5 +1,6 @@
 #include "backoffice/fm_cad_CAIXA.h"
 
+#include "backoffice/fm_FormBase.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/value.h"
@@ -49,7 +50,7 @@ Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(QWidget* operador, const QDateTime& abert
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("frm_cad_CAIXA"));
-    setWindowTitle(QStringLiteral("Abertura de caixa do operador"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Abertura de caixa do operador")));
     setMinimumWidth(400);
     operador->setParent(this);
     edtSaldoInicial->setObjectName(QStringLiteral("edtSaldoInicial"));
@@ -112,7 +113,7 @@ Tfrm_AnotacaoCaixa::Tfrm_AnotacaoCaixa(QWidget* parent)
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("frm_cad_ANOTACAO_CAIXA"));
-    setWindowTitle(QStringLiteral("Cadastro de anotações de caixa"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Cadastro de anotações de caixa")));
     memAnotacao->setObjectName(QStringLiteral("memAnotacao"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memAnotacao);

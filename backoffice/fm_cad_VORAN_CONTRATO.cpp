@@ -187,7 +187,7 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
     cxPageControl->setCurrentIndex(0);
     cxPgListas->setCurrentIndex(0);
     depoisMudarRegistro();
-    resize(1000, 720);
+    resize(1000, 680);
 }
 
 TRegistroContrato& Tfrm_cad_VORAN_CONTRATO::contrato() { return static_cast<TRegistroContrato&>(registro()); }

@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_contrato.h"
 #include "backoffice/dialogo_confirmacao.h"
+#include "backoffice/fm_FormBase.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 
@@ -14,7 +15,7 @@ Tfrm_cad_validade::Tfrm_cad_validade(TAmbienteCadastro& ambiente, std::int64_t p
     : QDialog(parent), FAmbiente(ambiente), FCodCredenciado(prCodCredenciado), edtNovaValidade(new qv::ui::EditorData(this))
 {
     setObjectName(QStringLiteral("frm_cad_validade"));
-    setWindowTitle(QStringLiteral("Definir nova validade"));
+    setWindowTitle(tituloJanela(ambiente.nomeSistema, QStringLiteral("Definir nova validade")));
     edtNovaValidade->setObjectName(QStringLiteral("edtNovaValidade"));
     edtNovaValidade->setData(ambiente.db.getDataServidor());
     auto* campos = new QFormLayout;

@@ -1,6 +1,7 @@
 #include "terminal/fm_MonitoramentoPatio.h"
 
 #include "backoffice/dataset_table_model.h"
+#include "backoffice/fm_FormBase.h"
 #include "backoffice/grade_leitura.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -29,7 +30,7 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     : QDialog(parent), m_db(db), m_impressao(impressao), qry_dados(db)
 {
     setObjectName(QStringLiteral("frm_MonitoramentoPatio"));
-    setWindowTitle(QStringLiteral("Relatório de monitoramento de patio"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Relatório de monitoramento de patio")));
 
     cxDtFiltro = new qv::ui::EditorData(this);
     cxDtFiltro->setObjectName(QStringLiteral("cxDtFiltro"));
@@ -167,7 +168,7 @@ void Tfrm_MonitoramentoPatio::visualizar()
     preview->setReport(relatorio());
     auto* layout = new QVBoxLayout(&previa);
     layout->addWidget(preview);
-    previa.resize(900, 700);
+    previa.resize(900, 640);
     previa.exec();
 }
 

@@ -176,7 +176,7 @@ TEST_F(CaixaGeralTelaTest, OperatorRegisterOpensInTheShownRegisterForTheChosenOp
         QTimer::singleShot(0, [=, this] {
             auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
-            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Abertura de caixa do operador"));
+            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Sistema para Gestão de Estacionamento - Abertura de caixa do operador"));
             auto* lista = filho<QComboBox>(*dialogo, "cbxSEG_USUARIO_ID");
             ASSERT_NE(lista, nullptr);
             EXPECT_EQ(lista->currentText(), QStringLiteral("admin.teste")) << "the logged user comes chosen";
