@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -107,6 +108,13 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
                 formCred->addRow(rotulo, editor);
             }
         }
+    }
+    // The period tab repeats the contract's value and due day as they are typed.
+    for (const auto& [origem, copia] : {std::pair{"edtVL_CONTRATO", "edtPeriodoVL_CONTRATO"},
+                                        std::pair{"edtNU_DIA_VENC", "edtPeriodoNU_DIA_VENC"}}) {
+        auto* de = qobject_cast<QLineEdit*>(FCampos.editor(QLatin1String(origem)));
+        auto* para = qobject_cast<QLineEdit*>(FCampos.editor(QLatin1String(copia)));
+        if (de && para) connect(de, &QLineEdit::textChanged, para, &QLineEdit::setText);
     }
     for (QWidget* p : {paginaIsento, paginaCredito, paginaPeriodo, paginaPos}) cxPgFormaControle->addWidget(p);
     cxPgFormaControle->setObjectName(QStringLiteral("cxPgFormaControle"));

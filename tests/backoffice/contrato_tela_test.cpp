@@ -150,6 +150,9 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     // A period contract started on the 10th and due on the 5th: 300.00 gives 250.00 first.
     novoContrato(janela, QStringLiteral("Período"), QStringLiteral("300,00"), QDate(2026, 1, 10), QStringLiteral("5"));
     EXPECT_EQ(janela.formaExibida(), 3);
+    // The period tab shows what was typed, before any save.
+    EXPECT_EQ(filho<QLineEdit>(janela, QStringLiteral("edtPeriodoVL_CONTRATO"))->text(), QStringLiteral("300,00"));
+    EXPECT_EQ(filho<QLineEdit>(janela, QStringLiteral("edtPeriodoNU_DIA_VENC"))->text(), QStringLiteral("5"));
     EXPECT_EQ(filho<QComboBox>(janela, QStringLiteral("cbxSituacao"))->currentText(), QStringLiteral("ATIVO"));
     ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
     const QString contrato = banco().scalar(QStringLiteral("select max(ID) from FAT_CONTRATO"))->asString();
