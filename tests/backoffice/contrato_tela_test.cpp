@@ -174,7 +174,8 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
         filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR"))->setText(QStringLiteral("JOANA"));
         escolher(d, QStringLiteral("cbxFK_CATEGORIA"), QStringLiteral("MENSALISTA"));
         EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_veiculo_dialogo")));
-        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+        // Enter in a field confirms the dialog.
+        QTest::keyClick(filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR")), Qt::Key_Return);
     });
     filho<QPushButton>(janela, QStringLiteral("btnNovoVeiculo"))->click();
     EXPECT_EQ(linhasDaGrade(grade(janela, "grdVeiculos")), QStringList{QStringLiteral("ABC1D23|JOANA|ATIVO")});
