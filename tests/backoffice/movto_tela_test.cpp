@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -241,11 +242,19 @@ TEST_F(MovtoTelaTest, F5SearchLoadsTheChosenMovement)
         EXPECT_TRUE(textos().isEmpty());
         placa->setText(QStringLiteral("ABC1234"));
         pesquisa->findChild<qv::ui::EditorData*>(QStringLiteral("edtDataAcesso"))->setText(QStringLiteral("4/3/2026"));
-        pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
+        // Enter in a filter field filters and leaves the window open.
+        QApplication::setActiveWindow(pesquisa);
+        placa->setFocus();
+        QTest::keyClick(placa, Qt::Key_Return);
+        EXPECT_TRUE(pesquisa->isVisible());
+        EXPECT_EQ(pesquisa->grade().model()->rowCount(), 1);
         for (int c = 0; c < pesquisa->grade().model()->columnCount(); ++c)
             titulos << pesquisa->grade().model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_TRUE(gravarTela(*pesquisa, QStringLiteral("pesq_movto")));
-        pesquisa->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        // Enter in the grid chooses the row ("Ok").
+        pesquisa->grade().setCurrentIndex(pesquisa->grade().model()->index(0, 0));
+        pesquisa->grade().setFocus();
+        QTest::keyClick(&pesquisa->grade(), Qt::Key_Return);
     });
     janela.Pesquisar();
     EXPECT_EQ(linhasSemFiltro, 0);
