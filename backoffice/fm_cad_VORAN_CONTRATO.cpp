@@ -289,8 +289,11 @@ bool Tfrm_cad_VORAN_CONTRATO::Novo()
 bool Tfrm_cad_VORAN_CONTRATO::Gravar()
 {
     const bool ok = Tfrm_cad_CONTRATO::Gravar();
-    if (ok) recarregar(kFaturamento);
-    depoisMudarRegistro();
+    // A refused save keeps what was typed (the base shows the row again where it must).
+    if (ok) {
+        recarregar(kFaturamento);
+        depoisMudarRegistro();
+    }
     return ok;
 }
 

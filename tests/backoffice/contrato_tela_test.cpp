@@ -318,6 +318,19 @@ TEST_F(ContratoTelaTest, PeriodContractWithoutValueOrDueDay)
     EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_CONTRATO")), 0);
     ASSERT_TRUE(janela.Cancelar());
 
+    // A start date that does not exist is refused, never saved as no date; the typed text stays.
+    novoContrato(janela, QStringLiteral("Período"), QStringLiteral("100"), QDate(2026, 1, 10), QStringLiteral("5"));
+    auto* inicio = filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_INICIO"));
+    inicio->setText(QStringLiteral("31/02/2026"));
+    presenter->clear();
+    EXPECT_FALSE(janela.Gravar());
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().value(0).contains(QStringLiteral("Data inválida no campo \"Início\": 31/02/2026")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(inicio->text(), QStringLiteral("31/02/2026"));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_CONTRATO")), 0);
+    ASSERT_TRUE(janela.Cancelar());
+
     // Value 0: saved with no billing and no message; generating then says why.
     novoContrato(janela, QStringLiteral("Período"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("5"));
     presenter->clear();
