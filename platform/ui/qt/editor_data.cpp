@@ -80,7 +80,6 @@ void EditorData::normalizar()
     } else if (const auto dh = dataHora()) {
         setDataHora(dh);
     }
-    if (valido()) emit dataAlterada();
 }
 
 void EditorData::abrirCalendario()
@@ -111,7 +110,8 @@ void EditorData::escolher(const QDate& escolhida)
     if (m_calendario) m_calendario->window()->close();
     m_calendario = nullptr;
     setFocus();
-    emit dataAlterada();
+    // A day picked is an edit by the operator, as typing is.
+    emit textEdited(text());
 }
 
 void EditorData::keyPressEvent(QKeyEvent* event)

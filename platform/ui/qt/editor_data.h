@@ -36,10 +36,6 @@ public:
     QCalendarWidget* calendario() const { return m_calendario.data(); }
     void abrirCalendario();
 
-signals:
-    // A value was chosen in the calendar or typed and left.
-    void dataAlterada();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -160,11 +160,14 @@ TEST_F(EditorDataTest, CalendarOpensOnTodayOrTheFieldsDateAndPicksADate)
     f.data->abrirCalendario();
     ASSERT_NE(f.data->calendario(), nullptr);
     EXPECT_EQ(f.data->calendario()->selectedDate(), QDate(2027, 12, 17));
-    // Enter on a day takes it.
+    // Enter on a day takes it, as an edit by the operator.
+    int editados = 0;
+    QObject::connect(f.data, &QLineEdit::textEdited, [&editados] { ++editados; });
     f.data->calendario()->setSelectedDate(QDate(2027, 12, 24));
     emit f.data->calendario()->activated(QDate(2027, 12, 24));
     QApplication::processEvents();
     EXPECT_EQ(f.data->data(), QDate(2027, 12, 24));
+    EXPECT_EQ(editados, 1);
     EXPECT_EQ(f.data->calendario(), nullptr) << "the calendar closes";
 
     f.data->setReadOnly(true);
