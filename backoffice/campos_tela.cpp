@@ -4,6 +4,7 @@
 #include "backoffice/texto_moeda.h"
 #include "platform/currency/currency.h"
 #include "platform/fb/error.h"
+#include "platform/ui/qt/editor_data.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@ using qv::fb::Value;
 
 namespace {
 
-const QDate kDataNula(1900, 1, 1);
 
 QString soDigitos(const QString& texto)
 {
@@ -83,19 +83,13 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
     }
     case TTipoEditor::Data:
     case TTipoEditor::DataHora:
+        editor = new qv::ui::EditorData(pai, campo.editor == TTipoEditor::Data ? qv::ui::EditorData::Tipo::Data
+                                                                                : qv::ui::EditorData::Tipo::DataHora);
+        break;
     case TTipoEditor::Hora: {
-        auto* data = campo.editor == TTipoEditor::Data       ? new QDateEdit(pai)
-                     : campo.editor == TTipoEditor::DataHora ? new QDateTimeEdit(pai)
-                                                             : new QTimeEdit(pai);
-        data->setDisplayFormat(campo.editor == TTipoEditor::Data       ? QStringLiteral("dd/MM/yyyy")
-                               : campo.editor == TTipoEditor::DataHora ? QStringLiteral("dd/MM/yyyy HH:mm")
-                                                                       : QStringLiteral("HH:mm"));
-        if (campo.editor != TTipoEditor::Hora) {
-            data->setCalendarPopup(true);
-            data->setMinimumDate(kDataNula);
-            data->setSpecialValueText(QStringLiteral(" "));
-        }
-        editor = data;
+        auto* hora = new QTimeEdit(pai);
+        hora->setDisplayFormat(QStringLiteral("HH:mm"));
+        editor = hora;
         break;
     }
     case TTipoEditor::Marcado:
@@ -236,7 +230,11 @@ void TCamposTela::carregar()
         const TCampoTela& c = l->campo;
         const Value v = FRegistro.valor(c.coluna, c.tabela);
         QWidget* e = l->editor;
-        if (auto* linha = qobject_cast<QLineEdit*>(e)) {
+        if (auto* data = qobject_cast<qv::ui::EditorData*>(e)) {
+            if (v.isNull()) data->setDataHora(std::nullopt);
+            else if (c.editor == TTipoEditor::Data) data->setData(v.asDate());
+            else data->setDataHora(v.asDateTime());
+        } else if (auto* linha = qobject_cast<QLineEdit*>(e)) {
             if (c.editor == TTipoEditor::Senha)
                 linha->clear();  // a stored password is never shown
             else if (c.editor == TTipoEditor::Numero && !v.isNull())
@@ -249,13 +247,8 @@ void TCamposTela::carregar()
             if (c.editor == TTipoEditor::Mascara) linha->setCursorPosition(0);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
             memo->setPlainText(v.asString());
-        } else if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {
-            if (c.editor == TTipoEditor::Hora)
-                data->setTime(v.isNull() ? QTime(0, 0) : v.asTime());
-            else if (c.editor == TTipoEditor::Data)
-                data->setDate(v.isNull() ? kDataNula : v.asDate());
-            else
-                data->setDateTime(v.isNull() ? QDateTime(kDataNula, QTime(0, 0)) : v.asDateTime());
+        } else if (auto* hora = qobject_cast<QTimeEdit*>(e)) {
+            hora->setTime(v.isNull() ? QTime(0, 0) : v.asTime());
         } else if (auto* caixa = qobject_cast<QCheckBox*>(e)) {
             caixa->setChecked(!v.isNull() && v.matches(c.valorMarcado));
         } else if (auto* combo = qobject_cast<QComboBox*>(e)) {
@@ -276,6 +269,13 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
     if (!l) return {};
     const TCampoTela& c = l->campo;
     QWidget* e = l->editor;
+    if (auto* data = qobject_cast<qv::ui::EditorData*>(e)) {
+        if (!data->valido())
+            throw qv::fb::Error(QStringLiteral("Data inválida no campo \"%1\": %2 (use o formato %3).")
+                                    .arg(c.rotulo, data->text().trimmed(), data->placeholderText()));
+        if (c.editor == TTipoEditor::Data) return data->data() ? Value(*data->data()) : Value();
+        return data->dataHora() ? Value(*data->dataHora()) : Value();
+    }
     if (auto* linha = qobject_cast<QLineEdit*>(e)) {
         QString texto = linha->text();
         if (c.editor == TTipoEditor::Mascara) texto = soDigitos(texto);
@@ -300,12 +300,7 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
         const QString texto = memo->toPlainText();
         return texto.isEmpty() ? Value() : Value(texto);
     }
-    if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {
-        if (c.editor == TTipoEditor::Hora) return data->time();
-        if (data->date() == kDataNula) return {};
-        if (c.editor == TTipoEditor::Data) return data->date();
-        return data->dateTime();
-    }
+    if (auto* hora = qobject_cast<QTimeEdit*>(e)) return hora->time();
     if (auto* caixa = qobject_cast<QCheckBox*>(e)) return caixa->isChecked() ? c.valorMarcado : c.valorDesmarcado;
     if (qobject_cast<QComboBox*>(e)) return chaveEscolhida(objeto);
     return {};
@@ -334,8 +329,8 @@ void TCamposTela::habilitar()
             linha->setReadOnly(!pode);
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(l->editor))
             memo->setReadOnly(!pode);
-        else if (auto* data = qobject_cast<QDateTimeEdit*>(l->editor))
-            data->setReadOnly(!pode);
+        else if (auto* hora = qobject_cast<QTimeEdit*>(l->editor))
+            hora->setReadOnly(!pode);
         else
             l->editor->setEnabled(pode);
         // What cannot be typed into looks so.

@@ -15,6 +15,7 @@ TBotoesConfirmacao camposComConfirmacao(QDialog& dialogo, QFormLayout* campos)
     QPushButton* btnCancelar = botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnConfirmar->setDefault(true);
     layout->addWidget(botoes);
     return {btnConfirmar, btnCancelar};
 }

@@ -1,5 +1,6 @@
 #include "backoffice/dlg_VisualizarRelatorio.h"
 
+#include "backoffice/fm_FormBase.h"
 #include "platform/report/report_preview.h"
 
 #include <QDialog>
@@ -11,14 +12,14 @@ void execute(QWidget* parent, const QString& titulo, qv::report::PreparedReport 
 {
     QDialog janela(parent);
     janela.setObjectName(QStringLiteral("dlg_VisualizarRelatorio"));
-    janela.setWindowTitle(titulo);
+    janela.setWindowTitle(tituloJanela(parent, titulo));
     auto* layout = new QVBoxLayout(&janela);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* preview = new qv::report::ReportPreview(&janela);
     preview->setObjectName(QStringLiteral("frxPreview"));
     preview->setReport(std::move(relatorio));
     layout->addWidget(preview);
-    janela.resize(1000, 750);
+    janela.resize(1000, 640);
     janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
     janela.exec();
 }

@@ -4,9 +4,11 @@
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 
 
@@ -37,7 +39,7 @@ void Tfrm_FormBase::getMensagemFecharFormulario(QString& texto)
 
 void Tfrm_FormBase::atualizarTitulo()
 {
-    setWindowTitle(FNomeSistema + QStringLiteral(" - ") + FNomeFormulario);
+    setWindowTitle(tituloJanela(FNomeSistema, FNomeFormulario));
 }
 
 bool Tfrm_FormBase::validarFuncao(const QString& siglaFuncao)
@@ -84,7 +86,31 @@ void Tfrm_FormBase::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
+    // Enter presses the button that has the focus; elsewhere the window's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* botao = qobject_cast<QPushButton*>(focusWidget());
+        if (botao && botao->isVisible() && botao->isEnabled()) {
+            botao->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
+}
+
+QString tituloJanela(const QString& nomeSistema, const QString& nomeFormulario)
+{
+    return nomeSistema + QStringLiteral(" - ") + nomeFormulario;
+}
+
+QString tituloJanela(const QWidget* dono, const QString& nomeFormulario)
+{
+    const auto* base = dono ? qobject_cast<const Tfrm_FormBase*>(dono->window()) : nullptr;
+    // Without an owner, any window of the framework that is open (the main window) knows it.
+    for (const QWidget* janela : QApplication::topLevelWidgets()) {
+        if (base) break;
+        base = qobject_cast<const Tfrm_FormBase*>(janela);
+    }
+    return base ? tituloJanela(base->nomeSistema(), nomeFormulario) : nomeFormulario;
 }
 
 void centralizarNaTela(QWidget& janela)

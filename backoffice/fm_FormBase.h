@@ -26,6 +26,7 @@ public:
     const QString& NomeFormulario() const { return FNomeFormulario; }
     // Also renews the title.
     void setNomeFormulario(const QString& value);
+    const QString& nomeSistema() const { return FNomeSistema; }
     bool EditUpperCase() const { return FEditUpperCase; }
     void setEditUpperCase(bool value) { FEditUpperCase = value; }
 
@@ -37,7 +38,6 @@ public:
 
 protected:
     TQVFSecSistema& segSistema() const { return FSegSistema; }
-    const QString& nomeSistema() const { return FNomeSistema; }
 
     // The logged profile's right on a function of this screen; a refusal (or a failure to
     // read it) is told to the user.
@@ -66,6 +66,12 @@ private:
     bool FEditUpperCase = false;
     bool FFecharSemPerguntar = false;
 };
+
+// The title of every window: system name, " - ", the form's name.
+QString tituloJanela(const QString& nomeSistema, const QString& nomeFormulario);
+// The same for a dialog owned by a framework window (`dono` or its window), or else by the
+// framework window that is open, which knows the system name; the form's name alone when none is.
+QString tituloJanela(const QWidget* dono, const QString& nomeFormulario);
 
 // Places a top-level window in the middle of the screen it is on.
 void centralizarNaTela(QWidget& janela);

@@ -12,6 +12,8 @@ Tfrm_FormBasicoEdicao2::Tfrm_FormBasicoEdicao2(TAmbienteCadastro& ambiente, std:
     pnlRodape = rodapeBotoes(pnlCliente, {{QStringLiteral("btnCancelarRodape"), QStringLiteral("Cancelar"), &btnCancelarRodape},
                                           {QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar"), &btnConfirmar}});
     layoutCliente->addWidget(pnlRodape);
+    // Enter confirms the dialog (the footer shows only in the dialog kinds).
+    btnConfirmar->setDefault(true);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(btnCancelarRodape, &QPushButton::clicked, this, [this] { cancelarRodape(); });
     pnlRodape->hide();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,6 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
     }
     btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), pnlFiltros);
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
-    btnFiltrar->setAutoDefault(false);
     layoutFiltros->addWidget(btnFiltrar);
     layoutFiltros->addStretch(1);
 
@@ -80,6 +80,8 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
     layoutCliente->addWidget(cxGrid1, 1);
     layoutCliente->addWidget(rodape);
 
+    // Enter chooses the current row; in a filter field it filters (see keyPressEvent).
+    btnOk->setDefault(true);
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { abreDataSet(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { escolher(); });
     connect(cxGrid1, &QTableView::doubleClicked, this, [this] { escolher(); });
@@ -90,6 +92,18 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
     FModelo.setDataSet(&FExecutor.dataSet(), std::move(colunas));
     setNomeFormulario(descricao.titulo);
     resize(760, 480);
+}
+
+void Tfrm_FormBasicoPesquisa::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in a filter field filters (a line edit has done it already); elsewhere it is "Ok".
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* foco = focusWidget();
+    if (enter && foco && pnlFiltros->isAncestorOf(foco)) {
+        if (!qobject_cast<QLineEdit*>(foco)) abreDataSet();
+        return;
+    }
+    Tfrm_FormBasico::keyPressEvent(event);
 }
 
 void Tfrm_FormBasicoPesquisa::atualizarTitulo()

@@ -38,6 +38,7 @@ protected:
     virtual QString getCodigoPesquisa();
 
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void escolher();
     void cancelar();
 

@@ -8,7 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -26,8 +27,6 @@
 namespace {
 
 namespace rp = qv::report;
-
-const QDate kDataVazia(1900, 1, 1);
 
 // Restores the cursor on every way out.
 struct CursorEspera {
@@ -65,7 +64,7 @@ TAparenciaRelatorio TAparenciaRelatorio::cadastro(bool comExcel)
             .comExcel = comExcel,
             .semMargem = true,
             .erroComSuporte = true,
-            .tamanho = {1024, 700},
+            .tamanho = {1024, 680},
             .identidade = {}};
 }
 
@@ -77,7 +76,7 @@ TAparenciaRelatorio TAparenciaRelatorio::administracao(TIdentidadeRelatorio iden
             .comExcel = false,
             .semMargem = false,
             .erroComSuporte = false,
-            .tamanho = {1000, 700},
+            .tamanho = {1000, 680},
             .identidade = std::move(identidade)};
 }
 
@@ -212,8 +211,8 @@ rp::Report Tfrm_RelatorioBase::novoRelatorio(const QString& titulo) const
     rp::Report r;
     r.setVariable(QStringLiteral("nm_sistema"), identidade.nomeSistema);
     r.setVariable(QStringLiteral("de_empresa"), qv::relatorios::empresaRelatorio(FAmbiente.db));
-    if (dtInicio) r.setVariable(QStringLiteral("dh_periodoinicial"), dtInicio->date());
-    if (dtFinal) r.setVariable(QStringLiteral("dh_periodofinal"), dtFinal->date());
+    if (dtInicio) r.setVariable(QStringLiteral("dh_periodoinicial"), dtInicio->data().value_or(QDate()));
+    if (dtFinal) r.setVariable(QStringLiteral("dh_periodofinal"), dtFinal->data().value_or(QDate()));
 
     const double largura = r.page.contentSizeMm().width();
     r.title.height = 22;
@@ -235,35 +234,30 @@ rp::Report Tfrm_RelatorioBase::novoRelatorio(const QString& titulo) const
 
 std::optional<qv::relatorios::TPeriodo> Tfrm_RelatorioBase::periodoFiltro()
 {
-    if (dtInicio->date() > dtFinal->date()) {
+    const auto inicio = dtInicio->data();
+    const auto final = dtFinal->data();
+    if (!inicio || !final) {
+        qv::ui::showMessage(qv::ui::MsgKind::Warning, qv::ui::MsgButtons::Ok,
+                            QStringLiteral("Informe a data início e a data final (dd/mm/aaaa)."));
+        return std::nullopt;
+    }
+    if (*inicio > *final) {
         qv::ui::showMessage(qv::ui::MsgKind::Warning, qv::ui::MsgButtons::Ok,
                             QStringLiteral("A data início deve ser anterior ou igual à data final."));
         return std::nullopt;
     }
-    return qv::relatorios::TPeriodo{dtInicio->date(), dtFinal->date()};
+    return qv::relatorios::TPeriodo{*inicio, *final};
 }
 
-QDateEdit* Tfrm_RelatorioBase::campoData(const QString& nome, bool podeFicarVazio)
+qv::ui::EditorData* Tfrm_RelatorioBase::campoData(const QString& nome)
 {
-    auto* campo = new QDateEdit(tabFiltro);
+    auto* campo = new qv::ui::EditorData(tabFiltro);
     campo->setObjectName(nome);
-    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    campo->setCalendarPopup(true);
-    if (podeFicarVazio) {
-        campo->setMinimumDate(kDataVazia);
-        campo->setSpecialValueText(QStringLiteral(" "));
-        campo->setDate(kDataVazia);
-    }
-    campo->setMinimumWidth(110);
-    campo->setMaximumWidth(140);
+    campo->setMaximumWidth(160);
     return campo;
 }
 
-std::optional<QDate> Tfrm_RelatorioBase::data(const QDateEdit* campo)
-{
-    if (campo->date() == kDataVazia) return std::nullopt;
-    return campo->date();
-}
+std::optional<QDate> Tfrm_RelatorioBase::data(const qv::ui::EditorData* campo) { return campo->data(); }
 
 QFormLayout& Tfrm_RelatorioBase::filtros()
 {
@@ -321,8 +315,8 @@ void Tfrm_RelatorioBase::filtroPeriodoOperador(QGridLayout* grade)
     dtInicio = campoData(QStringLiteral("edtDataInicio"));
     dtFinal = campoData(QStringLiteral("edtDataFinal"));
     const QDate hoje = FAmbiente.db.getDataServidor();
-    dtInicio->setDate(hoje);
-    dtFinal->setDate(hoje);
+    dtInicio->setData(hoje);
+    dtFinal->setData(hoje);
     grade->addWidget(new QLabel(QStringLiteral("Data início"), tabFiltro), 0, 0);
     grade->addWidget(dtInicio, 0, 1, Qt::AlignLeft);
     grade->addWidget(new QLabel(QStringLiteral("Data final"), tabFiltro), 1, 0);

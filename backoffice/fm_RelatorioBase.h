@@ -16,7 +16,9 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+namespace qv::ui {
+class EditorData;
+}
 class QFormLayout;
 class QGridLayout;
 class QTabWidget;
@@ -91,8 +93,8 @@ protected:
     std::optional<qv::relatorios::TPeriodo> periodoFiltro();
 
     // Date fields; an empty one (when allowed) answers no date.
-    QDateEdit* campoData(const QString& nome, bool podeFicarVazio = false);
-    static std::optional<QDate> data(const QDateEdit* campo);
+    qv::ui::EditorData* campoData(const QString& nome);
+    static std::optional<QDate> data(const qv::ui::EditorData* campo);
 
     // Filter rows of a form on the "Filtro" tab, for screens that do not lay it out themselves.
     QFormLayout& filtros();
@@ -117,8 +119,8 @@ protected:
     TAmbienteCadastro FAmbiente;
     QWidget* tabFiltro;
     QWidget* tabResultado;
-    QDateEdit* dtInicio = nullptr;
-    QDateEdit* dtFinal = nullptr;
+    qv::ui::EditorData* dtInicio = nullptr;
+    qv::ui::EditorData* dtFinal = nullptr;
     QComboBox* cbxOperador = nullptr;
     QToolButton* btnLimparOperador = nullptr;
 

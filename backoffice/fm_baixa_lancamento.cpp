@@ -90,8 +90,8 @@ Tfrm_Baixa_Lancamento::Tfrm_Baixa_Lancamento(TAmbienteCadastro& ambiente, std::v
     conteudo->addLayout(botoes);
     layoutCliente->addLayout(conteudo);
 
+    btnBaixar->setDefault(true);
     connect(btnAdicionar, &QPushButton::clicked, this, &Tfrm_Baixa_Lancamento::adicionar);
-    connect(edtValor, &QLineEdit::returnPressed, this, &Tfrm_Baixa_Lancamento::adicionar);
     connect(btnBaixar, &QPushButton::clicked, this, &Tfrm_Baixa_Lancamento::baixar);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     mostrar();
@@ -100,10 +100,16 @@ Tfrm_Baixa_Lancamento::Tfrm_Baixa_Lancamento(TAmbienteCadastro& ambiente, std::v
 
 void Tfrm_Baixa_Lancamento::keyPressEvent(QKeyEvent* event)
 {
-    // Enter on the method moves to the value.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && cbxFormaPagamento->hasFocus()) {
+    // Enter on the method moves to the value; in the value it adds the payment, and once the
+    // focus is on "Baixar" (nothing left to pay) the next Enter settles.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && cbxFormaPagamento->hasFocus()) {
         edtValor->setFocus();
         edtValor->selectAll();
+        return;
+    }
+    if (enter && edtValor->hasFocus()) {
+        adicionar();
         return;
     }
     Tfrm_FormBasico::keyPressEvent(event);

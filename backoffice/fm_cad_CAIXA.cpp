@@ -1,5 +1,6 @@
 #include "backoffice/fm_cad_CAIXA.h"
 
+#include "backoffice/fm_FormBase.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/value.h"
@@ -21,8 +22,8 @@ QHBoxLayout* botoes(QDialog& dialogo, QPushButton* confirmar, QPushButton* cance
 {
     confirmar->setObjectName(QStringLiteral("btnConfirmar"));
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    confirmar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
+    // Enter confirms, from any field but the note's text.
+    confirmar->setDefault(true);
     QObject::connect(cancelar, &QPushButton::clicked, &dialogo, &QDialog::reject);
     auto* linha = new QHBoxLayout;
     linha->addStretch();
@@ -49,7 +50,7 @@ Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(QWidget* operador, const QDateTime& abert
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("frm_cad_CAIXA"));
-    setWindowTitle(QStringLiteral("Abertura de caixa do operador"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Abertura de caixa do operador")));
     setMinimumWidth(400);
     operador->setParent(this);
     edtSaldoInicial->setObjectName(QStringLiteral("edtSaldoInicial"));
@@ -63,7 +64,6 @@ Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(QWidget* operador, const QDateTime& abert
     layout->addLayout(form);
     layout->addLayout(botoes(*this, btnConfirmar, btnCancelar));
     connect(btnConfirmar, &QPushButton::clicked, this, &Tfrm_AberturaCaixa::confirmar);
-    connect(edtSaldoInicial, &QLineEdit::returnPressed, this, &Tfrm_AberturaCaixa::confirmar);
 }
 
 Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(const QString& operador, const QDateTime& abertura, QWidget* parent)
@@ -113,7 +113,7 @@ Tfrm_AnotacaoCaixa::Tfrm_AnotacaoCaixa(QWidget* parent)
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("frm_cad_ANOTACAO_CAIXA"));
-    setWindowTitle(QStringLiteral("Cadastro de anotações de caixa"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Cadastro de anotações de caixa")));
     memAnotacao->setObjectName(QStringLiteral("memAnotacao"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memAnotacao);

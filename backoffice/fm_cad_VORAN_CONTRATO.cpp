@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -108,6 +109,13 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
             }
         }
     }
+    // The period tab repeats the contract's value and due day as they are typed.
+    for (const auto& [origem, copia] : {std::pair{"edtVL_CONTRATO", "edtPeriodoVL_CONTRATO"},
+                                        std::pair{"edtNU_DIA_VENC", "edtPeriodoNU_DIA_VENC"}}) {
+        auto* de = qobject_cast<QLineEdit*>(FCampos.editor(QLatin1String(origem)));
+        auto* para = qobject_cast<QLineEdit*>(FCampos.editor(QLatin1String(copia)));
+        if (de && para) connect(de, &QLineEdit::textChanged, para, &QLineEdit::setText);
+    }
     for (QWidget* p : {paginaIsento, paginaCredito, paginaPeriodo, paginaPos}) cxPgFormaControle->addWidget(p);
     cxPgFormaControle->setObjectName(QStringLiteral("cxPgFormaControle"));
     layoutCred->addWidget(cxPgFormaControle);
@@ -187,7 +195,7 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
     cxPageControl->setCurrentIndex(0);
     cxPgListas->setCurrentIndex(0);
     depoisMudarRegistro();
-    resize(1000, 720);
+    resize(1000, 680);
 }
 
 TRegistroContrato& Tfrm_cad_VORAN_CONTRATO::contrato() { return static_cast<TRegistroContrato&>(registro()); }
@@ -281,8 +289,11 @@ bool Tfrm_cad_VORAN_CONTRATO::Novo()
 bool Tfrm_cad_VORAN_CONTRATO::Gravar()
 {
     const bool ok = Tfrm_cad_CONTRATO::Gravar();
-    if (ok) recarregar(kFaturamento);
-    depoisMudarRegistro();
+    // A refused save keeps what was typed (the base shows the row again where it must).
+    if (ok) {
+        recarregar(kFaturamento);
+        depoisMudarRegistro();
+    }
     return ok;
 }
 

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -143,7 +144,13 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
     juridica->addLayout(linhaBotoesLista({btnNovoContato, btnExcluirContato}));
     cxPaginasGeral->addWidget(cxTabDadosPessoaFisica);
     cxPaginasGeral->addWidget(cxTabDadosPessoaJuridica);
-    cxPageControl->addTab(cxPaginasGeral, QStringLiteral("Geral"));
+    // The person's many fields scroll rather than push the window past a 768-line screen.
+    auto* rolagemGeral = new QScrollArea;
+    rolagemGeral->setObjectName(QStringLiteral("rolagemGeral"));
+    rolagemGeral->setFrameShape(QFrame::NoFrame);
+    rolagemGeral->setWidgetResizable(true);
+    rolagemGeral->setWidget(cxPaginasGeral);
+    cxPageControl->addTab(rolagemGeral, QStringLiteral("Geral"));
 
     // "Histórico/Observação".
     auto* historico = new QWidget;
@@ -262,7 +269,7 @@ Tfrm_cad_entidade::Tfrm_cad_entidade(TAmbienteCadastro& ambiente, TTipoForm prTi
     cxPageControl->setCurrentIndex(0);
     mostrarFoto();
     depoisMudarRegistro();
-    resize(1100, 760);
+    resize(1100, 680);
 }
 
 TRegistroEntidade& Tfrm_cad_entidade::entidade()

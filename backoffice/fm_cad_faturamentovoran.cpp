@@ -1,6 +1,7 @@
 #include "backoffice/fm_cad_faturamentovoran.h"
 
 #include "backoffice/dialogo_confirmacao.h"
+#include "backoffice/fm_FormBase.h"
 #include "services/un_ContratoVoran.h"
 
 #include <QFormLayout>
@@ -26,7 +27,7 @@ Tfrm_cad_faturamentovoran::Tfrm_cad_faturamentovoran(QWidget* parent)
     : QDialog(parent), edtQtde(new QSpinBox(this)), edtValorUnit(new QLineEdit(this)), edtValorTotal(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frm_cad_faturamentovoran"));
-    setWindowTitle(QStringLiteral("Faturamento"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Faturamento")));
     edtQtde->setObjectName(QStringLiteral("edtQtde"));
     edtQtde->setRange(0, 999999);
     edtValorUnit->setObjectName(QStringLiteral("edtValorUnit"));
@@ -48,7 +49,6 @@ Tfrm_cad_faturamentovoran::Tfrm_cad_faturamentovoran(QWidget* parent)
         FValor = qv::Currency::fromInt(-1);
         reject();
     });
-    for (QPushButton* b : {btnConfirmar, btnCancelar}) b->setAutoDefault(false);
     connect(edtValorUnit, &QLineEdit::editingFinished, this, [this] { sairValorUnitario(); });
     connect(edtValorTotal, &QLineEdit::editingFinished, this, [this] { sairValorTotal(); });
     resize(300, 160);

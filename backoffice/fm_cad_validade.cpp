@@ -2,22 +2,22 @@
 
 #include "backoffice/cadastro_contrato.h"
 #include "backoffice/dialogo_confirmacao.h"
+#include "backoffice/fm_FormBase.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QFormLayout>
 #include <QPushButton>
 
 Tfrm_cad_validade::Tfrm_cad_validade(TAmbienteCadastro& ambiente, std::int64_t prCodCredenciado, QWidget* parent)
-    : QDialog(parent), FAmbiente(ambiente), FCodCredenciado(prCodCredenciado), edtNovaValidade(new QDateEdit(this))
+    : QDialog(parent), FAmbiente(ambiente), FCodCredenciado(prCodCredenciado), edtNovaValidade(new qv::ui::EditorData(this))
 {
     setObjectName(QStringLiteral("frm_cad_validade"));
-    setWindowTitle(QStringLiteral("Definir nova validade"));
+    setWindowTitle(tituloJanela(ambiente.nomeSistema, QStringLiteral("Definir nova validade")));
     edtNovaValidade->setObjectName(QStringLiteral("edtNovaValidade"));
-    edtNovaValidade->setCalendarPopup(true);
-    edtNovaValidade->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtNovaValidade->setDate(ambiente.db.getDataServidor());
+    edtNovaValidade->setData(ambiente.db.getDataServidor());
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Nova validade"), edtNovaValidade);
     const auto [btnConfirmar, btnCancelar] = camposComConfirmacao(*this, campos);
@@ -28,8 +28,14 @@ Tfrm_cad_validade::Tfrm_cad_validade(TAmbienteCadastro& ambiente, std::int64_t p
 
 bool Tfrm_cad_validade::confirmar()
 {
+    const auto validade = edtNovaValidade->data();
+    if (!validade) {
+        TFuncoes::msgAvisoOK(QStringLiteral("Informe a nova validade (dd/mm/aaaa)."));
+        edtNovaValidade->setFocus();
+        return false;
+    }
     TOperacoesContratoTela tela(FAmbiente);
-    const QString erro = tela.operacoes.definirValidade(FCodCredenciado, edtNovaValidade->date());
+    const QString erro = tela.operacoes.definirValidade(FCodCredenciado, *validade);
     if (!erro.isEmpty()) {
         TFuncoes::msgAvisoOK(erro);
         return false;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-class QDateEdit;
+namespace qv::ui {
+class EditorData;
+}
 
 class Tfrm_cad_validade : public QDialog {
 public:
@@ -19,7 +21,7 @@ public:
 private:
     TAmbienteCadastro& FAmbiente;
     std::int64_t FCodCredenciado;
-    QDateEdit* edtNovaValidade;
+    qv::ui::EditorData* edtNovaValidade;
 };
 
 namespace fm_cad_validade {

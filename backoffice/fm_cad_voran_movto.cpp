@@ -6,6 +6,7 @@
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/escpos/erro.h"
+#include "platform/fb/error.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -165,7 +167,21 @@ Tfrm_cad_voran_movto::Tfrm_cad_voran_movto(TAmbienteCadastro& ambiente, TTipoFor
     imgEntrada->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #b0b0b0; background: #f4f4f4; }"));
     layoutCampos->insertRow(6, QStringLiteral("Permanência"), lblPermanencia);
     layoutCampos->insertRow(8, QStringLiteral("Marca"), lblMarca);
-    layoutCampos->addRow(QStringLiteral("Imagem entrada"), imgEntrada);
+    // The entry picture beside the note keeps the window within a 768-line screen.
+    QWidget* observacao = FCampos.editor(QStringLiteral("edtTX_OBSERVACAO"));
+    int linhaObservacao = -1;
+    QFormLayout::ItemRole papel{};
+    if (observacao) layoutCampos->getWidgetPosition(observacao, &linhaObservacao, &papel);
+    if (linhaObservacao >= 0) {
+        layoutCampos->removeWidget(observacao);
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(observacao, 1);
+        linha->addWidget(imgEntrada, 0, Qt::AlignTop);
+        layoutCampos->setLayout(linhaObservacao, QFormLayout::FieldRole, linha);
+        imgEntrada->setToolTip(QStringLiteral("Imagem entrada"));
+    } else {
+        layoutCampos->addRow(QStringLiteral("Imagem entrada"), imgEntrada);
+    }
 
     btnBaixar = adicionarBotaoTop(QStringLiteral("btnBaixar"), QStringLiteral("Baixar"));
     connect(btnBaixar, &QPushButton::clicked, this, [this] { baixar(); });
@@ -186,7 +202,7 @@ Tfrm_cad_voran_movto::Tfrm_cad_voran_movto(TAmbienteCadastro& ambiente, TTipoFor
     for (const QString& data : {kEdtEntrada, kEdtSaida})
         if (QWidget* editor = FCampos.editor(data)) editor->installEventFilter(this);
 
-    resize(640, 700);
+    resize(640, 640);
     depoisMudarRegistro();
 }
 
@@ -248,8 +264,12 @@ void Tfrm_cad_voran_movto::atualizarMarcaEImagem()
 bool Tfrm_cad_voran_movto::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() == QEvent::FocusOut) {
-        if (objeto == FCampos.editor(kEdtEntrada)) sairEntrada();
-        else if (objeto == FCampos.editor(kEdtSaida)) sairSaida();
+        try {
+            if (objeto == FCampos.editor(kEdtEntrada)) sairEntrada();
+            else if (objeto == FCampos.editor(kEdtSaida)) sairSaida();
+        } catch (const qv::fb::Error&) {
+            // A date still being typed; saving tells what is wrong with it.
+        }
     }
     return Tfrm_CadastroSimples::eventFilter(objeto, evento);
 }

@@ -3,25 +3,17 @@
 #include "backoffice/cadastro_lancadores.h"
 #include "backoffice/caixa_geral_cadastro.h"
 
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
 
-// The lowest date of the field stands for "no date" and shows blank.
-const QDate kSemData(2000, 1, 1);
-
-QDateEdit* campoData(QWidget* pai, const QString& nome)
+qv::ui::EditorData* campoData(QWidget* pai, const QString& nome)
 {
-    auto* campo = new QDateEdit(pai);
+    auto* campo = new qv::ui::EditorData(pai);
     campo->setObjectName(nome);
-    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    campo->setCalendarPopup(true);
-    campo->setMinimumDate(kSemData);
-    campo->setSpecialValueText(QStringLiteral(" "));
-    campo->setDate(kSemData);
-    campo->setMinimumWidth(120);
     return campo;
 }
 
@@ -39,11 +31,7 @@ Tfrm_pesq_CAIXAGERAL::Tfrm_pesq_CAIXAGERAL(TAmbienteCadastro& ambiente, QWidget*
     layoutFiltros->insertWidget(3, edtFechamento);
 }
 
-std::optional<QDate> Tfrm_pesq_CAIXAGERAL::dataDoFiltro(const QDateEdit& campo)
-{
-    if (campo.date() <= campo.minimumDate()) return std::nullopt;
-    return campo.date();
-}
+std::optional<QDate> Tfrm_pesq_CAIXAGERAL::dataDoFiltro(const qv::ui::EditorData& campo) { return campo.data(); }
 
 TConsultaPesquisa Tfrm_pesq_CAIXAGERAL::getSQLPesquisa()
 {

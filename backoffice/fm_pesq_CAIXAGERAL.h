@@ -5,21 +5,23 @@
 
 #include <optional>
 
-class QDateEdit;
+namespace qv::ui {
+class EditorData;
+}
 
 class Tfrm_pesq_CAIXAGERAL : public Tfrm_FormBasicoPesquisa {
 public:
     explicit Tfrm_pesq_CAIXAGERAL(TAmbienteCadastro& ambiente, QWidget* parent = nullptr);
 
     // A blank date field is no filter.
-    static std::optional<QDate> dataDoFiltro(const QDateEdit& campo);
+    static std::optional<QDate> dataDoFiltro(const qv::ui::EditorData& campo);
 
 protected:
     TConsultaPesquisa getSQLPesquisa() override;
 
 private:
-    QDateEdit* edtAbertura;
-    QDateEdit* edtFechamento;
+    qv::ui::EditorData* edtAbertura;
+    qv::ui::EditorData* edtFechamento;
 };
 
 namespace fm_pesq_CAIXAGERAL {

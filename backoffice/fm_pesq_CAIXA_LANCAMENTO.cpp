@@ -4,31 +4,23 @@
 #include "backoffice/registros_financeiro.h"
 #include "core/un_dbfuncoesFIB.h"
 
-#include <QDateTimeEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
 
-// The lowest date stands for "no filter" and shows blank.
-const QDate kSemData(1900, 1, 1);
-
-QDateTimeEdit* campoData(const QString& nome, const QDateTime& valor, QWidget* pai)
+qv::ui::EditorData* campoData(const QString& nome, const QDateTime& valor, QWidget* pai)
 {
-    auto* campo = new QDateTimeEdit(pai);
+    auto* campo = new qv::ui::EditorData(pai, qv::ui::EditorData::Tipo::DataHora);
     campo->setObjectName(nome);
-    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    campo->setCalendarPopup(true);
-    campo->setMinimumDate(kSemData);
-    campo->setSpecialValueText(QStringLiteral(" "));
-    campo->setDateTime(valor);
+    campo->setDataHora(valor);
     return campo;
 }
 
-QDateTime valorDe(const QDateTimeEdit& campo)
-{
-    return campo.date() == kSemData ? QDateTime() : campo.dateTime();
-}
+// Blank: no filter.
+QDateTime valorDe(const qv::ui::EditorData& campo) { return campo.dataHora().value_or(QDateTime()); }
 
 }  // namespace
 

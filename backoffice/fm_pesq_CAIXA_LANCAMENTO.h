@@ -3,7 +3,9 @@
 
 #include "backoffice/fm_FormBasicoPesquisa.h"
 
-class QDateTimeEdit;
+namespace qv::ui {
+class EditorData;
+}
 
 class TfRm_pesq_CAIXA_LANCAMENTO : public Tfrm_FormBasicoPesquisa {
 public:
@@ -13,8 +15,8 @@ protected:
     TConsultaPesquisa getSQLPesquisa() override;
 
 private:
-    QDateTimeEdit* edtDataInicio;
-    QDateTimeEdit* edtDataFinal;
+    qv::ui::EditorData* edtDataInicio;
+    qv::ui::EditorData* edtDataFinal;
 };
 
 namespace fm_pesq_CAIXA_LANCAMENTO {

@@ -2,7 +2,8 @@
 
 #include "backoffice/cadastro_lancadores.h"
 
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QDate kSemData(1900, 1, 1);
 constexpr int kTamanhoPlaca = 8;  // VORAN_MOVTO.DE_PLACA
 
 const TDescricaoPesquisa& pesquisaMovto()
@@ -57,17 +57,12 @@ TConsultaPesquisa consultaPesquisaMovto(const QString& placa, const std::optiona
 }
 
 Tfrm_pesq_VORAN_MOVTO::Tfrm_pesq_VORAN_MOVTO(TAmbienteCadastro& ambiente, QWidget* parent)
-    : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent), edtDataAcesso(new QDateEdit(pnlFiltros))
+    : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent), edtDataAcesso(new qv::ui::EditorData(pnlFiltros))
 {
     setObjectName(QStringLiteral("frm_pesq_VORAN_MOVTO"));
     // No longer than the plate column, which refuses a longer parameter.
     if (auto* placa = qobject_cast<QLineEdit*>(FFiltros.front())) placa->setMaxLength(kTamanhoPlaca);
     edtDataAcesso->setObjectName(QStringLiteral("edtDataAcesso"));
-    edtDataAcesso->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtDataAcesso->setCalendarPopup(true);
-    edtDataAcesso->setMinimumDate(kSemData);
-    edtDataAcesso->setSpecialValueText(QStringLiteral(" "));
-    edtDataAcesso->setDate(kSemData);
     const int posicao = layoutFiltros->indexOf(btnFiltrar);
     layoutFiltros->insertWidget(posicao, edtDataAcesso);
     layoutFiltros->insertWidget(posicao, new QLabel(QStringLiteral("Data do acesso"), pnlFiltros));
@@ -76,9 +71,7 @@ Tfrm_pesq_VORAN_MOVTO::Tfrm_pesq_VORAN_MOVTO(TAmbienteCadastro& ambiente, QWidge
 TConsultaPesquisa Tfrm_pesq_VORAN_MOVTO::getSQLPesquisa()
 {
     const auto* placa = qobject_cast<QLineEdit*>(FFiltros.front());
-    const QDate data = edtDataAcesso->date();
-    return consultaPesquisaMovto(placa ? placa->text() : QString(),
-                                 data == kSemData ? std::nullopt : std::optional<QDate>(data));
+    return consultaPesquisaMovto(placa ? placa->text() : QString(), edtDataAcesso->data());
 }
 
 namespace fm_pesq_VORAN_MOVTO {

@@ -7,7 +7,9 @@
 
 #include <optional>
 
-class QDateEdit;
+namespace qv::ui {
+class EditorData;
+}
 
 // The movements of that plate and/or entered on that day (a range on the entry time, so an
 // index on it can serve); with neither, a statement that finds no row.
@@ -21,7 +23,7 @@ protected:
     TConsultaPesquisa getSQLPesquisa() override;
 
 private:
-    QDateEdit* edtDataAcesso;
+    qv::ui::EditorData* edtDataAcesso;
 };
 
 namespace fm_pesq_VORAN_MOVTO {

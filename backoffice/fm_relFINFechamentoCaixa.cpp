@@ -1,6 +1,7 @@
 #include "backoffice/fm_relFINFechamentoCaixa.h"
 
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QGridLayout>
 
 Tfrm_relFINFechamentoCaixa::Tfrm_relFINFechamentoCaixa(const TAmbienteCadastro& ambiente, TCabecalhoRelatorio cabecalho,
@@ -20,11 +21,12 @@ Tfrm_relFINFechamentoCaixa::Tfrm_relFINFechamentoCaixa(const TAmbienteCadastro& 
 
 TFiltroPeriodoCaixa Tfrm_relFINFechamentoCaixa::filtro() const
 {
-    return {dtInicio->date(), dtFinal->date(), escolhaId(*cbxOperador), std::nullopt};
+    return {dtInicio->data().value_or(QDate()), dtFinal->data().value_or(QDate()), escolhaId(*cbxOperador), std::nullopt};
 }
 
 std::optional<qv::report::Report> Tfrm_relFINFechamentoCaixa::montarRelatorio()
 {
+    if (!periodoFiltro()) return std::nullopt;
     const TFiltroPeriodoCaixa f = filtro();
     FDados = FRel.demonstrativo(f);
     return relatorioDemonstrativo(FCabecalho, textoEscolha(*cbxOperador), f.inicio, f.fim, FDados);

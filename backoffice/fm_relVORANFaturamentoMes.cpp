@@ -3,7 +3,8 @@
 #include "services/un_RelExportacaoXLS.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -27,13 +28,14 @@ Tfrm_relVORANFaturamentoMes::Tfrm_relVORANFaturamentoMes(const TAmbienteCadastro
 
 TFiltroPeriodoCaixa Tfrm_relVORANFaturamentoMes::filtro() const
 {
-    TFiltroPeriodoCaixa f{dtInicio->date(), dtFinal->date(), escolhaId(*cbxOperador), std::nullopt};
+    TFiltroPeriodoCaixa f{dtInicio->data().value_or(QDate()), dtFinal->data().value_or(QDate()), escolhaId(*cbxOperador), std::nullopt};
     f.produto = escolhaId(*cbxProduto);
     return f;
 }
 
 std::optional<qv::report::Report> Tfrm_relVORANFaturamentoMes::montarRelatorio()
 {
+    if (!periodoFiltro()) return std::nullopt;
     const TFiltroPeriodoCaixa f = filtro();
     FLinhas = FRel.faturamentoMes(f);
     return relatorioFaturamentoMes(FCabecalho, textoEscolha(*cbxOperador), f.inicio, f.fim, FLinhas);

@@ -5,7 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,11 +61,11 @@ Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& am
     edtNumCartao->setObjectName(QStringLiteral("edtNumCartao"));
     edtNumCartao->setMaximumWidth(160);
     adicionar(QStringLiteral("Núm. Cartão"), edtNumCartao);
-    edtSaidaDe = campoData(QStringLiteral("edtSaidaDe"), true);
-    edtSaidaAte = campoData(QStringLiteral("edtSaidaAte"), true);
+    edtSaidaDe = campoData(QStringLiteral("edtSaidaDe"));
+    edtSaidaAte = campoData(QStringLiteral("edtSaidaAte"));
     adicionarLayout(QStringLiteral("Data de saída"), deAte(edtSaidaDe, QStringLiteral("Até"), edtSaidaAte));
-    edtEntradaDe = campoData(QStringLiteral("edtEntradaDe"), true);
-    edtEntradaAte = campoData(QStringLiteral("edtEntradaAte"), true);
+    edtEntradaDe = campoData(QStringLiteral("edtEntradaDe"));
+    edtEntradaAte = campoData(QStringLiteral("edtEntradaAte"));
     adicionarLayout(QStringLiteral("Data de entrada"), deAte(edtEntradaDe, QStringLiteral("até"), edtEntradaAte));
     cbxGrupoAcesso = new QComboBox(tabFiltro);
     cbxGrupoAcesso->setObjectName(QStringLiteral("cbxGrupoAcesso"));
@@ -74,8 +75,8 @@ Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& am
     chkSomenteFaturamento = new QCheckBox(QStringLiteral("Listar somente com faturamento."), tabFiltro);
     chkSomenteFaturamento->setObjectName(QStringLiteral("chkSomenteFaturamento"));
     grade->addWidget(chkSomenteFaturamento, linha++, 1);
-    edtFaturamentoDe = campoData(QStringLiteral("edtFaturamentoDe"), true);
-    edtFaturamentoAte = campoData(QStringLiteral("edtFaturamentoAte"), true);
+    edtFaturamentoDe = campoData(QStringLiteral("edtFaturamentoDe"));
+    edtFaturamentoAte = campoData(QStringLiteral("edtFaturamentoAte"));
     adicionarLayout(QStringLiteral("Data de faturamento"), deAte(edtFaturamentoDe, QStringLiteral("até"), edtFaturamentoAte));
     adicionar(QStringLiteral("Produto/Serviço"), lista(cbxProduto, btnLimparProduto, QStringLiteral("Produto")));
     chkSomenteValidados = new QCheckBox(QStringLiteral("Listar somente validados no caixa."), tabFiltro);
@@ -85,8 +86,8 @@ Tfrm_relVORANMovtoPeriodo::Tfrm_relVORANMovtoPeriodo(const TAmbienteCadastro& am
     grade->setRowStretch(linha, 1);
 
     const QDate hoje = FAmbiente.db.getDataServidor();
-    edtSaidaDe->setDate(hoje);
-    edtSaidaAte->setDate(hoje);
+    edtSaidaDe->setData(hoje);
+    edtSaidaAte->setData(hoje);
     FCredenciados = FRel.credenciados();
     preencherLista(*cbxCredenciado, FCredenciados);
     preencherLista(*cbxProduto, qv::relatorios::listaProdutos(FAmbiente.db));
@@ -148,7 +149,7 @@ TFiltroAcessoPeriodo Tfrm_relVORANMovtoPeriodo::filtro() const
 std::optional<qv::report::Report> Tfrm_relVORANMovtoPeriodo::montarRelatorio()
 {
     FLinhas = FRel.linhas(filtro());
-    const auto texto = [](const QDateEdit* e) { return data(e) ? e->text() : QString(); };
+    const auto texto = [](const qv::ui::EditorData* e) { return data(e) ? e->text() : QString(); };
     TFiltrosTextoAcesso textos;
     textos.periodoSaida = textoPeriodoFiltro(texto(edtSaidaDe), texto(edtSaidaAte));
     textos.periodoEntrada = textoPeriodoFiltro(texto(edtEntradaDe), texto(edtEntradaAte));

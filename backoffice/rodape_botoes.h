@@ -8,7 +8,8 @@
 class QPushButton;
 class QWidget;
 
-// An action button of a window: 110 x 34, and Enter in the window does not press it.
+// An action button of a window: 110 x 34. It never becomes the default by itself: a window
+// names its default button, and Enter presses a button that has the focus (Tfrm_FormBase).
 QPushButton* botaoAcao(const QString& nome, const QString& texto, QWidget* pai);
 
 // A footer button: its object name, its caption and where to keep it.

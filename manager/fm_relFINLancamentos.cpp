@@ -5,7 +5,8 @@
 #include "platform/report/row_source.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 
 namespace rp = qv::report;
 namespace rel = qv::relatorios;
@@ -27,8 +28,8 @@ Tfrm_relFINLancamento::Tfrm_relFINLancamento(const TAmbienteCadastro& ambiente, 
 
 void Tfrm_relFINLancamento::abrirFiltros()
 {
-    dtInicio->setDate(FAmbiente.db.getDataServidor());
-    dtFinal->setDate(FAmbiente.db.getDataServidor());
+    dtInicio->setData(FAmbiente.db.getDataServidor());
+    dtFinal->setData(FAmbiente.db.getDataServidor());
     preencherLista(*cbxOperador, rel::listaOperadores(FAmbiente.db));
     preencherLista(*cbxPessoa, rel::listaPessoas(FAmbiente.db));
     preencherLista(*cbxPlanoConta, rel::listaPlanoContas(FAmbiente.db));

@@ -4,7 +4,8 @@
 #include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 
 namespace rp = qv::report;
 namespace rel = qv::relatorios;
@@ -24,8 +25,8 @@ Tfrm_relPagantesDoPeriodo::Tfrm_relPagantesDoPeriodo(const TAmbienteCadastro& am
 
 void Tfrm_relPagantesDoPeriodo::abrirFiltros()
 {
-    dtInicio->setDate(FAmbiente.db.getDataServidor());
-    dtFinal->setDate(FAmbiente.db.getDataServidor());
+    dtInicio->setData(FAmbiente.db.getDataServidor());
+    dtFinal->setData(FAmbiente.db.getDataServidor());
 }
 
 std::optional<rp::Report> Tfrm_relPagantesDoPeriodo::montarRelatorio()

@@ -7,7 +7,8 @@
 #include "services/un_XLSExport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
+
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -32,8 +33,8 @@ Tfrm_relVORANFaturamentoDia::Tfrm_relVORANFaturamentoDia(const TAmbienteCadastro
 
 void Tfrm_relVORANFaturamentoDia::abrirFiltros()
 {
-    dtInicio->setDate(FAmbiente.db.getDataServidor());
-    dtFinal->setDate(FAmbiente.db.getDataServidor());
+    dtInicio->setData(FAmbiente.db.getDataServidor());
+    dtFinal->setData(FAmbiente.db.getDataServidor());
     preencherLista(*cbxOperador, rel::listaOperadores(FAmbiente.db));
     preencherLista(*cbxProduto, rel::listaProdutos(FAmbiente.db));
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev
+    qt6-base-dev qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev libcups2-dev cups-daemon libpcsclite-dev
     libsodium-dev libxml2-utils fonts-dejavu-core

@@ -122,6 +122,8 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
     layout->addLayout(cabecalho);
     layout->addWidget(pgcDados);
     layout->addLayout(botoes);
+    // Enter confirms the dialog.
+    btnConfirmar->setDefault(true);
     resize(560, 380);
 
     carregar(*cxLkpUF, FConsulta.listaUF());

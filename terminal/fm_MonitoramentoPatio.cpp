@@ -1,19 +1,20 @@
 #include "terminal/fm_MonitoramentoPatio.h"
 
 #include "backoffice/dataset_table_model.h"
+#include "backoffice/fm_FormBase.h"
 #include "backoffice/grade_leitura.h"
 #include "core/un_falha_banco.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/qt/editor_data.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_ImpressaoRecibos.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,12 +31,10 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     : QDialog(parent), m_db(db), m_impressao(impressao), qry_dados(db)
 {
     setObjectName(QStringLiteral("frm_MonitoramentoPatio"));
-    setWindowTitle(QStringLiteral("Relatório de monitoramento de patio"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Relatório de monitoramento de patio")));
 
-    cxDtFiltro = new QDateEdit(this);
+    cxDtFiltro = new qv::ui::EditorData(this);
     cxDtFiltro->setObjectName(QStringLiteral("cxDtFiltro"));
-    cxDtFiltro->setCalendarPopup(true);
-    cxDtFiltro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
 
     auto* escolha = new QGroupBox(this);
     escolha->setObjectName(QStringLiteral("rgFiltro"));
@@ -87,7 +86,7 @@ Tfrm_MonitoramentoPatio::Tfrm_MonitoramentoPatio(TDBFuncoesFIB& db, TImpressaoRe
     resize(640, 480);
 
     try {
-        cxDtFiltro->setDate(m_db.getDataHoraServidor().date());
+        cxDtFiltro->setData(m_db.getDataHoraServidor().date());
         m_empresa = lerEmpresaRecibo(m_db, kEmpresa);
     } catch (const std::exception& e) {
         TFuncoes::msgErroOK(qv::textoFalha(e));
@@ -104,7 +103,9 @@ TFiltroMonitor Tfrm_MonitoramentoPatio::filtro() const
 void Tfrm_MonitoramentoPatio::consultar()
 {
     try {
-        qry_dados.consultar(cxDtFiltro->date(), filtro());
+        const auto data = cxDtFiltro->data();
+        if (!data) throw qv::TextError(QStringLiteral("Informe a data (dd/mm/aaaa)."));
+        qry_dados.consultar(*data, filtro());
     } catch (...) {
         m_modelo->atualizar();
         throw;
@@ -130,7 +131,7 @@ qv::report::PreparedReport Tfrm_MonitoramentoPatio::relatorio() const
     r.title.text({0, 0, 190, 7}, Expr(QStringLiteral("Relatório de monitoramento de patio")),
                  {.pointSize = 13, .bold = true, .align = Qt::AlignHCenter});
     r.title.text({0, 8, 190, 5}, Expr(m_empresa.nmEmpresa), {.pointSize = 9, .align = Qt::AlignHCenter});
-    r.title.text({0, 14, 190, 5}, Expr(QStringLiteral("Data: ") + cxDtFiltro->date().toString(QStringLiteral("dd/MM/yyyy"))),
+    r.title.text({0, 14, 190, 5}, Expr(QStringLiteral("Data: ") + cxDtFiltro->text()),
                  {.pointSize = 9, .align = Qt::AlignHCenter});
     Section& s = r.addSection(std::make_shared<DataSetRows>(qry_dados.dataSet()));
     s.columnHeader.height = 7;
@@ -168,7 +169,7 @@ void Tfrm_MonitoramentoPatio::visualizar()
     preview->setReport(relatorio());
     auto* layout = new QVBoxLayout(&previa);
     layout->addWidget(preview);
-    previa.resize(900, 700);
+    previa.resize(900, 640);
     previa.exec();
 }
 

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
-class QDateEdit;
+namespace qv::ui {
+class EditorData;
+}
 class QRadioButton;
 class QTableView;
 class TDataSetTableModel;
@@ -39,7 +41,7 @@ private:
     qv::terminal::TConsultaMonitor qry_dados;
     TEmpresaRecibo m_empresa;
 
-    QDateEdit* cxDtFiltro = nullptr;
+    qv::ui::EditorData* cxDtFiltro = nullptr;
     QRadioButton* rbTodos = nullptr;
     QRadioButton* rbSomenteEntrada = nullptr;
     QRadioButton* rbSomenteSaida = nullptr;

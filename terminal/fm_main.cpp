@@ -431,6 +431,7 @@ QWidget* Tfrm_main::montarPaginaMenu()
         cxTabDadosMensalista->setVisible(true);
         exibirPagina(cxTabDadosMensalista);
         m_dep.lancadores.contratoEmPainel(pnlFormsInPanel, 0);
+        acompanharFormularioDocado();
     };
     std::function<void()> caixa;
     if (l.fechamentoCaixa) caixa = [this] {
@@ -801,6 +802,23 @@ void Tfrm_main::abrirMensalista(const QString& texto)
     pnlComandos->setVisible(false);
     exibirPagina(cxTabDadosMensalista);
     if (m_dep.lancadores.contratoEmPainel) m_dep.lancadores.contratoEmPainel(pnlFormsInPanel, contrato.toLongLong());
+    acompanharFormularioDocado();
+}
+
+void Tfrm_main::acompanharFormularioDocado()
+{
+    const auto formularios = pnlFormsInPanel->findChildren<Tfrm_FormBase*>(Qt::FindDirectChildrenOnly);
+    if (!formularios.isEmpty())
+        connect(formularios.back(), &QDialog::finished, this, &Tfrm_main::voltarAoComando, Qt::UniqueConnection);
+}
+
+void Tfrm_main::voltarAoComando()
+{
+    limparTela();
+    if (cxPgCentral->currentWidget() == cxTabDadosMensalista) exibirPagina(cxTabMain);
+    pnlComandos->setVisible(true);
+    cxEdtComando->setEnabled(true);
+    cxEdtComando->setFocus();
 }
 
 void Tfrm_main::passagemCartao()

@@ -232,6 +232,9 @@ private:
     void despachar();
     void processarComandoBarra(const QString& texto);
     void abrirMensalista(const QString& texto);
+    // Closing the docked form (Esc, "Sair") leads back to the command box.
+    void acompanharFormularioDocado();
+    void voltarAoComando();
     void passagemCartao();
     void prepararSaida();
     void prepararEntrada();

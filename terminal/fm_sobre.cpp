@@ -12,7 +12,7 @@
 Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent), cxlblNumVer(new QLabel(this))
 {
     setObjectName(QStringLiteral("frm_sobre"));
-    setWindowTitle(QStringLiteral("Sobre o Quadrivo"));
+    setWindowTitle(tituloJanela(parent, QStringLiteral("Sobre o Quadrivo")));
 
     auto* produto = new QLabel(QStringLiteral("Quadrivo"), this);
     produto->setObjectName(QStringLiteral("lblProduto"));

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/end_on_signal.h"
 #include "platform/ui/qt/guarded_application.h"
 #include "platform/ui/qt/localiser.h"
+#include "platform/ui/qt/portugues.h"
 #include "platform/ui/qt/qt_message_presenter.h"
 #include "schema/schema_start.h"
 #include "services/servicos_programa.h"
@@ -29,6 +30,7 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
 {
     qv::fb::pinLocalTimeZone();
     qv::ui::GuardedApplication application(argc, argv);
+    qv::ui::usarPortuguesDoBrasil(application);
     // Before anything can open a box; each stage below ends the program once it was asked to.
     qv::ui::EndOnSignal parada;
     qv::ui::setPresenter(std::make_shared<qv::ui::QtMessagePresenter>());

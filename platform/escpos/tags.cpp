@@ -127,13 +127,20 @@ std::vector<Comando> analisarTags(QStringView textoComTags)
     };
     qsizetype i = 0;
     while (i < textoComTags.size()) {
-        const qsizetype lt = textoComTags.indexOf(u'<', i);
-        if (lt < 0) {
+        qsizetype lt = i;
+        while (lt < textoComTags.size() && textoComTags[lt] != u'<' && textoComTags[lt] != u'\n') ++lt;
+        if (lt == textoComTags.size()) {
             pendente += textoComTags.mid(i);
             break;
         }
         pendente += textoComTags.mid(i, lt - i);
-        if (auto tag = tagEm(textoComTags.mid(lt))) {
+        if (textoComTags[lt] == u'\n') {
+            // The template's own line feed (data never holds one: escaparDado drops it).
+            if (pendente.endsWith(u'\r')) pendente.chop(1);
+            fecharTexto();
+            out.push_back(FimLinha{});
+            i = lt + 1;
+        } else if (auto tag = tagEm(textoComTags.mid(lt))) {
             fecharTexto();
             out.push_back(tag->first);
             i = lt + tag->second;

@@ -6,7 +6,8 @@
 // Tags: "</zera>" reset, "</ce>" "</ae>" "</ad>" centre/left/right, "</lf>" line end,
 // "</corte_parcial>" partial cut, "<barra_mostrar>N</barra_mostrar>",
 // "<barra_largura>N</barra_largura>", "<barra_altura>N</barra_altura>" bar code options,
-// "<ean13>digits</ean13>" and "<inter>digits</inter>" bar codes. In text, "&lt;" stands for
+// "<ean13>digits</ean13>" and "<inter>digits</inter>" bar codes. A line feed of the template
+// (LF or CR LF) ends the line as "</lf>" does. In text, "&lt;" stands for
 // "<" and "&amp;" for "&"; any other "<" that opens no known tag prints as it is.
 
 #include <QString>

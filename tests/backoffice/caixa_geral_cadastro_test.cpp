@@ -8,8 +8,8 @@
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
-#include <QDateEdit>
-#include <QDateTimeEdit>
+#include <QTest>
+#include "platform/ui/qt/editor_data.h"
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -93,9 +93,9 @@ TEST_F(CaixaGeralCadastroTest, NovoShowsTheFormAndSavesOnConfirmar)
         ASSERT_NE(janela, nullptr);
         exibido = true;
         EXPECT_EQ(janela->objectName(), QStringLiteral("frm_cad_CAIXAGERAL"));
-        auto* data = janela->findChild<QDateTimeEdit*>(QStringLiteral("edtDH_ABERTURA"));
+        auto* data = janela->findChild<qv::ui::EditorData*>(QStringLiteral("edtDH_ABERTURA"));
         ASSERT_NE(data, nullptr);
-        data->setDateTime(QDateTime(QDate(2026, 12, 16), QTime(6, 0)));
+        data->setText(QStringLiteral("16/12/2026 06:00"));
         janela->resize(420, 220);
         EXPECT_TRUE(gravarTela(*janela, QStringLiteral("cad_caixa_geral")));
         janela->findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
@@ -178,10 +178,10 @@ TEST_F(PesquisaCaixaGeralTest, WindowShowsUsersAndAnswersTheFocusedKey)
     EXPECT_TRUE(m.index(0, 2).data().toString().isEmpty());
     EXPECT_EQ(m.index(2, 2).data().toString(), QStringLiteral("fecha.b"));
 
-    auto* abertura = janela.findChild<QDateEdit*>(QStringLiteral("edtAbertura"));
+    auto* abertura = janela.findChild<qv::ui::EditorData*>(QStringLiteral("edtAbertura"));
     ASSERT_NE(abertura, nullptr);
     EXPECT_FALSE(Tfrm_pesq_CAIXAGERAL::dataDoFiltro(*abertura));
-    abertura->setDate(QDate(2026, 12, 11));
+    QTest::keyClicks(abertura, QStringLiteral("11122026"));
     janela.findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
     ASSERT_EQ(m.rowCount(), 2);
     janela.grade().setCurrentIndex(m.index(1, 0));

@@ -172,11 +172,11 @@ TEST_F(CaixaGeralTelaTest, CaixaMenuOpensRegistersWithoutReloading)
 TEST_F(CaixaGeralTelaTest, OperatorRegisterOpensInTheShownRegisterForTheChosenOperator)
 {
     const std::int64_t outro = criarUsuario(QStringLiteral("caixa.b"), 2);
-    const auto responder = [this](const char* operador, const char* saldo, bool png) {
-        QTimer::singleShot(0, [=, this] {
+    const auto responder = [](const char* operador, const char* saldo, bool png) {
+        QTimer::singleShot(0, [=] {
             auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
-            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Abertura de caixa do operador"));
+            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Sistema para Gestão de Estacionamento - Abertura de caixa do operador"));
             auto* lista = filho<QComboBox>(*dialogo, "cbxSEG_USUARIO_ID");
             ASSERT_NE(lista, nullptr);
             EXPECT_EQ(lista->currentText(), QStringLiteral("admin.teste")) << "the logged user comes chosen";
@@ -292,7 +292,7 @@ TEST_F(CaixaGeralTelaTest, DoubleClickOnANoteRefusesSystemNotesAndEditsTheUsers)
     banco().exec(QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, DH_OBSERVACAO, FL_AUTOMATICO, "
                                 "GEN_SITUACAO_ID) values (2, 7, 'Troco conferido', '2026-12-17 11:00', 0, 1)"));
     dep.alterarAnotacao = [this](std::int64_t cod) {
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [] {
             auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
             auto* memo = filho<QPlainTextEdit>(*dialogo, "memAnotacao");

@@ -11,17 +11,18 @@
 #include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
+#include "platform/ui/qt/editor_data.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QDialog>
@@ -115,7 +116,9 @@ protected:
         escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QStringLiteral("JOANA MENSALISTA"));
         escolher(janela, QStringLiteral("cbxFAT_PRODUTO_ID"), QStringLiteral("MENSALIDADE"));
         filho<QLineEdit>(janela, QStringLiteral("edtVL_CONTRATO"))->setText(valor);
-        filho<QDateEdit>(janela, QStringLiteral("edtDT_INICIO"))->setDate(inicio);
+        auto* dtInicio = filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_INICIO"));
+        dtInicio->clear();
+        QTest::keyClicks(dtInicio, inicio.toString(QStringLiteral("dd/MM/yyyy")));
         filho<QLineEdit>(janela, QStringLiteral("edtNU_DIA_VENC"))->setText(diaVenc);
         escolher(janela, QStringLiteral("cbxACS_FCA_ID"), forma);
     }
@@ -147,6 +150,9 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     // A period contract started on the 10th and due on the 5th: 300.00 gives 250.00 first.
     novoContrato(janela, QStringLiteral("Período"), QStringLiteral("300,00"), QDate(2026, 1, 10), QStringLiteral("5"));
     EXPECT_EQ(janela.formaExibida(), 3);
+    // The period tab shows what was typed, before any save.
+    EXPECT_EQ(filho<QLineEdit>(janela, QStringLiteral("edtPeriodoVL_CONTRATO"))->text(), QStringLiteral("300,00"));
+    EXPECT_EQ(filho<QLineEdit>(janela, QStringLiteral("edtPeriodoNU_DIA_VENC"))->text(), QStringLiteral("5"));
     EXPECT_EQ(filho<QComboBox>(janela, QStringLiteral("cbxSituacao"))->currentText(), QStringLiteral("ATIVO"));
     ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
     const QString contrato = banco().scalar(QStringLiteral("select max(ID) from FAT_CONTRATO"))->asString();
@@ -168,7 +174,8 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
         filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR"))->setText(QStringLiteral("JOANA"));
         escolher(d, QStringLiteral("cbxFK_CATEGORIA"), QStringLiteral("MENSALISTA"));
         EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_veiculo_dialogo")));
-        filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
+        // Enter in a field confirms the dialog.
+        QTest::keyClick(filho<QLineEdit>(d, QStringLiteral("edtNM_CONDUTOR")), Qt::Key_Return);
     });
     filho<QPushButton>(janela, QStringLiteral("btnNovoVeiculo"))->click();
     EXPECT_EQ(linhasDaGrade(grade(janela, "grdVeiculos")), QStringList{QStringLiteral("ABC1D23|JOANA|ATIVO")});
@@ -227,7 +234,7 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     auto* baixar = filho<QPushButton>(janela, QStringLiteral("btnBaixarFaturamento"));
     ASSERT_TRUE(baixar->isEnabled());
     baixar->click();
-    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 2, 5));
+    EXPECT_EQ(filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->data(), QDate(2026, 2, 5));
     const QStringList faturas = linhasDaGrade(grade(janela, "grdFaturamento"));
     ASSERT_EQ(faturas.size(), 2) << faturas.join(QLatin1Char('\n')).toStdString();
     // Newest first: the settled one carries the settlement's time.
@@ -239,12 +246,12 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
 
     // "Definir nova validade".
     naJanela(QStringLiteral("frm_cad_validade"), [](QWidget& d) {
-        filho<QDateEdit>(d, QStringLiteral("edtNovaValidade"))->setDate(QDate(2026, 3, 31));
+        filho<qv::ui::EditorData>(d, QStringLiteral("edtNovaValidade"))->setText(QStringLiteral("31032026"));
         EXPECT_TRUE(gravarTela(d, QStringLiteral("contrato_validade_dialogo")));
         filho<QPushButton>(d, QStringLiteral("btnConfirmar"))->click();
     });
     janela.findChild<QAction*>(QStringLiteral("actDefinirValidade"))->trigger();
-    EXPECT_EQ(filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->date(), QDate(2026, 3, 31));
+    EXPECT_EQ(filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->data(), QDate(2026, 3, 31));
 
     // Deleting the contract takes its credential and card link with it; its billings stay.
     presenter->queueAnswer(qv::ui::mrYes);
@@ -311,6 +318,19 @@ TEST_F(ContratoTelaTest, PeriodContractWithoutValueOrDueDay)
     EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_CONTRATO")), 0);
     ASSERT_TRUE(janela.Cancelar());
 
+    // A start date that does not exist is refused, never saved as no date; the typed text stays.
+    novoContrato(janela, QStringLiteral("Período"), QStringLiteral("100"), QDate(2026, 1, 10), QStringLiteral("5"));
+    auto* inicio = filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_INICIO"));
+    inicio->setText(QStringLiteral("31/02/2026"));
+    presenter->clear();
+    EXPECT_FALSE(janela.Gravar());
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().value(0).contains(QStringLiteral("Data inválida no campo \"Início\": 31/02/2026")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(inicio->text(), QStringLiteral("31/02/2026"));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_CONTRATO")), 0);
+    ASSERT_TRUE(janela.Cancelar());
+
     // Value 0: saved with no billing and no message; generating then says why.
     novoContrato(janela, QStringLiteral("Período"), QStringLiteral("0"), QDate(2026, 1, 10), QStringLiteral("5"));
     presenter->clear();
@@ -334,7 +354,7 @@ TEST_F(ContratoTelaTest, SearchListsActiveContractsPaintedByValidity)
     for (const Caso& c : casos) {
         novoContrato(janela, QStringLiteral("Isento/Livre"), QStringLiteral("0"), hoje, QStringLiteral("0"));
         escolher(janela, QStringLiteral("cbxPES_PESSOA_ID"), QLatin1String(c.cliente));
-        filho<QDateEdit>(janela, QStringLiteral("edtDT_VALIDADE"))->setDate(hoje.addDays(c.dias));
+        filho<qv::ui::EditorData>(janela, QStringLiteral("edtDT_VALIDADE"))->setData(hoje.addDays(c.dias));
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
     }
     naJanela(QStringLiteral("frm_cad_VORAN_CONTRATO_VEICULO"), [](QWidget& d) {

@@ -9,9 +9,12 @@
 #include "tests/support/widget_app.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,35 @@ TEST_F(FormBaseTest, EscClosesThroughTheCloseQuestion)
         EXPECT_EQ(textosMostrados(*presenter),
                   caso.pergunta ? QStringList{Tfrm_FormBase::kMsgFecharFormulario} : QStringList{});
     }
+}
+
+// Enter in a field presses the window's default button; on a button that has the focus, that button.
+TEST_F(FormBaseTest, EnterPressesTheFocusedButtonElseTheDefault)
+{
+    TelaDeTeste janela(seg, QStringLiteral("FRM_TESTE"), QStringLiteral("FN_TESTE_VISUALIZAR"), true);
+    auto* layout = new QVBoxLayout(&janela);
+    auto* campo = new QLineEdit(&janela);
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar"), &janela);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), &janela);
+    for (QWidget* w : std::initializer_list<QWidget*>{campo, confirmar, cancelar}) layout->addWidget(w);
+    confirmar->setAutoDefault(false);
+    cancelar->setAutoDefault(false);
+    confirmar->setDefault(true);
+    int confirmados = 0;
+    int cancelados = 0;
+    QObject::connect(confirmar, &QPushButton::clicked, [&confirmados] { ++confirmados; });
+    QObject::connect(cancelar, &QPushButton::clicked, [&cancelados] { ++cancelados; });
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_Return);
+    EXPECT_EQ(confirmados, 1);
+    EXPECT_EQ(cancelados, 0);
+    cancelar->setFocus();
+    QTest::keyClick(cancelar, Qt::Key_Enter);
+    EXPECT_EQ(confirmados, 1) << "Enter on the focused button is that button's, not the default's";
+    EXPECT_EQ(cancelados, 1);
 }
 
 TEST_F(FormBaseTest, TitleIsTheSystemAndTheFormName)

@@ -432,6 +432,40 @@ TEST_F(BaixaJanelaTest, RefusalsAndCancel)
     EXPECT_FALSE(j.baixado());
 }
 
+// The operator's flow by keyboard: method, Enter, amount, Enter; once nothing is left to pay the
+// focus is on "Baixar" and the next Enter settles.
+TEST_F(BaixaJanelaTest, EnterAddsThenSettles)
+{
+    Tfrm_Baixa_Lancamento j(ambiente, formas, c(5000));
+    j.show();
+    QApplication::setActiveWindow(&j);
+    auto* forma = filho<QComboBox>(j, "cbxFormaPagamento");
+    auto* valor = filho<QLineEdit>(j, "edtValor");
+    forma->setFocus();
+    forma->setCurrentText(QStringLiteral("Cheque"));
+    QTest::keyClick(forma, Qt::Key_Return);
+    EXPECT_TRUE(valor->hasFocus()) << "Enter in the method moves to the value";
+    valor->setText(QStringLiteral("20,00"));
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_EQ(filho<QTableWidget>(j, "grdPagamentos")->rowCount(), 1);
+    EXPECT_TRUE(forma->hasFocus()) << "something left to pay: back to the method";
+    EXPECT_TRUE(j.isVisible());
+
+    forma->setCurrentText(QStringLiteral("Dinheiro"));
+    QTest::keyClick(forma, Qt::Key_Return);
+    valor->setText(QStringLiteral("50,00"));
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_EQ(texto(j, "lblTroco"), QStringLiteral("R$ 20,00"));
+    EXPECT_TRUE(filho<QPushButton>(j, "btnBaixar")->hasFocus());
+    EXPECT_TRUE(j.isVisible()) << "the Enter that added does not settle as well";
+    EXPECT_FALSE(j.baixado());
+
+    QTest::keyClick(filho<QPushButton>(j, "btnBaixar"), Qt::Key_Return);
+    EXPECT_TRUE(j.baixado());
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_TRUE(textos().isEmpty());
+}
+
 // Plan of accounts and the entry search ----------------------------------------------------------
 
 TEST_F(LancamentoTelaTest, AccountTreeAddsUnderTheSelectedAccountAndKeepsTheRoots)

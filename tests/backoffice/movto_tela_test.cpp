@@ -21,13 +21,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -240,12 +241,20 @@ TEST_F(MovtoTelaTest, F5SearchLoadsTheChosenMovement)
         pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
         EXPECT_TRUE(textos().isEmpty());
         placa->setText(QStringLiteral("ABC1234"));
-        pesquisa->findChild<QDateEdit*>(QStringLiteral("edtDataAcesso"))->setDate(QDate(2026, 3, 4));
-        pesquisa->findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
+        pesquisa->findChild<qv::ui::EditorData*>(QStringLiteral("edtDataAcesso"))->setText(QStringLiteral("4/3/2026"));
+        // Enter in a filter field filters and leaves the window open.
+        QApplication::setActiveWindow(pesquisa);
+        placa->setFocus();
+        QTest::keyClick(placa, Qt::Key_Return);
+        EXPECT_TRUE(pesquisa->isVisible());
+        EXPECT_EQ(pesquisa->grade().model()->rowCount(), 1);
         for (int c = 0; c < pesquisa->grade().model()->columnCount(); ++c)
             titulos << pesquisa->grade().model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_TRUE(gravarTela(*pesquisa, QStringLiteral("pesq_movto")));
-        pesquisa->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        // Enter in the grid chooses the row ("Ok").
+        pesquisa->grade().setCurrentIndex(pesquisa->grade().model()->index(0, 0));
+        pesquisa->grade().setFocus();
+        QTest::keyClick(&pesquisa->grade(), Qt::Key_Return);
     });
     janela.Pesquisar();
     EXPECT_EQ(linhasSemFiltro, 0);
@@ -336,7 +345,7 @@ TEST_F(MovtoTelaTest, LeavingTheTimesTellsTheStayAndRefusesAnExitBeforeTheEntry)
     Tfrm_cad_voran_movto janela(ambiente, tfEdicaoNormal, dependencias(pagarTudo));
     ASSERT_TRUE(janela.GetSQL(movto));
     ASSERT_TRUE(janela.alterar());
-    auto* saida = achar<QDateTimeEdit>(janela, "edtDH_SAIDA");
+    auto* saida = achar<qv::ui::EditorData>(janela, "edtDH_SAIDA");
     const QDateTime entrada(QDate(2026, 3, 4), QTime(10, 0));
     const struct {
         const char* nome;
@@ -353,7 +362,7 @@ TEST_F(MovtoTelaTest, LeavingTheTimesTellsTheStayAndRefusesAnExitBeforeTheEntry)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         presenter->clear();
-        saida->setDateTime(c.saida);
+        saida->setDataHora(c.saida);
         QFocusEvent sair(QEvent::FocusOut);
         QCoreApplication::sendEvent(saida, &sair);
         EXPECT_EQ(textos(), c.aceita ? QStringList() : QStringList{qv::voran::kMsgSaidaAntesEntrada});
@@ -379,8 +388,8 @@ TEST_F(MovtoTelaTest, NovoTakesTheGivenRegisterOrTheUsersOpenOne)
             ASSERT_NE(dialogo, nullptr);
             EXPECT_FALSE(dialogo->findChild<QPushButton*>(QStringLiteral("btnBaixar"))->isVisible());
             dialogo->findChild<QLineEdit*>(QStringLiteral("edtDE_PLACA"))->setText(placa);
-            dialogo->findChild<QDateTimeEdit*>(QStringLiteral("edtDH_ENTRADA"))
-                ->setDateTime(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+            dialogo->findChild<qv::ui::EditorData*>(QStringLiteral("edtDH_ENTRADA"))
+                ->setDataHora(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
             auto* tabelas = dialogo->findChild<QComboBox*>(QStringLiteral("cbxFK_CATEGORIA"));
             tabelas->setCurrentIndex(tabelas->findText(QStringLiteral("ROTATIVO")));
             if (c.caixa.isEmpty()) {

@@ -10,7 +10,7 @@
 #include "tests/support/widget_app.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,8 +64,8 @@ TEST_F(RelatoriosAdmTelaTest, StatisticsFilterThenPreviewWithTheLogoAndEveryClas
     tela.show();
     auto* paginas = filho<QTabWidget>(tela, "pgcRelatorio");
     EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabFiltro"));
-    EXPECT_EQ(filho<QDateEdit>(tela, "dtInicio")->date(), hoje);
-    EXPECT_EQ(filho<QDateEdit>(tela, "dtFinal")->date(), hoje);
+    EXPECT_EQ(filho<qv::ui::EditorData>(tela, "dtInicio")->data(), hoje);
+    EXPECT_EQ(filho<qv::ui::EditorData>(tela, "dtFinal")->data(), hoje);
     EXPECT_TRUE(tela.windowState() & Qt::WindowMaximized);
     tela.resize(1000, 700);
     tela.grab().save(pastaTelas() + QStringLiteral("/rel_estatistica_acesso_filtro.png"));
@@ -90,7 +90,7 @@ TEST_F(RelatoriosAdmTelaTest, StartAfterEndIsToldAndLeavesTheResultEmpty)
 {
     Tfrm_relVORANFaturamentoDia tela(ambiente, identidade());
     tela.show();
-    filho<QDateEdit>(tela, "dtInicio")->setDate(hoje.addDays(1));
+    filho<qv::ui::EditorData>(tela, "dtInicio")->setData(hoje.addDays(1));
     filho<QPushButton>(tela, "btnVisualizar")->click();
     EXPECT_EQ(tela.preview().report().pageCount(), 0);
     EXPECT_EQ(textos(), QStringList{QStringLiteral("A data início deve ser anterior ou igual à data final.")});

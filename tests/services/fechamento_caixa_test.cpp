@@ -3,6 +3,8 @@
 #include "services/un_FechamentoCaixa.h"
 #include "services/un_TextoFechamentoCaixa.h"
 #include "tests/services/billing_fixture.h"
+#include "platform/escpos/impressora.h"
+#include "tests/platform/escpos/bytes_helper.h"
 
 #include <barrier>
 #include <thread>
@@ -476,6 +478,52 @@ TEST(TextoFechamentoCaixa, FortyEightColumnsByteForByte)
     EXPECT_TRUE(fechado.contains(QStringLiteral("</ce>FECHAMENTO DE CAIXA</lf>")));
     EXPECT_TRUE(fechado.contains(QStringLiteral("</ae>Fechamento: 05/03/2024 18:00:00</lf>")));
     EXPECT_TRUE(fechado.contains(QStringLiteral("</ce>ANOTACOES</lf>") + sep + QStringLiteral("SEM ANOTACOES</lf>") + sep));
+}
+
+
+// The closing through the printer layer: the line feed after each "TIPO:" group prints, so the
+// dashes below start their own line.
+TEST(TextoFechamentoCaixa, ThroughThePrinterByteForByte)
+{
+    TCabecalhoFechamento cab;
+    cab.empresa.nmEmpresa = QStringLiteral("PARK");
+    cab.empresa.nuCnpj = QStringLiteral("1");
+    cab.emissao = QDateTime(QDate(2024, 3, 5), QTime(18, 30, 15));
+    cab.operador = QStringLiteral("op");
+    cab.abertura = QStringLiteral("05/03/2024 08:00:00");
+    TFigurasFechamento f;
+    f.faturamento = {{QStringLiteral("AVULSO"), QStringLiteral("Lavagem"), Currency::fromInt(1), c(1000)}};
+    f.totalAvulso = c(1000);
+
+    qv::escpos::Impressora impressora;
+    impressora.setModelo(qv::escpos::Modelo::Epson);
+    const QByteArray bytes = impressora.codificarTexto(textoFechamentoCaixa(cab, f, 48));
+
+    const std::string ce = "[1b]a[01]", ae = "[1b]a[00]", ad = "[1b]a[02]", lf = "[0a]";
+    const std::string sep = ce + std::string(47, '-') + lf;
+    const std::string esperado =
+        "[1b]@[1b]t[10]" + lf + ce + "PARK" + lf + ce + "CNPJ: 1" + lf + sep + ce + "FECHAMENTO DE CAIXA (PREVIA)" + lf + sep
+        + ae + "   Emissao: 05/03/2024 18:30:15" + lf + ae + "  Operador: op" + lf + ae + "  Abertura: 05/03/2024 08:00:00" + lf
+        + ae + "Fechamento: " + lf + sep + ce + "REL. FINANCEIRO" + lf + sep + ae + "DESC.                              VALOR" + lf
+        + sep + sep + ad + "Fundo de caixa: R$ 0,00Receita: R$      0,00" + lf + ad + "Despesa: R$      0,00" + lf + ad + "----------"
+        + lf + ad + "Total: R$      0,00" + lf
+        + sep + ce + "REL. FORMA PGTO" + lf + sep + ae + "DESC.                              VALOR" + lf + sep + ad + "----------" + lf
+        + ad + "Total: R$      0,00" + lf
+        + sep + ce + "REL. FATURAMENTO" + lf
+        + sep + ce + "TIPO: AVULSO" + lf
+        + sep + ae + "DESC.                         QTDE. VALOR" + lf + sep
+        + ae + "Lavagem                       1     R$    10,00" + lf + sep + ad + "Subtotal: R$     10,00" + lf
+        + sep + ad + "POS: R$      0,00" + lf + ad + "Avulso: R$     10,00" + lf + ad + "----------" + lf + ad + "Total: R$     10,00" + lf
+        + sep + ce + "PAGANTES" + lf + sep + ae + "DESC.                         QTDE.       VALOR" + lf + sep
+        + sep + ce + "ANOTACOES" + lf + sep + "SEM ANOTACOES" + lf
+        + sep + ce + "Sistema Quadrivo" + lf + ae + " " + lf + ae + " " + lf + ae + " " + lf + ae + " " + lf + "[1d]V[01]";
+    EXPECT_EQ(bytes.toStdString(), qv::test::hexBytes(esperado).toStdString());
+
+    // As plain text every line is at most 48 columns and the group's title is a line of its own.
+    impressora.setModelo(qv::escpos::Modelo::Texto);
+    const QList<QByteArray> linhas = impressora.codificarTexto(textoFechamentoCaixa(cab, f, 48)).split('\n');
+    for (const QByteArray& linha : linhas) EXPECT_LE(linha.chopped(linha.endsWith('\r') ? 1 : 0).size(), 48) << linha.constData();
+    EXPECT_TRUE(linhas.contains(QByteArray(18, ' ') + "TIPO: AVULSO\r")) << "the type line stands alone";
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ public:
         QProcessEnvironment ambiente;
         ambiente.insert(QStringLiteral("DISPLAY"), m_tela.name());
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // A machine without the Brazilian locale: the programs set it themselves.
+        ambiente.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         m_processo = std::make_unique<qv::test::DaemonProcess>(m_instalacao, QStringList{}, ambiente);
     }
     qv::test::DaemonProcess& processo() { return *m_processo; }

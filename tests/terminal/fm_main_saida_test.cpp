@@ -583,12 +583,16 @@ TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)
     noProximoDialogo([](QWidget& d) { QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnCancelar"), Qt::LeftButton); });
     EXPECT_TRUE(telas.abertura(usuario).isEmpty());
 
-    noProximoDialogo([](QWidget& d) {
-        qv::test::filho<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,505"));
-        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+    noProximoDialogo([this](QWidget& d) {
+        // Enter in the amount confirms, once: a refused amount is told once and the dialog stays.
+        auto* saldo = qv::test::filho<QLineEdit>(d, "edtSaldoInicial");
+        const std::size_t avisos = presenter->shown().size();
+        saldo->setText(QStringLiteral("10,505"));
+        QTest::keyClick(saldo, Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
-        qv::test::filho<QLineEdit>(d, "edtSaldoInicial")->setText(QStringLiteral("10,50"));
-        QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(presenter->shown().size(), avisos + 1);
+        saldo->setText(QStringLiteral("10,50"));
+        QTest::keyClick(saldo, Qt::Key_Return);
     });
     const QString aberto = telas.abertura(usuario);
     ASSERT_FALSE(aberto.isEmpty());

@@ -6,6 +6,7 @@
 #include "terminal/caixa_prompts_janela.h"
 #include "terminal/fm_main.h"
 #include "terminal/fm_main_patio.h"
+#include "platform/ui/qt/form_helpers.h"
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/receptor_tcp.h"
@@ -743,7 +744,15 @@ TEST_F(FrmMainTest, MonthlyCustomerCommand)
     const QString placa = novaPlaca();
     novoVeiculo(c.contratos[0], placa, 1);
     std::vector<std::int64_t> docados;
-    lancadores.contratoEmPainel = [&docados](QWidget*, std::int64_t contrato) { docados.push_back(contrato); };
+    // A framework form docked with the focus in one of its fields, as the contract form is.
+    lancadores.contratoEmPainel = [this, &docados](QWidget* painel, std::int64_t contrato) {
+        docados.push_back(contrato);
+        auto* formulario = new Tfrm_FormBase(seg, QStringLiteral("Quadrivo"));
+        auto* campo = new QLineEdit(formulario);
+        campo->setObjectName(QStringLiteral("edtDocado"));
+        qv::ui::addFormInPanel(*painel, *formulario);
+        campo->setFocus();
+    };
     struct Caso {
         const char* nome;
         QString texto;
@@ -766,8 +775,15 @@ TEST_F(FrmMainTest, MonthlyCustomerCommand)
             EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabDadosMensalista"));
             EXPECT_FALSE(filho<QWidget>("pnlComandos")->isVisible());
             EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Barra);
-            QTest::keyClick(j.focusWidget() ? j.focusWidget() : &j, Qt::Key_Escape);
+            ASSERT_NE(j.focusWidget(), nullptr);
+            EXPECT_EQ(j.focusWidget()->objectName(), QStringLiteral("edtDocado"));
+            // Esc in the docked form closes it and leads back to the command box, ready for typing.
+            QTest::keyClick(j.focusWidget(), Qt::Key_Escape);
             EXPECT_TRUE(filho<QWidget>("pnlComandos")->isVisible());
+            EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabMain"));
+            EXPECT_EQ(j.focusWidget(), filho<QLineEdit>("cxEdtComando"));
+            EXPECT_TRUE(filho<QLineEdit>("cxEdtComando")->isEnabled());
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
         } else {
             EXPECT_TRUE(docados.empty());
             EXPECT_EQ(presenter->textos, QStringList{Tfrm_main::kMsgMensalistaNaoLocalizado});

@@ -11,7 +11,7 @@
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include "platform/ui/qt/editor_data.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -93,9 +93,9 @@ TEST_F(PatioMonitorTest, MonitorListsPreviewsAndPrintsTheChosenDay)
     TImpressaoRecibos impressao(impressora.impressora(), [](std::chrono::milliseconds) {});
     Tfrm_MonitoramentoPatio janela(db(), impressao);
     janela.show();
-    auto* data = janela.findChild<QDateEdit*>(QStringLiteral("cxDtFiltro"));
+    auto* data = janela.findChild<qv::ui::EditorData*>(QStringLiteral("cxDtFiltro"));
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->date(), hoje);
+    EXPECT_EQ(data->data(), hoje);
     auto* grade = janela.findChild<QTableView*>(QStringLiteral("cxGrdDados"));
 
     bool previu = false;
@@ -124,7 +124,7 @@ TEST_F(PatioMonitorTest, MonitorListsPreviewsAndPrintsTheChosenDay)
     EXPECT_EQ(grade->model()->rowCount(), 1);
 
     // A day without movements previews nothing.
-    data->setDate(hoje.addDays(-30));
+    data->setData(hoje.addDays(-30));
     QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("btnVisualizar")), Qt::LeftButton);
     EXPECT_EQ(grade->model()->rowCount(), 0);
     EXPECT_TRUE(presenter->shown().empty());

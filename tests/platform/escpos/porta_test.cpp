@@ -190,14 +190,14 @@ TEST(PortaTest, SerialDeviceIsSetTo9600Raw8N1)
 
     QByteArray lido;
     char buf[64];
-    while (lido.size() < 3) {
+    while (lido.size() < 4) {
         pollfd p{mestre, POLLIN, 0};
         ASSERT_GT(::poll(&p, 1, 2000), 0);
         const ssize_t n = ::read(mestre, buf, sizeof buf);
         ASSERT_GT(n, 0);
         lido.append(buf, n);
     }
-    EXPECT_EQ(lido, QByteArray("AB\n")) << "the newline of the text is dropped, the tag's is sent";
+    EXPECT_EQ(lido, QByteArray("A\nB\n")) << "the template's line feed and the tag's go out as they are, no CR added";
     ::close(observador);
     ::close(mestre);
 }

@@ -30,6 +30,8 @@ TEST(TagsTest, TemplateTextBecomesCommandsInOrder)
         {"unknown tag prints", u"<b>x</b> a < b"_s, {Texto{u"<b>x</b> a < b"_s}}},
         {"unclosed bar code prints", u"<ean13>123"_s, {Texto{u"<ean13>123"_s}}},
         {"option without number prints", u"<barra_altura>x</barra_altura>"_s, {Texto{u"<barra_altura>x</barra_altura>"_s}}},
+        {"template line feeds end lines", u"TIPO: A\nB\r\n\nC"_s,
+         {Texto{u"TIPO: A"_s}, FimLinha{}, Texto{u"B"_s}, FimLinha{}, FimLinha{}, Texto{u"C"_s}}},
         {"empty", QString(), {}},
     };
     for (const auto& c : casos) {

@@ -1,0 +1,50 @@
+#pragma once
+// The one date (or date and time) field of the programs: a line the operator types into
+// with or without separators, blank meaning "no date", Tab leaving it like any other field,
+// and a calendar (button or F4) that opens on the field's date, or on today.
+
+#include "platform/ui/texto_data.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <optional>
+
+
+namespace qv::ui {
+
+class EditorData : public QLineEdit {
+    Q_OBJECT
+
+public:
+    enum class Tipo { Data, DataHora };
+
+    explicit EditorData(QWidget* parent = nullptr, Tipo tipo = Tipo::Data);
+
+    Tipo tipo() const { return m_tipo; }
+    // Whether the text is blank or a valid value.
+    bool valido() const;
+    // The value typed; none when blank or invalid.
+    std::optional<QDate> data() const;
+    std::optional<QDateTime> dataHora() const;
+    // None blanks the field.
+    void setData(const std::optional<QDate>& data);
+    void setDataHora(const std::optional<QDateTime>& dataHora);
+
+    // The calendar, while it is open.
+    QCalendarWidget* calendario() const { return m_calendario.data(); }
+    void abrirCalendario();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void normalizar();
+    void escolher(const QDate& data);
+
+    Tipo m_tipo;
+    QPointer<QCalendarWidget> m_calendario;
+};
+
+}  // namespace qv::ui
