@@ -56,6 +56,8 @@ protected:
     virtual bool transferirCampos();
     // Puts the focus on the field a refused check named.
     void focarCampoComErro();
+    // Whether typing into a field of a loaded row puts it into edit.
+    virtual bool digitarIniciaEdicao() const { return true; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +72,10 @@ protected:
     QPushButton* btnCancelar;
 
 private:
+    // Typing into a field: the row into edit through alterar, asked once per row refused.
+    bool digitarParaAlterar();
+
     TAmbienteCadastro& FAmbiente;
     std::unique_ptr<TRegistroCadastro> FRegistro;
+    QString FEdicaoRecusada;  // key of the row whose edit by typing was refused
 };
