@@ -69,6 +69,7 @@ struct TCamposTela::Ligacao {
     // What the editor showed after carregar, and whether the row had no value then.
     std::optional<Value> mostrado;
     bool vazio = true;
+    QString erro;  // why the list could not be read
 };
 
 // Typing into a read-only field of a loaded row asks the screen to edit the row first.
@@ -226,6 +227,7 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
     combo->addItem(QString());
     try {
         l.lista = FRegistro.abrirLista(l.campo.sqlLista, todos);
+        l.erro.clear();
         if (auto* grade = qobject_cast<QStandardItemModel*>(combo->model()); grade && !l.campo.colunasLista.empty()) {
             std::vector<int> colunas;
             for (const auto& coluna : l.campo.colunasLista) colunas.push_back(l.lista->fieldIndex(coluna.first));
@@ -239,9 +241,10 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
         const int exibicao = l.lista->fieldIndex(l.campo.exibicaoLista);
         for (int i = 0; i < l.lista->recordCount(); ++i)
             combo->addItem(exibicao >= 0 ? l.lista->displayText(i, exibicao) : QString());
-    } catch (const qv::fb::Error&) {
+    } catch (const qv::fb::Error& e) {
         // A lookup that cannot be read leaves the choice empty.
         l.lista.reset();
+        l.erro = QString::fromUtf8(e.what());
     }
 }
 
@@ -276,6 +279,18 @@ const qv::fb::DataSet* TCamposTela::lista(const QString& objeto) const
     if (linha < 0 || linha >= l->lista->recordCount()) return nullptr;
     const_cast<qv::fb::DataSet&>(*l->lista).moveTo(linha);
     return l->lista.get();
+}
+
+int TCamposTela::opcoesLista(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    return l && l->lista ? l->lista->recordCount() : -1;
+}
+
+QString TCamposTela::erroLista(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    return l ? l->erro : QString();
 }
 
 Value TCamposTela::chaveEscolhida(const QString& objeto) const

@@ -54,6 +54,10 @@ public:
     qv::fb::Value chaveEscolhida(const QString& objeto) const;
     // The list's row for its current choice (for rules that read another column of it).
     const qv::fb::DataSet* lista(const QString& objeto) const;
+    // How many choices a list read; -1 when its SELECT failed, with the database's text in
+    // erroLista (the list then offers nothing and its field keeps what is stored).
+    int opcoesLista(const QString& objeto) const;
+    QString erroLista(const QString& objeto) const;
 
 private:
     struct Ligacao;

@@ -20,6 +20,7 @@ public:
     TRegistroCadastro& registro() { return *FRegistro; }
     TAmbienteCadastro& ambiente() { return FAmbiente; }
     TFormEdicaoState estado() const { return FRegistro->estado(); }
+    const TCamposTela& campos() const { return FCampos; }
 
     virtual bool GetSQL(const QString& prCod);
     virtual bool Novo();

@@ -169,11 +169,11 @@ namespace fm_baixa_lancamento {
 
 bool baixar(TAmbienteCadastro& ambiente, qv::PaymentGrid& pagamentos, qv::Currency valorReceber)
 {
-    return baixar(ambiente, qv::terminal::TConsultaSaida(ambiente.db).formasPagamento(), pagamentos, valorReceber,
-                  nullptr);
+    return baixarComFormas(ambiente, qv::terminal::TConsultaSaida(ambiente.db).formasPagamento(), pagamentos,
+                           valorReceber, nullptr);
 }
 
-bool baixar(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
+bool baixarComFormas(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
             qv::Currency valorReceber, QWidget* parent)
 {
     Tfrm_Baixa_Lancamento janela(ambiente, std::move(formas), valorReceber, parent);

@@ -55,6 +55,6 @@ namespace fm_baixa_lancamento {
 // `pagamentos` holding what was taken, when it closed through "Baixar" with nothing pending.
 bool baixar(TAmbienteCadastro& ambiente, qv::PaymentGrid& pagamentos, qv::Currency valorReceber);
 // The same over these payment methods, over `parent`.
-bool baixar(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
+bool baixarComFormas(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
             qv::Currency valorReceber, QWidget* parent);
 }  // namespace fm_baixa_lancamento
