@@ -38,81 +38,83 @@ public:
     void executar(const CasoIdaEVolta& caso)
     {
         SCOPED_TRACE(caso.nome);
-        QString tabela;
+        TDescricaoCadastro descricao;
         QString chaveColuna;
-        std::vector<TCampoTela> campos;
         {
             const auto janela = caso.criar(FAmbiente);
-            tabela = janela->registro().descricao().nomeTabela.trimmed().toUpper();
+            descricao = janela->registro().descricao();
             chaveColuna = janela->registro().colunaChave();
-            campos = janela->registro().descricao().campos;
             verificarListas(*janela);
         }
-        const std::map<QString, QString> tipos = FBanco.colunas(tabela);
-        ASSERT_FALSE(tipos.empty()) << tabela.toStdString();
-        const QString chave = chaveColuna == QLatin1String("ID")
-                                  ? QString::number(FBanco.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1000 from %1")
-                                                                      .arg(tabela))->asInt64())
-                                  : FBanco.db().getGenerator(tabela);
+        const QString tabela = descricao.nomeTabela.trimmed().toUpper();
 
-        // Every list of the main table on a row its list does not offer (made inactive here).
-        std::map<QString, QString> valores = caso.valores;
+        // Values given by the case ("COLUNA" of the main table, "TABELA.COLUNA" of a dependent),
+        // then every list on a row its list does not offer (made inactive here).
+        std::map<QString, QString> valores;
+        for (const auto& [coluna, valor] : caso.valores)
+            valores[coluna.contains(QLatin1Char('.')) ? coluna : tabela + QLatin1Char('.') + coluna] = valor;
         std::vector<QString> reativar;
-        for (const TCampoTela& c : campos) {
-            if (c.editor != TTipoEditor::Lista || !c.tabela.isEmpty() || valores.count(c.coluna.toUpper())) continue;
+        for (const TCampoTela& c : descricao.campos) {
+            if (c.editor != TTipoEditor::Lista) continue;
+            const QString destino = (c.tabela.isEmpty() ? tabela : tabelaDoDependente(descricao, c.tabela)) + QLatin1Char('.')
+                                    + c.coluna.toUpper();
             const QString lookup = tabelaDaLista(c.sqlLista);
-            if (lookup.isEmpty()) continue;
+            if (valores.count(destino) || lookup.isEmpty()) continue;
             const QString colunaChave = c.chaveLista.toUpper();
             const auto linha = FBanco.scalar(QStringLiteral("select first 1 %1 from %2 order by 1 desc").arg(colunaChave, lookup));
             if (!linha || linha->isNull()) continue;
             const QString literal = QStringLiteral("'") + linha->asString().trimmed() + QStringLiteral("'");
-            valores[c.coluna.toUpper()] = literal;
+            valores[destino] = literal;
             const std::map<QString, QString> colunasLookup = FBanco.colunas(lookup);
-            const QString inativo = colunasLookup.count(QStringLiteral("FL_STATUS")) ? QStringLiteral("FL_STATUS = 1")
-                                    : colunasLookup.count(QStringLiteral("GEN_SITUACAO_ID")) ? QStringLiteral("GEN_SITUACAO_ID = 2")
-                                                                                             : QString();
-            if (inativo.isEmpty()) continue;
-            const QString ativo = inativo.startsWith(QLatin1String("FL_")) ? QStringLiteral("FL_STATUS = 0")
-                                                                           : QStringLiteral("GEN_SITUACAO_ID = 1");
-            FBanco.exec(QStringLiteral("update %1 set %2 where %3 = %4").arg(lookup, inativo, colunaChave, literal));
-            reativar.push_back(QStringLiteral("update %1 set %2 where %3 = %4").arg(lookup, ativo, colunaChave, literal));
-        }
-        for (const auto& [coluna, referida] : chavesEstrangeiras(tabela)) {
-            if (valores.count(coluna)) continue;
-            valores[coluna] = QStringLiteral("(select first 1 %1 from %2 order by 1)").arg(referida.second, referida.first);
+            const bool flStatus = colunasLookup.count(QStringLiteral("FL_STATUS")) > 0;
+            if (!flStatus && !colunasLookup.count(QStringLiteral("GEN_SITUACAO_ID"))) continue;
+            const QString onde = QStringLiteral(" where %1 = %2").arg(colunaChave, literal);
+            FBanco.exec(QStringLiteral("update %1 set %2").arg(lookup, flStatus ? QStringLiteral("FL_STATUS = 1") : QStringLiteral("GEN_SITUACAO_ID = 2")) + onde);
+            reativar.push_back(QStringLiteral("update %1 set %2").arg(lookup, flStatus ? QStringLiteral("FL_STATUS = 0") : QStringLiteral("GEN_SITUACAO_ID = 1")) + onde);
         }
 
-        QStringList nomes;
-        QStringList expressoes;
-        for (const auto& [coluna, tipo] : tipos) {
-            nomes << coluna;
-            if (coluna == chaveColuna)
-                expressoes << QStringLiteral("'%1'").arg(chave);
-            else if (valores.count(coluna))
-                expressoes << valores.at(coluna);
-            else
-                expressoes << valorDoTipo(coluna, tipo);
+        // The main row, loaded by the column its SELECT names, and its dependents' rows.
+        const auto porCod = QRegularExpression(QStringLiteral("(\\w+)\\s*=\\s*:COD"), QRegularExpression::CaseInsensitiveOption)
+                                .match(descricao.sqlRegistro);
+        const QString colunaCarga = porCod.hasMatch() ? porCod.captured(1).toUpper() : chaveColuna;
+        const Chaves principal = inserir(tabela, valores, {});
+        const QString carga = colunaCarga == QLatin1String("ID") ? principal.id : principal.handle25;
+        const QString ligacao = chaveColuna == QLatin1String("ID") ? principal.id : principal.handle25;
+        std::vector<std::pair<QString, Chaves>> linhas{{tabela, principal}};
+        for (const TAcaoDataSet& d : descricao.dependentes) {
+            if (d.Table.isEmpty() || d.ForeingKey.isEmpty() || d.OpenAll) continue;
+            linhas.emplace_back(d.Table.toUpper(), inserir(d.Table.toUpper(), valores, {d.ForeingKey.toUpper(), ligacao}));
         }
-        FBanco.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, nomes.join(QStringLiteral(", ")),
-                                                                           expressoes.join(QStringLiteral(", "))));
-        const QString ler = QStringLiteral("select %1 from %2 where %3 = '%4'").arg(nomes.join(QStringLiteral(", ")), tabela,
-                                                                                   chaveColuna, chave);
-        const qv::fb::Row antes = FBanco.rows(ler).at(0);
-        for (std::size_t i = 0; i < antes.size(); ++i)
-            EXPECT_FALSE(antes[i].isNull()) << "não preenchida: " << nomes[int(i)].toStdString();
+        struct Retrato {
+            QString tabela;
+            QString sql;
+            qv::fb::Row linha;
+        };
+        std::vector<Retrato> antes;
+        for (const auto& [t, chaves] : linhas) {
+            antes.push_back({t, leitura(t, chaves), {}});
+            antes.back().linha = FBanco.rows(antes.back().sql).at(0);
+            const QStringList nomes = nomesDe(t);
+            for (std::size_t i = 0; i < antes.back().linha.size(); ++i)
+                EXPECT_FALSE(antes.back().linha[i].isNull()) << "não preenchida: " << (t + QLatin1Char('.') + nomes[int(i)]).toStdString();
+        }
 
         {
             const auto janela = caso.criar(FAmbiente);
             FPresenter.clear();
-            ASSERT_TRUE(janela->GetSQL(chave));
+            ASSERT_TRUE(janela->GetSQL(carga));
             ASSERT_TRUE(janela->alterar()) << textosMostrados(FPresenter).join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(janela->Gravar()) << textosMostrados(FPresenter).join(QLatin1Char('|')).toStdString();
         }
-        const qv::fb::Row depois = FBanco.rows(ler).at(0);
-        for (std::size_t i = 0; i < antes.size(); ++i) {
-            if (auditoria(nomes[int(i)])) continue;
-            EXPECT_TRUE(depois[i].matches(antes[i])) << nomes[int(i)].toStdString() << ": " << antes[i].asString().toStdString()
-                                                     << " -> " << depois[i].asString().toStdString();
+        for (const Retrato& r : antes) {
+            const qv::fb::Row depois = FBanco.rows(r.sql).at(0);
+            const QStringList nomes = nomesDe(r.tabela);
+            for (std::size_t i = 0; i < r.linha.size(); ++i) {
+                if (auditoria(nomes[int(i)])) continue;
+                EXPECT_TRUE(depois[i].matches(r.linha[i]))
+                    << (r.tabela + QLatin1Char('.') + nomes[int(i)]).toStdString() << ": " << r.linha[i].asString().toStdString()
+                    << " -> " << depois[i].asString().toStdString();
+            }
         }
         for (const QString& sql : reativar) FBanco.exec(sql);
     }
@@ -136,10 +138,74 @@ public:
     }
 
 private:
+    struct Chaves {
+        QString id;        // empty when the table has no ID
+        QString handle25;  // empty when it has no HANDLE25
+    };
+
     static QString tabelaDaLista(const QString& sql)
     {
-        const auto m = QRegularExpression(QStringLiteral("\\bfrom\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption).match(sql);
-        return m.hasMatch() ? m.captured(1).toUpper() : QString();
+        const auto m = QRegularExpression(QStringLiteral("\\bfrom\\s+([\\w$]+)"), QRegularExpression::CaseInsensitiveOption).match(sql);
+        return m.hasMatch() && !m.captured(1).startsWith(QLatin1String("RDB$"), Qt::CaseInsensitive) ? m.captured(1).toUpper()
+                                                                                                      : QString();
+    }
+
+    QStringList nomesDe(const QString& tabela)
+    {
+        QStringList nomes;
+        for (const auto& coluna : FBanco.colunas(tabela)) nomes << coluna.first;
+        return nomes;
+    }
+
+    static QString tabelaDoDependente(const TDescricaoCadastro& d, const QString& nome)
+    {
+        for (const TAcaoDataSet& a : d.dependentes)
+            if ((a.Nome.isEmpty() ? a.Table : a.Nome).compare(nome, Qt::CaseInsensitive) == 0) return a.Table.toUpper();
+        return nome.toUpper();
+    }
+
+    // The SELECT of the row of those keys, every column in the catalogue's order.
+    QString leitura(const QString& tabela, const Chaves& chaves)
+    {
+        return QStringLiteral("select %1 from %2 where ").arg(nomesDe(tabela).join(QStringLiteral(", ")), tabela)
+               + (chaves.id.isEmpty() ? QStringLiteral("HANDLE25 = '%1'").arg(chaves.handle25)
+                                      : QStringLiteral("ID = %1").arg(chaves.id));
+    }
+
+    // A row of the table with every column filled: new keys, active, `ligacao` (column, key) to
+    // its main row, the given values, real rows for its foreign keys, the rest by type.
+    Chaves inserir(const QString& tabela, const std::map<QString, QString>& valores, const std::pair<QString, QString>& ligacao)
+    {
+        const std::map<QString, QString> tipos = FBanco.colunas(tabela);
+        EXPECT_FALSE(tipos.empty()) << tabela.toStdString();
+        Chaves chaves;
+        if (tipos.count(QStringLiteral("ID")))
+            chaves.id = QString::number(
+                FBanco.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1000 from %1").arg(tabela))->asInt64());
+        if (tipos.count(QStringLiteral("HANDLE25"))) chaves.handle25 = FBanco.db().getGenerator(tabela);
+        const auto fks = chavesEstrangeiras(tabela);
+        QStringList nomes;
+        QStringList expressoes;
+        for (const auto& [coluna, tipo] : tipos) {
+            nomes << coluna;
+            const auto dado = valores.find(tabela + QLatin1Char('.') + coluna);
+            const auto fk = fks.find(coluna);
+            if (coluna == QLatin1String("ID"))
+                expressoes << chaves.id;
+            else if (coluna == QLatin1String("HANDLE25"))
+                expressoes << QStringLiteral("'%1'").arg(chaves.handle25);
+            else if (coluna == ligacao.first)
+                expressoes << QStringLiteral("'%1'").arg(ligacao.second);
+            else if (dado != valores.end())
+                expressoes << dado->second;
+            else if (fk != fks.end())
+                expressoes << QStringLiteral("(select first 1 %1 from %2 order by 1)").arg(fk->second.second, fk->second.first);
+            else
+                expressoes << valorDoTipo(coluna, tipo);
+        }
+        FBanco.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, nomes.join(QStringLiteral(", ")),
+                                                                           expressoes.join(QStringLiteral(", "))));
+        return chaves;
     }
 
     static bool auditoria(const QString& coluna)

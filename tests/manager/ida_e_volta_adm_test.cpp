@@ -1,3 +1,6 @@
+#include "backoffice/fm_cad_empresa.h"
+#include "backoffice/fm_cad_plano_conta.h"
+#include "backoffice/fm_cad_usuario.h"
 #include "manager/cadastros_genericos.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "manager/fm_cad_generico.h"
@@ -56,6 +59,9 @@ TEST_F(IdaEVoltaAdmTest, EveryRegistrationKeepsEveryColumnWhenSavedUnchanged)
         caso<Tfrm_cad_VORAN_TABPRECOHORARIO>("faixa de horario"),
         caso<Tfrm_cad_perfilusuario>("perfil"),
         caso<Tfrm_QVP_cad_equipamento>("equipamento"),
+        caso<Tfrm_cad_empresa>("empresa"),
+        caso<Tfrm_cad_usuario>("usuario"),
+        caso<Tfrm_cad_plano_conta>("plano de contas"),
     };
     qv::test::IdaEVolta idaEVolta(banco(), ambiente, *presenter);
     for (const CasoIdaEVolta& c : casos) idaEVolta.executar(c);
