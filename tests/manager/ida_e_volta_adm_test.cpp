@@ -58,7 +58,17 @@ TEST_F(IdaEVoltaAdmTest, EveryRegistrationKeepsEveryColumnWhenSavedUnchanged)
         caso<Tfrm_cad_VORAN_TABELAPRECO>("tabela de preco"),
         caso<Tfrm_cad_VORAN_TABPRECOHORARIO>("faixa de horario"),
         caso<Tfrm_cad_perfilusuario>("perfil"),
-        caso<Tfrm_QVP_cad_equipamento>("equipamento"),
+        // A controller's parameters as its frame writes them, with values of its own.
+        caso<Tfrm_QVP_cad_equipamento>("equipamento", {{QStringLiteral("TX_PARAMS"),
+                                                         QStringLiteral("'nm_param\tvl_param\r\n"
+                                                                        "NU_IPEQUIPAMENTO\t10.0.0.9\r\n"
+                                                                        "NU_LEITORAACESSO\t2\r\n"
+                                                                        "NU_LEITORACREDENCIADO\t2\r\n"
+                                                                        "NU_PORTA\t3001\r\n"
+                                                                        "NU_PORTASERVICO\t6001\r\n"
+                                                                        "TP_EXPEDIDORACESSO\t1\r\n"
+                                                                        "TP_MODOTRABALHO\t2\r\n"
+                                                                        "TX_URLSNAPSHOTDLINK\thttp://cam\r\n'")}}),
         caso<Tfrm_cad_empresa>("empresa"),
         caso<Tfrm_cad_usuario>("usuario"),
         caso<Tfrm_cad_plano_conta>("plano de contas"),
