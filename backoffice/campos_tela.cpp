@@ -317,12 +317,12 @@ void TCamposTela::carregar()
                 linha->setText(QString::fromStdString(v.asCurrency().toString(2, ',')));
             else if (c.editor == TTipoEditor::Moeda && !v.isNull())
                 linha->setText(qv::formatarMoeda(v.asCurrency()));
-            else
-                linha->setText(v.asString());
+            else if (linha->text() != v.asString())
+                linha->setText(v.asString());  // unchanged: the cursor stays where the user put it
             // A mask is typed from its first position.
             if (c.editor == TTipoEditor::Mascara) linha->setCursorPosition(0);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
-            memo->setPlainText(v.asString());
+            if (memo->toPlainText() != v.asString()) memo->setPlainText(v.asString());
         } else if (auto* data = qobject_cast<QDateTimeEdit*>(e)) {
             if (c.editor == TTipoEditor::Hora)
                 data->setTime(v.isNull() ? QTime(0, 0) : v.asTime());

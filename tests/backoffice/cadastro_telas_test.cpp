@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -150,7 +151,10 @@ TEST_F(TelasTest, TypingIntoALoadedRowEditsItBehindTheRight)
     {
         Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
         ASSERT_TRUE(janela.GetSQL(chave));
-        QTest::keyClicks(filho<QWidget>(janela, "edtTX_MOTIVO"), QStringLiteral(" e roubo"));
+        // The clerk's cursor, at the end of the text, stays where it was once the edit starts.
+        auto* motivoEditor = filho<QPlainTextEdit>(janela, "edtTX_MOTIVO");
+        motivoEditor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(motivoEditor, QStringLiteral(" e roubo"));
         EXPECT_EQ(janela.estado(), fesAlteracao);
         ASSERT_TRUE(janela.Gravar());
         EXPECT_EQ(motivo(), QStringLiteral("Furto e roubo"));

@@ -11,6 +11,7 @@
 #include "tests/support/schema_fixture.h"
 #include "tests/support/textos_mostrados.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace qv::test {
 
@@ -54,6 +56,7 @@ public:
         for (const auto& [coluna, valor] : caso.valores)
             valores[coluna.contains(QLatin1Char('.')) ? coluna : tabela + QLatin1Char('.') + coluna] = valor;
         std::vector<QString> reativar;
+        std::vector<TCampoTela> inativas;  // lists whose row's choice is inactive
         for (const TCampoTela& c : descricao.campos) {
             if (c.editor != TTipoEditor::Lista) continue;
             const QString destino = (c.tabela.isEmpty() ? tabela : tabelaDoDependente(descricao, c.tabela)) + QLatin1Char('.')
@@ -71,6 +74,7 @@ public:
             const QString onde = QStringLiteral(" where %1 = %2").arg(colunaChave, literal);
             FBanco.exec(QStringLiteral("update %1 set %2").arg(lookup, flStatus ? QStringLiteral("FL_STATUS = 1") : QStringLiteral("GEN_SITUACAO_ID = 2")) + onde);
             reativar.push_back(QStringLiteral("update %1 set %2").arg(lookup, flStatus ? QStringLiteral("FL_STATUS = 0") : QStringLiteral("GEN_SITUACAO_ID = 1")) + onde);
+            if (!comParametro(c.sqlLista)) inativas.push_back(c);
         }
 
         // The main row, loaded by the column its SELECT names, and its dependents' rows.
@@ -95,14 +99,23 @@ public:
             antes.push_back({t, leitura(t, chaves), {}});
             antes.back().linha = FBanco.rows(antes.back().sql).at(0);
             const QStringList nomes = nomesDe(t);
-            for (std::size_t i = 0; i < antes.back().linha.size(); ++i)
-                EXPECT_FALSE(antes.back().linha[i].isNull()) << "não preenchida: " << (t + QLatin1Char('.') + nomes[int(i)]).toStdString();
+            for (std::size_t i = 0; i < antes.back().linha.size(); ++i) {
+                const QString coluna = t + QLatin1Char('.') + nomes[int(i)];
+                if (!FSemReferencia.count(coluna)) {
+                    EXPECT_FALSE(antes.back().linha[i].isNull()) << "não preenchida: " << coluna.toStdString();
+                }
+            }
         }
 
         {
             const auto janela = caso.criar(FAmbiente);
             FPresenter.clear();
             ASSERT_TRUE(janela->GetSQL(carga));
+            // A list shows the row's choice, also an inactive one.
+            for (const TCampoTela& c : inativas) {
+                const auto* combo = qobject_cast<const QComboBox*>(janela->campos().editor(c.objeto));
+                EXPECT_TRUE(combo && combo->currentIndex() > 0) << "escolha não mostrada: " << c.objeto.toStdString();
+            }
             ASSERT_TRUE(janela->alterar()) << textosMostrados(FPresenter).join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(janela->Gravar()) << textosMostrados(FPresenter).join(QLatin1Char('|')).toStdString();
         }
@@ -129,9 +142,7 @@ public:
             const int opcoes = janela.campos().opcoesLista(c.objeto);
             EXPECT_GE(opcoes, 0) << janela.campos().erroLista(c.objeto).toStdString();
             const QString tabela = tabelaDaLista(c.sqlLista);
-            const bool comParametro =
-                QString(c.sqlLista).remove(QStringLiteral(":ATUAL"), Qt::CaseInsensitive).contains(QLatin1Char(':'));
-            if (!tabela.isEmpty() && !comParametro && FBanco.count(QStringLiteral("select count(*) from %1").arg(tabela)) > 0) {
+            if (!tabela.isEmpty() && !comParametro(c.sqlLista) && FBanco.count(QStringLiteral("select count(*) from %1").arg(tabela)) > 0) {
                 EXPECT_GT(opcoes, 0) << c.sqlLista.toStdString();
             }
         }
@@ -142,6 +153,12 @@ private:
         QString id;        // empty when the table has no ID
         QString handle25;  // empty when it has no HANDLE25
     };
+
+    // A SELECT that waits for a value of the row besides its own key.
+    static bool comParametro(const QString& sql)
+    {
+        return QString(sql).remove(QStringLiteral(":ATUAL"), Qt::CaseInsensitive).contains(QLatin1Char(':'));
+    }
 
     static QString tabelaDaLista(const QString& sql)
     {
@@ -198,8 +215,12 @@ private:
                 expressoes << QStringLiteral("'%1'").arg(ligacao.second);
             else if (dado != valores.end())
                 expressoes << dado->second;
-            else if (fk != fks.end())
+            else if (fk != fks.end()) {
                 expressoes << QStringLiteral("(select first 1 %1 from %2 order by 1)").arg(fk->second.second, fk->second.first);
+                // A key to a table with no rows stays empty.
+                if (FBanco.count(QStringLiteral("select count(*) from %1").arg(fk->second.first)) == 0)
+                    FSemReferencia.insert(tabela + QLatin1Char('.') + coluna);
+            }
             else
                 expressoes << valorDoTipo(coluna, tipo);
         }
@@ -262,6 +283,7 @@ private:
     }
 
     SchemaDatabase& FBanco;
+    std::set<QString> FSemReferencia;  // "TABELA.COLUNA" of foreign keys with nothing to refer to
     TAmbienteCadastro& FAmbiente;
     qv::ui::ScriptedPresenter& FPresenter;
 };
