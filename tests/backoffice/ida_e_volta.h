@@ -64,7 +64,12 @@ public:
             const QString lookup = tabelaDaLista(c.sqlLista);
             if (valores.count(destino) || lookup.isEmpty()) continue;
             const QString colunaChave = c.chaveLista.toUpper();
-            const auto linha = FBanco.scalar(QStringLiteral("select first 1 %1 from %2 order by 1 desc").arg(colunaChave, lookup));
+            // One of the rows the list offers, where it waits for nothing of the row.
+            const QString origem = comParametro(c.sqlLista)
+                                       ? lookup
+                                       : QStringLiteral("(") + QString(c.sqlLista).replace(QStringLiteral(":ATUAL"), QStringLiteral("null"), Qt::CaseInsensitive)
+                                             + QStringLiteral(")");
+            const auto linha = FBanco.scalar(QStringLiteral("select first 1 %1 from %2 order by 1 desc").arg(colunaChave, origem));
             if (!linha || linha->isNull()) continue;
             const QString literal = QStringLiteral("'") + linha->asString().trimmed() + QStringLiteral("'");
             valores[destino] = literal;
