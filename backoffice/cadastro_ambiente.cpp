@@ -1,10 +1,12 @@
 #include "backoffice/cadastro_ambiente.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "backoffice/movto_programa.h"
 #include "core/program_context.h"
 #include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
+#include "services/cash_prompts.h"
 #include "services/servicos_programa.h"
 
 #include <exception>
@@ -13,14 +15,24 @@ TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma
                                      TACSSMARTCARD* leitor)
 {
     TFuncoes& funcoes = context.funcoes();
-    return TAmbienteCadastro{context.dbFuncoesFIB(),
-                             context.app().SegSistema(),
-                             context.app().NomeSistema(),
-                             [&funcoes] { return funcoes.getIDUsuarioLogado(); },
-                             &servicos.Parametros(),
-                             &servicos.FuncoesAcesso(),
-                             leitor,
-                             servicos.FuncoesFinanceiro()};
+    TAmbienteCadastro ambiente{context.dbFuncoesFIB(),
+                               context.app().SegSistema(),
+                               context.app().NomeSistema(),
+                               [&funcoes] { return funcoes.getIDUsuarioLogado(); },
+                               &servicos.Parametros(),
+                               &servicos.FuncoesAcesso(),
+                               leitor,
+                               servicos.FuncoesFinanceiro()};
+    if (TCaixaPrompts* prompts = servicos.Prompts())
+        ambiente.novaAnotacaoCaixa = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
+    if (servicos.FuncoesFinanceiro() && servicos.FuncoesFaturamento() && servicos.FuncoesCaixa()) {
+        ambiente.lancarAcessoCaixa = [&context, &servicos](const QString& codCaixa) {
+            TMovtoPrograma movto(context, servicos, nullptr);
+            fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
+            return true;
+        };
+    }
+    return ambiente;
 }
 
 bool validarFuncaoTela(TQVFSecSistema& seguranca, const QString& tela, const QString& funcao)

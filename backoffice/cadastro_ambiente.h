@@ -31,6 +31,11 @@ struct TAmbienteCadastro {
     TACSSMARTCARD* leitor = nullptr;  // absent when the station has no card reader
     TFuncoesFinanceiro* financeiro = nullptr;
     qv::escpos::Impressora* impressora = nullptr;  // the station's receipt printer
+    // What an operator closing screen opens on its register: the note dialog of a new note
+    // and the movement dialog of a movement launched by hand (true when done); absent where
+    // the program has no cash functions.
+    std::function<bool(const QString& codCaixa)> novaAnotacaoCaixa = {};
+    std::function<bool(const QString& codCaixa)> lancarAcessoCaixa = {};
 };
 
 // The environment of a window program, after its login.

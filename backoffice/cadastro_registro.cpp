@@ -537,9 +537,7 @@ bool TRegistroCadastro::Gravar()
     }
     const std::vector<Retrato> retratos = retratar();
     try {
-        if (marcarAtivoAoGravar()) {
-            if (FDados->hasField(colunaStatus())) FDados->setFieldValue(colunaStatus(), statusAtivo(colunaStatus()));
-        }
+        if (marcarAtivoAoGravar()) marcarAtivo();
         if (inserindo()) {
             if (formID())
                 atribuirChaves(*FDados, kID, FDescricao.nomeGeneratorID, true);
@@ -566,6 +564,19 @@ bool TRegistroCadastro::Gravar()
         relatarErro(texto, QStringLiteral("Gravar"), true);
         return false;
     }
+}
+
+void TRegistroCadastro::marcarAtivo()
+{
+    try {
+        if (FDados->hasField(colunaStatus())) {
+            FDados->setFieldValue(colunaStatus(), statusAtivo(colunaStatus()));
+            return;
+        }
+    } catch (const std::exception&) {
+        // Told below; the row is saved all the same.
+    }
+    TFuncoes::msgAvisoOK(MsgCadastro::kStatusNaoLocalizado + QLatin1Char('\n') + MsgCadastro::kReiniciarFormulario);
 }
 
 bool TRegistroCadastro::Cancelar()

@@ -162,6 +162,8 @@ private:
     void carimbarInclusao();
     void carimbarAlteracao();
     void editarPrincipal();
+    // Marks the row being saved active; a row without its status column is told and saved.
+    void marcarAtivo();
     void atribuirChaves(qv::fb::DataSet& ds, const QString& coluna, const QString& gerador, bool id);
     std::vector<Retrato> retratar() const;
     void restaurar(const std::vector<Retrato>& retratos);

@@ -11,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,10 +19,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <optional>
+
 using qv::fb::Value;
 
 namespace {
 
+const QString kAtual = QStringLiteral("ATUAL");
 
 QString soDigitos(const QString& texto)
 {
@@ -31,15 +35,65 @@ QString soDigitos(const QString& texto)
     return d;
 }
 
+// A list that can be read again with the row's own key among its choices.
+bool listaComAtual(const TCampoTela& campo)
+{
+    return campo.sqlLista.contains(QLatin1Char(':') + kAtual, Qt::CaseInsensitive);
+}
+
+bool somenteLeitura(const QWidget* editor)
+{
+    if (const auto* linha = qobject_cast<const QLineEdit*>(editor)) return linha->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(editor)) return memo->isReadOnly();
+    if (const auto* data = qobject_cast<const QDateTimeEdit*>(editor)) return data->isReadOnly();
+    return false;
+}
+
+// A key that writes into a text: a printable character, Backspace or Delete.
+bool teclaQueEscreve(const QKeyEvent& tecla)
+{
+    if (tecla.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (tecla.key() == Qt::Key_Backspace || tecla.key() == Qt::Key_Delete) return true;
+    return !tecla.text().isEmpty() && tecla.text().at(0).isPrint();
+}
+
 }  // namespace
 
 struct TCamposTela::Ligacao {
     TCampoTela campo;
     QWidget* editor = nullptr;
     std::unique_ptr<qv::fb::DataSet> lista;  // choices of a list
+    qv::fb::Params parametros;               // of the list's SELECT, as last given
+    Value atual;                             // the row's key read into the list beside its choices
+    // What the editor showed after carregar, and whether the row had no value then.
+    std::optional<Value> mostrado;
+    bool vazio = true;
+    QString erro;  // why the list could not be read
 };
 
-TCamposTela::TCamposTela(TRegistroCadastro& registro) : FRegistro(registro) {}
+// Typing into a read-only field of a loaded row asks the screen to edit the row first.
+class TCamposTela::FiltroDigitacao : public QObject {
+public:
+    explicit FiltroDigitacao(TCamposTela& campos) : FCampos(campos) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !teclaQueEscreve(*static_cast<QKeyEvent*>(evento))) return false;
+        auto* editor = qobject_cast<QWidget*>(objeto);
+        if (!FCampos.podeDigitar(editor)) return false;
+        // Refused: the key is dropped and the field stays as it was.
+        return !FCampos.FAoDigitar() || somenteLeitura(editor);
+    }
+
+private:
+    TCamposTela& FCampos;
+};
+
+TCamposTela::TCamposTela(TRegistroCadastro& registro)
+    : FRegistro(registro), FFiltro(std::make_unique<FiltroDigitacao>(*this))
+{
+}
 
 TCamposTela::~TCamposTela() = default;
 
@@ -129,6 +183,8 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
     }
     }
     editor->setObjectName(campo.objeto);
+    if (qobject_cast<QLineEdit*>(editor) || qobject_cast<QPlainTextEdit*>(editor) || qobject_cast<QDateTimeEdit*>(editor))
+        editor->installEventFilter(FFiltro.get());
     if (rotulo) {
         *rotulo = campo.editor == TTipoEditor::Marcado ? nullptr : new QLabel(campo.rotulo, pai);
         if (*rotulo) (*rotulo)->setBuddy(editor);
@@ -156,11 +212,15 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
 {
     auto* combo = qobject_cast<QComboBox*>(l.editor);
     if (!combo) return;
+    l.parametros = parametros;
+    qv::fb::Params todos = parametros;
+    if (listaComAtual(l.campo)) todos.emplace_back(kAtual, l.atual);
     const QSignalBlocker bloqueio(combo);
     combo->clear();
     combo->addItem(QString());
     try {
-        l.lista = FRegistro.abrirLista(l.campo.sqlLista, parametros);
+        l.lista = FRegistro.abrirLista(l.campo.sqlLista, todos);
+        l.erro.clear();
         if (auto* grade = qobject_cast<QStandardItemModel*>(combo->model()); grade && !l.campo.colunasLista.empty()) {
             std::vector<int> colunas;
             for (const auto& coluna : l.campo.colunasLista) colunas.push_back(l.lista->fieldIndex(coluna.first));
@@ -174,9 +234,10 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
         const int exibicao = l.lista->fieldIndex(l.campo.exibicaoLista);
         for (int i = 0; i < l.lista->recordCount(); ++i)
             combo->addItem(exibicao >= 0 ? l.lista->displayText(i, exibicao) : QString());
-    } catch (const qv::fb::Error&) {
+    } catch (const qv::fb::Error& e) {
         // A lookup that cannot be read leaves the choice empty.
         l.lista.reset();
+        l.erro = QString::fromUtf8(e.what());
     }
 }
 
@@ -213,6 +274,18 @@ const qv::fb::DataSet* TCamposTela::lista(const QString& objeto) const
     return l->lista.get();
 }
 
+int TCamposTela::opcoesLista(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    return l && l->lista ? l->lista->recordCount() : -1;
+}
+
+QString TCamposTela::erroLista(const QString& objeto) const
+{
+    const Ligacao* l = ligacao(objeto);
+    return l ? l->erro : QString();
+}
+
 Value TCamposTela::chaveEscolhida(const QString& objeto) const
 {
     const Ligacao* l = ligacao(objeto);
@@ -241,26 +314,60 @@ void TCamposTela::carregar()
                 linha->setText(QString::fromStdString(v.asCurrency().toString(2, ',')));
             else if (c.editor == TTipoEditor::Moeda && !v.isNull())
                 linha->setText(qv::formatarMoeda(v.asCurrency()));
-            else
-                linha->setText(v.asString());
+            else if (linha->text() != v.asString())
+                linha->setText(v.asString());  // unchanged: the cursor stays where the user put it
             // A mask is typed from its first position.
             if (c.editor == TTipoEditor::Mascara) linha->setCursorPosition(0);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
-            memo->setPlainText(v.asString());
+            if (memo->toPlainText() != v.asString()) memo->setPlainText(v.asString());
         } else if (auto* hora = qobject_cast<QTimeEdit*>(e)) {
             hora->setTime(v.isNull() ? QTime(0, 0) : v.asTime());
         } else if (auto* caixa = qobject_cast<QCheckBox*>(e)) {
             caixa->setChecked(!v.isNull() && v.matches(c.valorMarcado));
-        } else if (auto* combo = qobject_cast<QComboBox*>(e)) {
-            int escolha = 0;
-            if (l->lista && !v.isNull()) {
-                const int chave = l->lista->fieldIndex(c.chaveLista);
-                for (int i = 0; chave >= 0 && i < l->lista->recordCount(); ++i)
-                    if (l->lista->row(i)[size_t(chave)].matches(v)) escolha = i + 1;
-            }
-            combo->setCurrentIndex(escolha);
+        } else if (qobject_cast<QComboBox*>(e)) {
+            escolherNaLista(*l, v);
+        }
+        l->vazio = v.isNull();
+        try {
+            l->mostrado = valorDoEditor(c.objeto);
+        } catch (const qv::fb::Error&) {
+            l->mostrado.reset();  // shown as nothing it could store: written as it stands
         }
     }
+}
+
+void TCamposTela::escolherNaLista(Ligacao& l, const Value& chave)
+{
+    auto* combo = qobject_cast<QComboBox*>(l.editor);
+    const auto indice = [&l, &chave] {
+        const int coluna = l.lista ? l.lista->fieldIndex(l.campo.chaveLista) : -1;
+        for (int i = 0; !chave.isNull() && coluna >= 0 && i < l.lista->recordCount(); ++i)
+            if (l.lista->row(i)[size_t(coluna)].matches(chave)) return i + 1;
+        return 0;
+    };
+    if (listaComAtual(l.campo)) {
+        // The row's key joins the choices only while it is not one of them.
+        const bool jaLida = !l.atual.isNull() && l.atual.matches(chave);
+        const Value desejada = !chave.isNull() && (jaLida || indice() == 0) ? chave : Value();
+        if (!desejada.matches(l.atual)) {
+            l.atual = desejada;
+            preencherLista(l, l.parametros);
+        }
+    }
+    combo->setCurrentIndex(indice());
+}
+
+void TCamposTela::setAoDigitar(std::function<bool()> aoDigitar)
+{
+    FAoDigitar = std::move(aoDigitar);
+}
+
+bool TCamposTela::podeDigitar(const QWidget* editor) const
+{
+    if (!FAoDigitar || !somenteLeitura(editor) || !FRegistro.temRegistro() || FRegistro.emEdicao()) return false;
+    for (const auto& l : FLigacoes)
+        if (l->editor == editor) return !l->campo.somenteLeitura && !l->campo.somenteInclusao;
+    return false;
 }
 
 Value TCamposTela::valorDoEditor(const QString& objeto) const
@@ -313,7 +420,12 @@ void TCamposTela::descarregar()
         if (c.somenteLeitura || (c.somenteInclusao && !FRegistro.inserindo())) continue;
         // An untouched password keeps what is stored.
         if (c.editor == TTipoEditor::Senha) continue;
-        FRegistro.definirValor(c.coluna, valorDoEditor(c.objeto), c.tabela);
+        const Value valor = valorDoEditor(c.objeto);
+        // Unchanged since shown: the stored value stays, also one the editor cannot show (a
+        // key of an inactive row, seconds of a time); an editor that offers a value where the
+        // row has none (an unticked box) still writes it.
+        if (l->mostrado && valor == *l->mostrado && !(l->vazio && !valor.isNull())) continue;
+        FRegistro.definirValor(c.coluna, valor, c.tabela);
     }
 }
 

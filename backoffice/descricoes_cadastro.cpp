@@ -179,7 +179,7 @@ const TDescricaoCadastro& descricaoEntidade()
             somenteLeitura(campo(QStringLiteral("HANDLE25"), QStringLiteral("Código"))),
             campo(QStringLiteral("NM_ENTIDADE"), QStringLiteral("Nome")),
             lista(QStringLiteral("FK_TIPOPESSOA"), QStringLiteral("Tipo de pessoa"),
-                  QStringLiteral("select * from TIPOPESSOA where FL_STATUS = 0 order by NM_TIPOPESSOA"),
+                  QStringLiteral("select * from TIPOPESSOA where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOPESSOA"),
                   QStringLiteral("HANDLE25"), QStringLiteral("NM_TIPOPESSOA")),
             campo(QStringLiteral("TX_OBSERVACAO"), QStringLiteral("Observação"), TTipoEditor::Memo),
             // Natural person.
@@ -195,7 +195,7 @@ const TDescricaoCadastro& descricaoEntidade()
             campo(QStringLiteral("NU_SECAO_TITULO_ELEITOR"), QStringLiteral("Seção"), TTipoEditor::Texto, f),
             campo(QStringLiteral("NU_CNH"), QStringLiteral("CNH"), TTipoEditor::Texto, f),
             lista(QStringLiteral("FK_TIPOCNH"), QStringLiteral("Categoria CNH"),
-                  QStringLiteral("select * from TIPOCNH where FL_STATUS = 0 order by NM_TIPOCNH"), QStringLiteral("HANDLE25"),
+                  QStringLiteral("select * from TIPOCNH where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOCNH"), QStringLiteral("HANDLE25"),
                   QStringLiteral("NM_TIPOCNH"), f),
             campo(QStringLiteral("DT_EMISSAO_CNH"), QStringLiteral("Emissão CNH"), TTipoEditor::Data, f),
             campo(QStringLiteral("DT_VENCIMENTO_CNH"), QStringLiteral("Vencimento CNH"), TTipoEditor::Data, f),
@@ -203,10 +203,10 @@ const TDescricaoCadastro& descricaoEntidade()
             campo(QStringLiteral("NM_MAE"), QStringLiteral("Mãe"), TTipoEditor::Texto, f),
             campo(QStringLiteral("DT_NASCIMENTO"), QStringLiteral("Nascimento"), TTipoEditor::Data, f),
             lista(QStringLiteral("FK_ESTADOCIVIL"), QStringLiteral("Estado civil"),
-                  QStringLiteral("select * from ESTADOCIVIL where FL_STATUS = 0 order by NM_ESTADOCIVIL"),
+                  QStringLiteral("select * from ESTADOCIVIL where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_ESTADOCIVIL"),
                   QStringLiteral("HANDLE25"), QStringLiteral("NM_ESTADOCIVIL"), f),
             lista(QStringLiteral("FK_SEXO"), QStringLiteral("Sexo"),
-                  QStringLiteral("select * from SEXO where FL_STATUS = 0 order by NM_SEXO"), QStringLiteral("HANDLE25"),
+                  QStringLiteral("select * from SEXO where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_SEXO"), QStringLiteral("HANDLE25"),
                   QStringLiteral("NM_SEXO"), f),
             campo(QStringLiteral("NU_TEMPORESIDENCIA"), QStringLiteral("Tempo de residência"), TTipoEditor::Inteiro, f),
             marcado(QStringLiteral("FL_CASAPROPRIA"), QStringLiteral("Casa própria"), 0, -1, f),
@@ -296,7 +296,7 @@ const TDescricaoCadastro& descricaoEmailEntidade()
                                                QStringLiteral("Cadastro de email da pessoa"));
         d.campos = {campo(QStringLiteral("DE_EMAIL"), QStringLiteral("E-Mail")),
                     lista(QStringLiteral("FK_TIPOEMAIL"), QStringLiteral("Tipo de E-mail"),
-                          QStringLiteral("select * from TIPOEMAIL where FL_STATUS = 0 order by NM_TIPOEMAIL"),
+                          QStringLiteral("select * from TIPOEMAIL where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOEMAIL"),
                           QStringLiteral("HANDLE25"), QStringLiteral("NM_TIPOEMAIL"))};
         return d;
     }();
@@ -310,7 +310,7 @@ const TDescricaoCadastro& descricaoTelefoneEntidade()
         TDescricaoCadastro d = dialogoEntidade(QStringLiteral("TELEFONEENTIDADE"), QStringLiteral("FN_CAD_PES_MAIL_"),
                                                QStringLiteral("Cadastro de telefone da pessoa"));
         d.campos = {lista(QStringLiteral("FK_TIPOTELEFONE"), QStringLiteral("Tipo de telefone"),
-                          QStringLiteral("select * from TIPOTELEFONE where FL_STATUS = 0 order by NM_TIPOTELEFONE"),
+                          QStringLiteral("select * from TIPOTELEFONE where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOTELEFONE"),
                           QStringLiteral("HANDLE25"), QStringLiteral("NM_TIPOTELEFONE")),
                     mascara(QStringLiteral("NU_DDD"), QStringLiteral("DDD"), QStringLiteral("99;_")),
                     mascara(QStringLiteral("NU_TELEFONEENTIDADE"), QStringLiteral("Número"), QStringLiteral("99999-9999;_"))};
@@ -331,7 +331,7 @@ const TDescricaoCadastro& descricaoContatoEntidade()
                     mascara(QStringLiteral("NU_TELEFONE"), QStringLiteral("Telefone"), QStringLiteral("99999999;_")),
                     campo(QStringLiteral("NU_RAMAL"), QStringLiteral("Ramal")),
                     lista(QStringLiteral("FK_TIPOCONTATOENTIDADE"), QStringLiteral("Tipo de contato"),
-                          QStringLiteral("select * from TIPOCONTATOENTIDADE where FL_STATUS = 0 order by NM_TIPOCONTATO"),
+                          QStringLiteral("select * from TIPOCONTATOENTIDADE where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOCONTATO"),
                           QStringLiteral("HANDLE25"), QStringLiteral("NM_TIPOCONTATO")),
                     inicio,
                     fim};
@@ -348,10 +348,10 @@ const TDescricaoCadastro& descricaoHistoricoEntidade()
         TCampoTela data = campo(QStringLiteral("DH_OCORRENCIA"), QStringLiteral("Ocorrência"), TTipoEditor::DataHora);
         d.campos = {campo(QStringLiteral("TX_EVENTO"), QStringLiteral("Anotação"), TTipoEditor::Memo),
                     lista(QStringLiteral("FK_TIPOHISTORICO"), QStringLiteral("Tipo de histórico"),
-                          QStringLiteral("select * from TIPOHISTORICO where FL_STATUS = 0 order by NM_TIPOHISTORICO"),
+                          QStringLiteral("select * from TIPOHISTORICO where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_TIPOHISTORICO"),
                           QStringLiteral("HANDLE25"), QStringLiteral("NM_TIPOHISTORICO")),
                     lista(QStringLiteral("FK_PRIORIDADEHISTENTIDADE"), QStringLiteral("Prioridade"),
-                          QStringLiteral("select * from PRIORIDADEHISTENTIDADE where FL_STATUS = 0"
+                          QStringLiteral("select * from PRIORIDADEHISTENTIDADE where (FL_STATUS = 0 or HANDLE25 = :ATUAL)"
                                          " order by NM_PRIORIDADEHISTENTIDADE"),
                           QStringLiteral("HANDLE25"), QStringLiteral("NM_PRIORIDADEHISTENTIDADE")),
                     data};
@@ -524,7 +524,7 @@ const TDescricaoCadastro& descricaoContrato()
                   QStringLiteral("select ID, NM_ENTIDADE from ENTIDADE order by NM_ENTIDADE"), QStringLiteral("ID"),
                   QStringLiteral("NM_ENTIDADE")),
             lista(QStringLiteral("FAT_PRODUTO_ID"), QStringLiteral("Produto/Serviço"),
-                  QStringLiteral("select ID, NM_PRODUTO, FIN_PLCONTA_ID from FAT_PRODUTO where GEN_SITUACAO_ID = 1"),
+                  QStringLiteral("select ID, NM_PRODUTO, FIN_PLCONTA_ID from FAT_PRODUTO where (GEN_SITUACAO_ID = 1 or ID = :ATUAL)"),
                   QStringLiteral("ID"), QStringLiteral("NM_PRODUTO")),
             campo(QStringLiteral("VL_CONTRATO"), QStringLiteral("Valor"), TTipoEditor::Numero),
             campo(QStringLiteral("DT_INICIO"), QStringLiteral("Início"), TTipoEditor::Data),
@@ -532,7 +532,7 @@ const TDescricaoCadastro& descricaoContrato()
             campo(QStringLiteral("NU_DIA_VENC"), QStringLiteral("Dia Venc."), TTipoEditor::Inteiro),
             campo(QStringLiteral("TX_OBSERVACAO"), QStringLiteral("Observação"), TTipoEditor::Memo),
             lista(QStringLiteral("ACS_FCA_ID"), QStringLiteral("Forma de Cobrança"),
-                  QStringLiteral("select * from ACS_FORMA_CTRL_ACESSO where GEN_SITUACAO_ID = 1"), QStringLiteral("ID"),
+                  QStringLiteral("select * from ACS_FORMA_CTRL_ACESSO where (GEN_SITUACAO_ID = 1 or ID = :ATUAL)"), QStringLiteral("ID"),
                   QStringLiteral("NM_FORMA_CTRL_ACESSO"), kCredenciado),
             campo(QStringLiteral("DT_VALIDADE"), QStringLiteral("Validade"), TTipoEditor::Data, kCredenciado),
             somenteLeitura(campo(QStringLiteral("DH_ULT_ACESSO"), QStringLiteral("Último Acesso"), TTipoEditor::DataHora,
@@ -541,7 +541,7 @@ const TDescricaoCadastro& descricaoContrato()
             diaPeriodo,
             valorPeriodo,
             lista(QStringLiteral("ACS_FCA_PERIODO_ID"), QStringLiteral("Tipo de controle de período"),
-                  QStringLiteral("select * from ACS_FCA_PERIODO where GEN_SITUACAO_ID = 1"), QStringLiteral("ID"),
+                  QStringLiteral("select * from ACS_FCA_PERIODO where (GEN_SITUACAO_ID = 1 or ID = :ATUAL)"), QStringLiteral("ID"),
                   QStringLiteral("NM_FCA_PERIODO"), kCredenciado),
             campo(QStringLiteral("VL_SALDOACESSOS"), QStringLiteral("Saldo"), TTipoEditor::Inteiro, kCredenciado),
         };

@@ -462,6 +462,19 @@ void Tfrm_CaixaGeral::pesquisar()
 
 namespace fm_CaixaGeral {
 
+TTelasFechamentoCaixa telasFechamento(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes)
+{
+    TTelasFechamentoCaixa telas;
+    telas.novaAnotacao = ambiente.novaAnotacaoCaixa;
+    telas.lancarAcesso = ambiente.lancarAcessoCaixa;
+    telas.alterarAnotacao = [&ambiente](std::int64_t codAnotacao) {
+        TAmbienteCadastro cadastro = ambiente;
+        return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, codAnotacao, QApplication::activeWindow());
+    };
+    telas.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
+    return telas;
+}
+
 void execute(const TAmbienteCadastro& ambiente, const TDependenciasCaixaGeral& dep, QWidget* parent)
 {
     Tfrm_CaixaGeral tela(ambiente, dep, parent);
@@ -486,13 +499,8 @@ void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget
         return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, cod, QApplication::activeWindow());
     };
     dep.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
-    dep.fechamentoCaixa = [&ambiente, &funcoes, &cadastro](const QString& cod) {
-        TTelasFechamentoCaixa telas;
-        telas.alterarAnotacao = [&cadastro](std::int64_t codAnotacao) {
-            return fm_cad_ANOTACAO_CAIXA::Alterar(cadastro, codAnotacao, QApplication::activeWindow());
-        };
-        telas.cabecalhoRelatorio = [&ambiente, &funcoes] { return lerCabecalhoRelatorio(ambiente.db, funcoes); };
-        fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, telas, cod);
+    dep.fechamentoCaixa = [&ambiente, &funcoes](const QString& cod) {
+        fm_FechamentoCaixa::execute(ambiente, ambiente.impressora, telasFechamento(ambiente, funcoes), cod);
     };
     execute(ambiente, dep, parent);
 }

@@ -4,6 +4,7 @@
 // RPS batch. Figures, close and batch are the services'; this window shows them.
 
 #include "backoffice/cadastro_ambiente.h"
+#include "backoffice/fm_FechamentoCaixa.h"
 #include "backoffice/fm_FormBasicoBotoes.h"
 #include "backoffice/grades_fechamento.h"
 #include "backoffice/relatorios_pagina.h"
@@ -134,6 +135,9 @@ private:
 };
 
 namespace fm_CaixaGeral {
+// The screens the closing screen of an operator register opens from here, as the program's own
+// closing screen opens them: notes, the movement launched by hand, the report head.
+TTelasFechamentoCaixa telasFechamento(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes);
 void execute(const TAmbienteCadastro& ambiente, const TDependenciasCaixaGeral& dep, QWidget* parent = nullptr);
 // From a program's menu: the program's cash functions, printer, data folder and settings.
 void execute(const TAmbienteCadastro& ambiente, const TFuncoes& funcoes, QWidget* parent);

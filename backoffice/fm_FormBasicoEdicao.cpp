@@ -58,6 +58,7 @@ Tfrm_FormBasicoEdicao::Tfrm_FormBasicoEdicao(TAmbienteCadastro& ambiente, std::u
         auto* atalho = new QShortcut(QKeySequence(tecla), this);
         connect(atalho, &QShortcut::activated, this, [this, op = operacao] { (this->*op)(); });
     }
+    FCampos.setAoDigitar([this] { return digitarParaAlterar(); });
 }
 
 Tfrm_FormBasicoEdicao::~Tfrm_FormBasicoEdicao() = default;
@@ -109,6 +110,16 @@ bool Tfrm_FormBasicoEdicao::alterar()
     const bool ok = FRegistro->alterar();
     depoisMudarRegistro();
     return ok;
+}
+
+bool Tfrm_FormBasicoEdicao::digitarParaAlterar()
+{
+    if (!digitarIniciaEdicao()) return false;
+    const QString chave = FRegistro->chave();
+    if (chave == FEdicaoRecusada) return false;
+    if (alterar()) return true;
+    FEdicaoRecusada = chave;
+    return false;
 }
 
 bool Tfrm_FormBasicoEdicao::AlterarCod(const QString& prCod)

@@ -20,6 +20,7 @@ public:
     TRegistroCadastro& registro() { return *FRegistro; }
     TAmbienteCadastro& ambiente() { return FAmbiente; }
     TFormEdicaoState estado() const { return FRegistro->estado(); }
+    const TCamposTela& campos() const { return FCampos; }
 
     virtual bool GetSQL(const QString& prCod);
     virtual bool Novo();
@@ -56,6 +57,8 @@ protected:
     virtual bool transferirCampos();
     // Puts the focus on the field a refused check named.
     void focarCampoComErro();
+    // Whether typing into a field of a loaded row puts it into edit.
+    virtual bool digitarIniciaEdicao() const { return true; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +73,10 @@ protected:
     QPushButton* btnCancelar;
 
 private:
+    // Typing into a field: the row into edit through alterar, asked once per row refused.
+    bool digitarParaAlterar();
+
     TAmbienteCadastro& FAmbiente;
     std::unique_ptr<TRegistroCadastro> FRegistro;
+    QString FEdicaoRecusada;  // key of the row whose edit by typing was refused
 };

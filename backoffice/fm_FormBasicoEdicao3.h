@@ -16,6 +16,8 @@ public:
 protected:
     void confirmar() override;
     void cancelarRodape() override;
+    // A read-only kind is never put into edit by typing.
+    bool digitarIniciaEdicao() const override { return FTipoForm != tfLeituraSimples; }
 
     QPushButton* btnSituacao;
 

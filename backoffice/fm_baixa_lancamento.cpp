@@ -175,7 +175,14 @@ namespace fm_baixa_lancamento {
 
 bool baixar(TAmbienteCadastro& ambiente, qv::PaymentGrid& pagamentos, qv::Currency valorReceber)
 {
-    Tfrm_Baixa_Lancamento janela(ambiente, qv::terminal::TConsultaSaida(ambiente.db).formasPagamento(), valorReceber);
+    return baixarComFormas(ambiente, qv::terminal::TConsultaSaida(ambiente.db).formasPagamento(), pagamentos,
+                           valorReceber, nullptr);
+}
+
+bool baixarComFormas(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
+            qv::Currency valorReceber, QWidget* parent)
+{
+    Tfrm_Baixa_Lancamento janela(ambiente, std::move(formas), valorReceber, parent);
     janela.exec();
     if (!janela.baixado()) return false;
     pagamentos = janela.pagamentos();

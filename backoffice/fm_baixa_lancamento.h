@@ -54,4 +54,7 @@ namespace fm_baixa_lancamento {
 // Shows the window for `valorReceber` over the active payment methods; true, with
 // `pagamentos` holding what was taken, when it closed through "Baixar" with nothing pending.
 bool baixar(TAmbienteCadastro& ambiente, qv::PaymentGrid& pagamentos, qv::Currency valorReceber);
+// The same over these payment methods, over `parent`.
+bool baixarComFormas(TAmbienteCadastro& ambiente, std::vector<qv::PaymentMethod> formas, qv::PaymentGrid& pagamentos,
+            qv::Currency valorReceber, QWidget* parent);
 }  // namespace fm_baixa_lancamento

@@ -1,6 +1,6 @@
 #include "backoffice/fm_cad_voran_movto.h"
 
-#include "backoffice/fm_pagamento.h"
+#include "backoffice/fm_baixa_lancamento.h"
 #include "backoffice/fm_pesq_VORAN_MOVTO.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
@@ -71,7 +71,8 @@ const TDescricaoCadastro& descricaoMovto()
             campo("DE_PLACA", "Placa", TTipoEditor::Maiusculo),
             campo("DH_ENTRADA", "Data e hora entrada", TTipoEditor::DataHora),
             lista("FK_CATEGORIA", "Tabela de preço",
-                  "select HANDLE25, DE_TABELAPRECO from VORAN_TABELAPRECO where FL_STATUS = 0 order by DE_TABELAPRECO",
+                  "select HANDLE25, DE_TABELAPRECO from VORAN_TABELAPRECO where (FL_STATUS = 0 or HANDLE25 = :ATUAL) "
+                  "order by DE_TABELAPRECO",
                   "HANDLE25", "DE_TABELAPRECO"),
             campo("VL_CP", "Val. conv.", TTipoEditor::Numero, true),
             campo("NM_CLIENTE", "Cliente"),
@@ -86,10 +87,10 @@ const TDescricaoCadastro& descricaoMovto()
                   "order by mm.NM_MODELO",
                   "ID", "NM_MODELO"),
             campo("NU_CPF_CNPJ", "CPF/CNPJ"),
-            lista("GEN_COR_ID", "Cor", "select ID, NM_COR from GEN_COR where GEN_SITUACAO_ID = 1 order by NM_COR", "ID",
+            lista("GEN_COR_ID", "Cor", "select ID, NM_COR from GEN_COR where (FL_STATUS = 0 or ID = :ATUAL) order by NM_COR", "ID",
                   "NM_COR"),
             campo("NU_SMARTCARD", "Núm Cartão/Ticket"),
-            lista("FK_SITUACAO", "Situação", "select HANDLE25, DE_SITUACAO from SITUACAO where FL_STATUS = 0",
+            lista("FK_SITUACAO", "Situação", "select HANDLE25, DE_SITUACAO from SITUACAO where (FL_STATUS = 0 or HANDLE25 = :ATUAL)",
                   "HANDLE25", "DE_SITUACAO", true),
             campo("VL_CCP", "Val. CCP", TTipoEditor::Numero),
             campo("VL_AVULSO", "Val. avulso", TTipoEditor::Numero),
@@ -337,11 +338,13 @@ bool Tfrm_cad_voran_movto::baixar()
             TFuncoes::msgAvisoOK(preparo.mensagem);
             return false;
         }
-        qv::PaymentGrid pagamentos(preparo.preparada->aReceber());
-        if (!pagamentos.due().isZero()) {
-            const auto formas = FDep.formasPagamento ? FDep.formasPagamento() : std::vector<qv::PaymentMethod>{};
+        const qv::Currency aReceber = preparo.preparada->aReceber();
+        qv::PaymentGrid pagamentos(aReceber);
+        if (!aReceber.isZero()) {
+            auto formas = FDep.formasPagamento ? FDep.formasPagamento() : std::vector<qv::PaymentMethod>{};
             const bool confirmado = FDep.pagamento ? FDep.pagamento(formas, pagamentos)
-                                                   : pedirPagamento(formas, pagamentos, this);
+                                                   : fm_baixa_lancamento::baixarComFormas(ambiente(), std::move(formas),
+                                                                                          pagamentos, aReceber, this);
             if (!confirmado) return false;
         }
         const auto feita = FDep.manual.baixar(*preparo.preparada, pagamentos);

@@ -20,9 +20,10 @@ class TMovtoManual;
 
 struct TDependenciasMovto {
     qv::voran::TMovtoManual& manual;
-    // Active payment methods for the payment dialog.
+    // Active payment methods for the settlement window.
     std::function<std::vector<qv::PaymentMethod>()> formasPagamento;
-    // Fills the grid for its amount; whether the operator confirmed. Without it, the dialog.
+    // Fills the grid for its amount; whether the operator confirmed. Without it, the
+    // settlement window of the cash entries.
     std::function<bool(const std::vector<qv::PaymentMethod>&, qv::PaymentGrid&)> pagamento;
     // The contract search: the chosen contract's ID, empty when none.
     std::function<QString()> pesquisarContrato;

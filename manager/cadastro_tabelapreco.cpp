@@ -121,7 +121,7 @@ TDescricaoCadastro montarFaixa()
                       "HANDLE25", "DE_FORMARECCONV"),
                 lista("FIN_PLCONTA_ID", "Conta destino", "lkpPlanoConta",
                       "select ID, NU_PLCONTA || ' - ' || DE_PLCONTA as DESCPLCONTA from FIN_PLCONTA "
-                      "where GEN_SITUACAO_ID = 1 order by 2",
+                      "where (GEN_SITUACAO_ID = 1 or ID = :ATUAL) order by 2",
                       "ID", "DESCPLCONTA")};
     return d;
 }

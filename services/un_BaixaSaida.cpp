@@ -231,10 +231,12 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
     const bool comLancamento = !feita.codFinMovto.isEmpty();
     QString sql = QStringLiteral("update VORAN_MOVTO set ");
     if (usaNFS) sql += QStringLiteral("NU_RPS = :NU_RPS, NU_SERIERPS = :NU_SERIERPS, ");
-    sql += QStringLiteral(
-        "DE_PLACA = :DE_PLACA, NU_CPF_CNPJ = :NU_CPF_CNPJ, NM_CLIENTE = :NM_CLIENTE, DE_ENDERECO = :DE_ENDERECO, "
-        "NU_ENDERECO = :NU_ENDERECO, DE_COMPLEMENTO = :DE_COMPLEMENTO, NM_BAIRRO = :NM_BAIRRO, FK_CIDADE = :FK_CIDADE, "
-        "FK_UF = :FK_UF, NU_CEP = :NU_CEP, GEN_MARCA_MODELO_ID = :MODELO, GEN_COR_ID = :COR, ");
+    sql += QStringLiteral("DE_PLACA = :DE_PLACA, ");
+    if (!b.manterCliente)
+        sql += QStringLiteral(
+            "NU_CPF_CNPJ = :NU_CPF_CNPJ, NM_CLIENTE = :NM_CLIENTE, DE_ENDERECO = :DE_ENDERECO, "
+            "NU_ENDERECO = :NU_ENDERECO, DE_COMPLEMENTO = :DE_COMPLEMENTO, NM_BAIRRO = :NM_BAIRRO, FK_CIDADE = :FK_CIDADE, "
+            "FK_UF = :FK_UF, NU_CEP = :NU_CEP, GEN_MARCA_MODELO_ID = :MODELO, GEN_COR_ID = :COR, ");
     if (registraSaida) sql += QStringLiteral("DH_SAIDA = :DH_SAIDA, ");
     sql += QStringLiteral(
         "DH_LIBERADO = :DH_LIBERADO, FK_CATEGORIA = :FK_CATEGORIA, FK_TABPRECOHORARIO = :FK_TABPRECOHORARIO, "
@@ -254,17 +256,19 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
             st.setParam(QStringLiteral("NU_SERIERPS"), feita.serieRPS);
         }
         st.setParam(QStringLiteral("DE_PLACA"), b.placa.trimmed().isEmpty() ? movto->placa : b.placa);
-        st.setParam(QStringLiteral("NU_CPF_CNPJ"), textoOuNulo(*cpfCnpj));
-        st.setParam(QStringLiteral("NM_CLIENTE"), textoOuNulo(b.cliente.nome));
-        st.setParam(QStringLiteral("DE_ENDERECO"), textoOuNulo(b.cliente.endereco));
-        st.setParam(QStringLiteral("NU_ENDERECO"), textoOuNulo(b.cliente.numero));
-        st.setParam(QStringLiteral("DE_COMPLEMENTO"), textoOuNulo(b.cliente.complemento));
-        st.setParam(QStringLiteral("NM_BAIRRO"), textoOuNulo(b.cliente.bairro));
-        st.setParam(QStringLiteral("FK_CIDADE"), textoOuNulo(b.cliente.codCidade));
-        st.setParam(QStringLiteral("FK_UF"), textoOuNulo(b.cliente.codUF));
-        st.setParam(QStringLiteral("NU_CEP"), textoOuNulo(b.cliente.cep));
-        st.setParam(QStringLiteral("MODELO"), chaveOuNula(b.codModelo));
-        st.setParam(QStringLiteral("COR"), chaveOuNula(b.codCor));
+        if (!b.manterCliente) {
+            st.setParam(QStringLiteral("NU_CPF_CNPJ"), textoOuNulo(*cpfCnpj));
+            st.setParam(QStringLiteral("NM_CLIENTE"), textoOuNulo(b.cliente.nome));
+            st.setParam(QStringLiteral("DE_ENDERECO"), textoOuNulo(b.cliente.endereco));
+            st.setParam(QStringLiteral("NU_ENDERECO"), textoOuNulo(b.cliente.numero));
+            st.setParam(QStringLiteral("DE_COMPLEMENTO"), textoOuNulo(b.cliente.complemento));
+            st.setParam(QStringLiteral("NM_BAIRRO"), textoOuNulo(b.cliente.bairro));
+            st.setParam(QStringLiteral("FK_CIDADE"), textoOuNulo(b.cliente.codCidade));
+            st.setParam(QStringLiteral("FK_UF"), textoOuNulo(b.cliente.codUF));
+            st.setParam(QStringLiteral("NU_CEP"), textoOuNulo(b.cliente.cep));
+            st.setParam(QStringLiteral("MODELO"), chaveOuNula(b.codModelo));
+            st.setParam(QStringLiteral("COR"), chaveOuNula(b.codCor));
+        }
         if (registraSaida) st.setParam(QStringLiteral("DH_SAIDA"), b.dhSaida);
         st.setParam(QStringLiteral("DH_LIBERADO"), preco.dhLiberado.isValid() ? qv::fb::Value(preco.dhLiberado)
                                                                               : qv::fb::Value(movto->dhEntrada));

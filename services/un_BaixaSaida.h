@@ -64,6 +64,9 @@ struct TBaixa {
     // An exit typed by hand on the movement: written whatever FL_REGISTRA_SAIDA_BAIXA says, and
     // a stored exit time on a still open movement does not refuse it.
     bool saidaInformada = false;
+    // The customer, model and colour stored on the movement stay as they are: the settlement
+    // was not given them (the movement screen's).
+    bool manterCliente = false;
 };
 
 enum class TSituacaoBaixa {

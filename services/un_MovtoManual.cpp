@@ -91,6 +91,7 @@ TPreparoBaixa TMovtoManual::preparar(const QString& handle25, const QDateTime& d
     b.codCaixa = caixa;
     b.usuarioId = m_usuarioId;
     b.saidaInformada = true;
+    b.manterCliente = true;
     if (movto->codContrato > 0) {
         qv::terminal::TContratoVeiculo c;
         const QString credenciado = m_acesso.getCodCredenciadoContrato(movto->codContrato);

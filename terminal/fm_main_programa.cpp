@@ -10,7 +10,7 @@
 #include "backoffice/fm_cad_VORAN_CONTRATO.h"
 #include "backoffice/fm_cad_entidade.h"
 #include "backoffice/fm_cad_voran_movto.h"
-#include "backoffice/fm_pesq_CONTRATO.h"
+#include "backoffice/movto_programa.h"
 #include "core/program_context.h"
 #include "services/cash_prompts.h"
 #include "platform/escpos/impressora.h"
@@ -40,42 +40,6 @@ struct TPartesTerminal {
     TAmbienteCadastro ambiente;
 };
 
-// What the movement window works with (the settlement by hand, the station's printer), built
-// for one opening.
-class TMovtoTerminal {
-public:
-    TMovtoTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora)
-        : ambiente(ambienteDoPrograma(context, servicos)),
-          m_baixa(context.dbFuncoesFIB(), servicos.Parametros(), *servicos.FuncoesFinanceiro(),
-                  *servicos.FuncoesFaturamento(), *servicos.FuncoesCaixa(), servicos.FuncoesAcesso(),
-                  servicos.FuncoesVORAN()),
-          m_manual(context.dbFuncoesFIB(), *servicos.FuncoesFinanceiro(), servicos.FuncoesAcesso(),
-                   servicos.FuncoesVORAN(), m_baixa,
-                   [&seg = context.app().SegSistema()](const QString& tela, const QString& funcao) {
-                       return seg.permiteFuncao(tela, funcao);
-                   },
-                   context.app().SegSistema().UsuarioID()),
-          m_consulta(context.dbFuncoesFIB())
-    {
-        ambiente.impressora = &impressora;
-    }
-    TMovtoTerminal(const TMovtoTerminal&) = delete;
-    TMovtoTerminal& operator=(const TMovtoTerminal&) = delete;
-
-    TDependenciasMovto dependencias()
-    {
-        return {m_manual, [this] { return m_consulta.formasPagamento(); }, {},
-                [this] { return fm_pesq_CONTRATO::pesquisar(ambiente); }, {}};
-    }
-
-    TAmbienteCadastro ambiente;
-
-private:
-    qv::terminal::TBaixaSaida m_baixa;
-    qv::voran::TMovtoManual m_manual;
-    qv::terminal::TConsultaSaida m_consulta;
-};
-
 // The screens the terminal's menu opens; `leitora` is the window's card reader, when it has one.
 TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& servicos, qv::escpos::Impressora& impressora,
                                    std::function<TACSSMARTCARD*()> leitora)
@@ -103,7 +67,7 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
             return fm_cad_ANOTACAO_CAIXA::Alterar(ambiente, codAnotacao, QApplication::activeWindow());
         };
         telas.lancarAcesso = [&context, &servicos, &impressora](const QString& codCaixa) {
-            TMovtoTerminal movto(context, servicos, impressora);
+            TMovtoPrograma movto(context, servicos, &impressora);
             fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
             return true;
         };
@@ -111,11 +75,11 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
         fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
     };
     lancadores.movimento = [&context, &servicos, &impressora] {
-        TMovtoTerminal movto(context, servicos, impressora);
+        TMovtoPrograma movto(context, servicos, &impressora);
         fm_cad_voran_movto::execute(movto.ambiente, movto.dependencias());
     };
     lancadores.alterarMovimento = [&context, &servicos, &impressora](const QString& handle25) {
-        TMovtoTerminal movto(context, servicos, impressora);
+        TMovtoPrograma movto(context, servicos, &impressora);
         fm_cad_voran_movto::Alterar(movto.ambiente, movto.dependencias(), handle25);
     };
     return lancadores;

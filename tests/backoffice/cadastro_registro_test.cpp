@@ -431,3 +431,22 @@ TEST_F(RegistroCadastroTest, SearchValuesNeverBecomeSql)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistroCadastroTest, SavingARowWithoutStatusColumnWarnsAndStillSaves)
+{
+    banco().exec(QStringLiteral("create table TESTE_SEM_STATUS (HANDLE25 char(25) not null primary key, NOME varchar(40))"));
+    TDescricaoCadastro d = descricaoHandle();
+    d.nomeTabela = QStringLiteral("TESTE_SEM_STATUS");
+    d.dependentes.clear();
+    TRegistroCadastro r(ambiente, d);
+    ASSERT_TRUE(r.Novo());
+    r.definirValor(QStringLiteral("NOME"), QStringLiteral("Sem status"));
+    presenter->clear();
+    EXPECT_TRUE(r.Gravar());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Campo status do registro não localizado.\nReincie o formulário e tente novamente.")});
+    EXPECT_EQ(banco().count(QStringLiteral("select count(*) from TESTE_SEM_STATUS where NOME = 'Sem status'")), 1);
+}
+
+}  // namespace

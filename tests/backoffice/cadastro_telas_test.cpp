@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -135,6 +136,51 @@ TEST_F(TelasTest, SituacaoTogglesOnlyTheStatusAndEscAbandonsThePendingRow)
     EXPECT_TRUE(janela.registro().operacaoCancelada());
     EXPECT_FALSE(janela.registro().emEdicao());
     EXPECT_EQ(linha()[4].asString(), QStringLiteral("Furto"));
+}
+
+TEST_F(TelasTest, TypingIntoALoadedRowEditsItBehindTheRight)
+{
+    TRegistroBloqueio r(ambiente);
+    ASSERT_TRUE(r.Novo());
+    r.definirValor(QStringLiteral("DE_PLACA"), QStringLiteral("DIG0001"));
+    r.definirValor(QStringLiteral("TX_MOTIVO"), QStringLiteral("Furto"));
+    ASSERT_TRUE(r.Gravar());
+    const QString chave = r.chave();
+    const auto motivo = [this] { return banco().scalar(QStringLiteral("select TX_MOTIVO from VORAN_BLOQUEIO"))->asString(); };
+
+    {
+        Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
+        ASSERT_TRUE(janela.GetSQL(chave));
+        // The clerk's cursor, at the end of the text, stays where it was once the edit starts.
+        auto* motivoEditor = filho<QPlainTextEdit>(janela, "edtTX_MOTIVO");
+        motivoEditor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(motivoEditor, QStringLiteral(" e roubo"));
+        EXPECT_EQ(janela.estado(), fesAlteracao);
+        ASSERT_TRUE(janela.Gravar());
+        EXPECT_EQ(motivo(), QStringLiteral("Furto e roubo"));
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    }
+    {
+        // A read-only dialog stays read-only.
+        Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfLeituraSimples);
+        ASSERT_TRUE(janela.GetSQL(chave));
+        QTest::keyClicks(filho<QWidget>(janela, "edtDE_PLACA"), QStringLiteral("X"));
+        EXPECT_FALSE(janela.registro().emEdicao());
+        EXPECT_EQ(filho<QLineEdit>(janela, "edtDE_PLACA")->text(), QStringLiteral("DIG0001"));
+    }
+    {
+        // Without the right the field stays as it was and the refusal is told once.
+        logar(criarUsuario(QStringLiteral("operador"), 2));
+        Tfrm_cad_VORAN_BLOQUEIO janela(ambiente, tfEdicaoNormal);
+        ASSERT_TRUE(janela.GetSQL(chave));
+        presenter->clear();
+        QTest::keyClicks(filho<QWidget>(janela, "edtDE_PLACA"), QStringLiteral("XYZ"));
+        QTest::keyClick(filho<QWidget>(janela, "edtDE_PLACA"), Qt::Key_Backspace);
+        EXPECT_FALSE(janela.registro().emEdicao());
+        EXPECT_EQ(filho<QLineEdit>(janela, "edtDE_PLACA")->text(), QStringLiteral("DIG0001"));
+        EXPECT_EQ(textos(), QStringList{comSuporte(MsgCadastro::kSemPermissaoFuncao)});
+    }
+    EXPECT_EQ(motivo(), QStringLiteral("Furto e roubo"));
 }
 
 TEST_F(TelasTest, RefusedRightClosesTheWindow)

@@ -1,3 +1,4 @@
+#include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "services/un_LancamentoCaixa.h"
@@ -198,6 +199,29 @@ TEST_F(FechamentoCaixaTelaTest, WithoutARegisterEverythingIsZeroAndClosed)
     ASSERT_EQ(impressora.trabalhos().size(), 1u);
     EXPECT_TRUE(impressora.trabalhos()[0].contains("(PREVIA)"));
     EXPECT_TRUE(impressora.trabalhos()[0].contains("SEM ANOTACOES"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FechamentoCaixaTelaTest, OpenedFromTheGeneralRegisterNoteAndAccessOpenTheProgramsScreens)
+{
+    QStringList chamadas;
+    ambiente.novaAnotacaoCaixa = [&chamadas](const QString& caixa) {
+        chamadas << QStringLiteral("nota ") + caixa;
+        return false;
+    };
+    ambiente.lancarAcessoCaixa = [&chamadas](const QString& caixa) {
+        chamadas << QStringLiteral("acesso ") + caixa;
+        return true;
+    };
+    telas = fm_CaixaGeral::telasFechamento(ambiente, instalacao.funcoes());
+    const auto t = tela(QStringLiteral("7"));
+    ASSERT_TRUE(estadoAberto(*t));
+    filho<QPushButton>(*t, "btnNovaAnotacao")->click();
+    t->findChild<QAction*>(QStringLiteral("actLancarAcesso"))->trigger();
+    EXPECT_EQ(chamadas, (QStringList{QStringLiteral("nota 7"), QStringLiteral("acesso 7")}));
 }
 
 }  // namespace

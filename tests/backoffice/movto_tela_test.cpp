@@ -13,6 +13,7 @@
 #include "services/un_SaidaTerminal.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/backoffice/caixa_sem_perguntas.h"
+#include "tests/backoffice/ida_e_volta.h"
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/telas.h"
@@ -500,6 +501,71 @@ TEST_F(MovtoTelaTest, ReprintPrintsTheSettledMovementsReceipt)
     EXPECT_EQ(buffer.trabalhos()[0], qv::test::hexBytes(esperado));
     EXPECT_EQ(pausas, std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(1000)))
         << "the pause follows the reprint whether it printed or not";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MovtoTelaTest, BaixarSettlesInTheSettlementWindowAndKeepsTheCustomerModelAndColour)
+{
+    banco().exec(QStringLiteral("insert into GEN_MARCA (ID, NM_MARCA, FL_STATUS) values (gen_id(GEN_GEN_MARCA_ID, 1), 'FIAT', 0)"));
+    banco().exec(QStringLiteral("insert into GEN_MARCA_MODELO (ID, GEN_MARCA_ID, NM_MODELO, FL_STATUS) "
+                                "values (gen_id(GEN_GEN_MARCA_MODELO_ID, 1), (select max(ID) from GEN_MARCA), 'UNO', 0)"));
+    banco().exec(QStringLiteral("insert into GEN_COR (ID, NM_COR, FL_STATUS) values (gen_id(GEN_GEN_COR_ID, 1), 'PRATA', 0)"));
+    banco().exec(QStringLiteral("update VORAN_MOVTO set NM_CLIENTE = 'Maria da Silva', NU_CPF_CNPJ = '52998224725', "
+                                "DE_ENDERECO = 'Rua das Flores', NU_ENDERECO = '12', DE_COMPLEMENTO = 'ap 3', "
+                                "NM_BAIRRO = 'Centro', NU_CEP = '80000000', "
+                                "FK_CIDADE = (select first 1 HANDLE25 from CIDADE order by HANDLE25), "
+                                "FK_UF = (select first 1 HANDLE25 from UF order by HANDLE25), "
+                                "GEN_MARCA_MODELO_ID = (select first 1 ID from GEN_MARCA_MODELO order by ID), "
+                                "GEN_COR_ID = (select first 1 ID from GEN_COR where FL_STATUS = 0 order by ID) "
+                                "where HANDLE25 = '%1'").arg(movto));
+    const QString colunas = QStringLiteral("NM_CLIENTE, NU_CPF_CNPJ, DE_ENDERECO, NU_ENDERECO, DE_COMPLEMENTO, NM_BAIRRO, "
+                                           "NU_CEP, FK_CIDADE, FK_UF, GEN_MARCA_MODELO_ID, GEN_COR_ID");
+    const qv::fb::Row antes =
+        banco().rows(QStringLiteral("select %1 from VORAN_MOVTO where HANDLE25 = '%2'").arg(colunas, movto)).at(0);
+    for (size_t i = 0; i < antes.size(); ++i) ASSERT_FALSE(antes[i].isNull()) << i;
+
+    Tfrm_cad_voran_movto janela(ambiente, tfEdicaoNormal, dependencias({}));
+    ASSERT_TRUE(janela.GetSQL(movto));
+    auto* cor = achar<QComboBox>(janela, "cbxGEN_COR_ID");
+    ASSERT_NE(cor, nullptr);
+    EXPECT_GT(cor->count(), 1);
+    EXPECT_GT(cor->currentIndex(), 0);
+
+    QString titulo;
+    QString formaInicial;
+    quandoAbrir<QWidget>([&](QWidget* j) {
+        ASSERT_NE(j, nullptr);
+        titulo = j->windowTitle();
+        formaInicial = achar<QComboBox>(*j, "cbxFormaPagamento")->currentText();
+        EXPECT_EQ(achar<QLineEdit>(*j, "edtValor")->text(), QStringLiteral("15,00"));
+        achar<QPushButton>(*j, "btnAdicionar")->click();
+        EXPECT_EQ(achar<QLabel>(*j, "lblTotal")->text(), QStringLiteral("R$ 15,00"));
+        achar<QPushButton>(*j, "btnBaixar")->click();
+    });
+    ASSERT_TRUE(janela.baixar());
+    EXPECT_TRUE(titulo.endsWith(QStringLiteral("Baixa de lançamento Financiero."))) << titulo.toStdString();
+    EXPECT_EQ(formaInicial, consulta.formasPagamento().front().descricao);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_MOVTO where FK_SITUACAO = 'i000000000000000000000004' "
+                                    "and VL_PAGO = 15")),
+              1);
+    const qv::fb::Row depois =
+        banco().rows(QStringLiteral("select %1 from VORAN_MOVTO where HANDLE25 = '%2'").arg(colunas, movto)).at(0);
+    for (size_t i = 0; i < antes.size(); ++i) EXPECT_TRUE(depois[i].matches(antes[i])) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MovtoTelaTest, SavedUnchangedTheMovementKeepsEveryColumn)
+{
+    qv::test::IdaEVolta idaEVolta(banco(), ambiente, *presenter);
+    idaEVolta.executar({"movimento", [this](TAmbienteCadastro& a) -> std::unique_ptr<Tfrm_FormBasicoEdicao> {
+                            return std::make_unique<Tfrm_cad_voran_movto>(a, tfEdicaoNormal, dependencias(pagarTudo));
+                        }});
 }
 
 }  // namespace
