@@ -12,7 +12,7 @@
 #include <exception>
 
 TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma& servicos,
-                                     TACSSMARTCARD* leitor)
+                                     TACSSMARTCARD* leitor, qv::escpos::Impressora* impressora)
 {
     TFuncoes& funcoes = context.funcoes();
     TAmbienteCadastro ambiente{context.dbFuncoesFIB(),
@@ -26,8 +26,8 @@ TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma
     if (TCaixaPrompts* prompts = servicos.Prompts())
         ambiente.novaAnotacaoCaixa = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
     if (servicos.FuncoesFinanceiro() && servicos.FuncoesFaturamento() && servicos.FuncoesCaixa()) {
-        ambiente.lancarAcessoCaixa = [&context, &servicos](const QString& codCaixa) {
-            TMovtoPrograma movto(context, servicos, nullptr);
+        ambiente.lancarAcessoCaixa = [&context, &servicos, impressora](const QString& codCaixa) {
+            TMovtoPrograma movto(context, servicos, impressora);
             fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
             return true;
         };

@@ -38,9 +38,10 @@ struct TAmbienteCadastro {
     std::function<bool(const QString& codCaixa)> lancarAcessoCaixa = {};
 };
 
-// The environment of a window program, after its login.
+// The environment of a window program, after its login; `impressora` is the station's receipt
+// printer, for the movement window that the cash screens open.
 TAmbienteCadastro ambienteDoPrograma(TProgramContext& context, TServicosPrograma& servicos,
-                                     TACSSMARTCARD* leitor = nullptr);
+                                     TACSSMARTCARD* leitor = nullptr, qv::escpos::Impressora* impressora = nullptr);
 
 // The logged profile's right on a function of a screen; a refusal, or a right that cannot be
 // read, is told to the user with "Sem permissão para essa função.".

@@ -3,7 +3,6 @@
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/fm_CaixaGeral.h"
 #include "backoffice/fm_FechamentoCaixa.h"
-#include "backoffice/fm_cad_CAIXA.h"
 #include "backoffice/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/fm_cad_CAIXA_LANCAMENTO.h"
 #include "backoffice/fm_cad_VORAN_BLOQUEIO.h"
@@ -12,7 +11,6 @@
 #include "backoffice/fm_cad_voran_movto.h"
 #include "backoffice/movto_programa.h"
 #include "core/program_context.h"
-#include "services/cash_prompts.h"
 #include "platform/escpos/impressora.h"
 #include "services/servicos_programa.h"
 #include "services/un_BaixaSaida.h"
@@ -59,20 +57,9 @@ TLancadoresMain lancadoresTerminal(TProgramContext& context, TServicosPrograma& 
         fm_cad_VORAN_CONTRATO::abrirEmPainel(ambienteDoPrograma(context, servicos, leitora()), *painel, contrato);
     };
     lancadores.fechamentoCaixa = [&context, &servicos, &impressora](const QString& codCaixaOperador) {
-        TTelasFechamentoCaixa telas;
-        if (TCaixaPrompts* prompts = servicos.Prompts())
-            telas.novaAnotacao = [prompts](const QString& codCaixa) { return prompts->novaAnotacao(codCaixa); };
-        telas.alterarAnotacao = [&context, &servicos](std::int64_t codAnotacao) {
-            TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos);
-            return fm_cad_ANOTACAO_CAIXA::Alterar(ambiente, codAnotacao, QApplication::activeWindow());
-        };
-        telas.lancarAcesso = [&context, &servicos, &impressora](const QString& codCaixa) {
-            TMovtoPrograma movto(context, servicos, &impressora);
-            fm_cad_voran_movto::Novo(movto.ambiente, movto.dependencias(), codCaixa);
-            return true;
-        };
-        telas.cabecalhoRelatorio = [&context] { return lerCabecalhoRelatorio(context.dbFuncoesFIB(), context.funcoes()); };
-        fm_FechamentoCaixa::execute(ambienteDoPrograma(context, servicos), &impressora, telas, codCaixaOperador);
+        const TAmbienteCadastro ambiente = ambienteDoPrograma(context, servicos, nullptr, &impressora);
+        fm_FechamentoCaixa::execute(ambiente, &impressora, fm_CaixaGeral::telasFechamento(ambiente, context.funcoes()),
+                                    codCaixaOperador);
     };
     lancadores.movimento = [&context, &servicos, &impressora] {
         TMovtoPrograma movto(context, servicos, &impressora);
