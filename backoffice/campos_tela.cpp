@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_registro.h"
 #include "backoffice/texto_moeda.h"
+#include "core/un_falha_banco.h"
 #include "platform/currency/currency.h"
 #include "platform/fb/error.h"
 #include "platform/ui/qt/editor_data.h"
@@ -237,7 +238,7 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
     } catch (const qv::fb::Error& e) {
         // A lookup that cannot be read leaves the choice empty.
         l.lista.reset();
-        l.erro = QString::fromUtf8(e.what());
+        l.erro = qv::textoFalha(e);
     }
 }
 

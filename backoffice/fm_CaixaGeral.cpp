@@ -7,6 +7,7 @@
 #include "backoffice/fm_pesq_CAIXAGERAL.h"
 #include "backoffice/grades_fechamento.h"
 #include "core/App.h"
+#include "core/un_falha_banco.h"
 #include "core/un_parametro.h"
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
@@ -17,6 +18,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/render.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LoteRpsCaixaGeral.h"
@@ -334,6 +336,7 @@ void Tfrm_CaixaGeral::imprimir()
         return;
     }
     try {
+        const qv::ui::BusyCursor ocupado;  // a printer port may take seconds to answer
         FDep.impressora->imprimir(textoImpressao());
     } catch (const qv::escpos::ErroImpressora& e) {
         TFuncoes::msgErroOK(e.texto());
@@ -369,7 +372,7 @@ void Tfrm_CaixaGeral::exportarPdf()
     try {
         qv::report::savePdf(relatorioPagina().prepare(), arquivo);
     } catch (const qv::report::ReportError& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 

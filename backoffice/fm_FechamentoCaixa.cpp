@@ -10,6 +10,7 @@
 #include "platform/escpos/impressora.h"
 #include "platform/fb/statement.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_CaixaOperador.h"
 #include "services/un_EmpresaRecibo.h"
 
@@ -203,6 +204,7 @@ void Tfrm_FechamentoCaixa::imprimir()
 {
     if (!FImpressora || !btnImprimir->isEnabled()) return;
     try {
+        const qv::ui::BusyCursor ocupado;  // a printer port may take seconds to answer
         FImpressora->imprimir(textoImpressao());
     } catch (const qv::escpos::ErroImpressora& e) {
         TFuncoes::msgErroOK(e.texto());

@@ -1,6 +1,7 @@
 #include "backoffice/fm_FormBasicoEdicao.h"
 
 #include "backoffice/cadastro_mensagens.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/error.h"
 
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ bool Tfrm_FormBasicoEdicao::transferirCampos()
         FCampos.descarregar();
         return true;
     } catch (const qv::fb::Error& erro) {
-        TFuncoes::msgErroOK(msgVerificarFuncao(QString::fromUtf8(erro.what()), QStringLiteral("Gravar")));
+        TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(erro), QStringLiteral("Gravar")));
         return false;
     }
 }

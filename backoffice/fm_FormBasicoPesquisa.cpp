@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_mensagens.h"
 #include "backoffice/rodape_botoes.h"
+#include "core/un_falha_banco.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -146,7 +147,7 @@ bool Tfrm_FormBasicoPesquisa::abreDataSet()
     } catch (const std::exception& erro) {
         FExecutor.dataSet().close();
         FModelo.atualizar();
-        TFuncoes::msgErroOK(msgVerificarFuncao(QString::fromUtf8(erro.what()), QStringLiteral("abreDataSet")));
+        TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(erro), QStringLiteral("abreDataSet")));
         return false;
     }
 }

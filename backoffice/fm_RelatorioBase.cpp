@@ -1,6 +1,7 @@
 #include "backoffice/fm_RelatorioBase.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/msgbox.h"
@@ -145,7 +146,7 @@ void Tfrm_RelatorioBase::showEvent(QShowEvent* event)
 
 void Tfrm_RelatorioBase::mostrarErro(const std::exception& e) const
 {
-    const QString texto = QString::fromUtf8(e.what());
+    const QString texto = qv::textoFalha(e);
     if (FAparencia.erroComSuporte)
         TFuncoes::msgErroOK(texto + QStringLiteral("\r") + TFuncoes::getMsgContateSuporte());
     else

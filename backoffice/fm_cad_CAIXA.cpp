@@ -2,6 +2,7 @@
 
 #include "backoffice/fm_FormBase.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/value.h"
 
@@ -150,7 +151,7 @@ QString Novo(TAmbienteCadastro& ambiente, const QString& prCodCaixaGeral, QWidge
     try {
         return caixa.abrir(*dialogo.operadorEscolhido(), *dialogo.saldoInicial());
     } catch (const std::exception& e) {
-        TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgAvisoOK(qv::textoFalha(e));
         return {};
     }
 }
@@ -173,7 +174,7 @@ bool Alterar(TAmbienteCadastro& ambiente, std::int64_t prCod, QWidget* parent)
     try {
         return caixa.alterarAnotacao(prCod, dialogo.anotacao());
     } catch (const std::exception& e) {
-        TFuncoes::msgAvisoOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgAvisoOK(qv::textoFalha(e));
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "backoffice/listas_registro.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/ui/qt/form_helpers.h"
@@ -66,7 +67,7 @@ Tfrm_cad_VORAN_CONTRATO::Tfrm_cad_VORAN_CONTRATO(TAmbienteCadastro& ambiente, TT
         for (int i = 0; i < situacoes->recordCount(); ++i)
             cbxSituacao->addItem(situacoes->row(i)[size_t(nome)].asString().trimmed(), qint64(situacoes->row(i)[size_t(id)].asInt64()));
     } catch (const std::exception& erro) {
-        TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
     }
     cbxSituacao->setEnabled(false);
     layoutCabecalho->addSpacing(16);
@@ -384,7 +385,7 @@ void Tfrm_cad_VORAN_CONTRATO::gerarFaturamento()
         }
         if (!erro.isEmpty()) TFuncoes::msgAvisoOK(erro);
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     if (!registro().inserindo()) recarregar(kFaturamento);
 }
@@ -412,7 +413,7 @@ void Tfrm_cad_VORAN_CONTRATO::baixarFaturamento()
             return;
         }
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
         recarregar(kFaturamento);
         return;
     }
@@ -430,7 +431,7 @@ void Tfrm_cad_VORAN_CONTRATO::excluirFaturamento()
         const QString erro = tela.operacoes.excluirFaturamento(id.asInt64());
         if (!erro.isEmpty()) TFuncoes::msgAvisoOK(erro);
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     recarregar(kFaturamento);
 }

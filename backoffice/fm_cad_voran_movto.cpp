@@ -3,10 +3,12 @@
 #include "backoffice/fm_baixa_lancamento.h"
 #include "backoffice/fm_pesq_VORAN_MOVTO.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/escpos/erro.h"
 #include "platform/fb/error.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_EmpresaRecibo.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
@@ -356,7 +358,7 @@ bool Tfrm_cad_voran_movto::baixar()
             return false;
         }
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
         return false;
     }
     GetSQL(handle25);
@@ -385,7 +387,7 @@ bool Tfrm_cad_voran_movto::converterParaMensalista()
             break;
         }
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     GetSQL(handle25);
     return convertido;
@@ -410,11 +412,12 @@ void Tfrm_cad_voran_movto::reimprimirRecibo()
     }
     const TOpcoesCodBarras codBarras{a.parametros->getParamPrintCodBarrasSaida(), a.parametros->getParamTipoCodBar()};
     try {
+        const qv::ui::BusyCursor ocupado;  // a printer port may take seconds to answer
         TImpressaoRecibos impressao(*a.impressora, FDep.pausaImpressao ? FDep.pausaImpressao
                                                                         : TImpressaoRecibos::Pausa(TImpressaoRecibos::pausaBloqueante));
         impressao.reimprimirReciboMovto(empresa, recibo, codBarras);
     } catch (const qv::escpos::ErroImpressora& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 

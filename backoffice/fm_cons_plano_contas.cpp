@@ -2,6 +2,7 @@
 
 #include "backoffice/fm_cad_plano_conta.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -87,7 +88,7 @@ void Tfrm_cons_plano_contas::carregar()
     try {
         contas = lerContas(FAmbiente.db);
     } catch (const std::exception& erro) {
-        TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
         return;
     }
     std::map<QString, QTreeWidgetItem*> itens;

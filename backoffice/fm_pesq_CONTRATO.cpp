@@ -4,6 +4,7 @@
 #include "backoffice/cadastro_lancadores.h"
 #include "backoffice/grade_leitura.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_parametro.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_ContratoVoran.h"
@@ -159,7 +160,7 @@ void Tfrm_pesq_CONTRATO::atualizarDetalhes()
         FVeiculos->executar(veiculos);
         FCartoes->executar(cartoes);
     } catch (const std::exception& erro) {
-        TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
     }
     FModeloVeiculos->atualizar();
     FModeloCartoes->atualizar();

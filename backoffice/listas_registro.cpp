@@ -2,6 +2,7 @@
 
 #include "backoffice/cadastro_registro.h"
 #include "backoffice/grade_leitura.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ void TListasRegistro::reabrir(const QString& lista)
         try {
             m_registro.reabrirDataSet(*ds);
         } catch (const std::exception& erro) {
-            TFuncoes::msgErroOK(QString::fromUtf8(erro.what()));
+            TFuncoes::msgErroOK(qv::textoFalha(erro));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "manager/fm_main.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/escpos/impressora.h"
@@ -56,7 +57,7 @@ void Tfrm_main::configurarImpressoraRecibo()
     try {
         FConfigImpressora = configurarImpressora(funcoes(), m_impressora);
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
 }
 

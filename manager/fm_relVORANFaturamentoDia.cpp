@@ -1,6 +1,7 @@
 #include "manager/fm_relVORANFaturamentoDia.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
 #include "platform/ui/msgbox.h"
@@ -118,7 +119,7 @@ bool Tfrm_relVORANFaturamentoDia::exportarXLS(const QString& arquivo)
             return false;
         }
     } catch (const qv::XlsWriteError& e) {
-        qv::ui::showMessage(qv::ui::MsgKind::Error, qv::ui::MsgButtons::Ok, QString::fromUtf8(e.what()));
+        qv::ui::showMessage(qv::ui::MsgKind::Error, qv::ui::MsgButtons::Ok, qv::textoFalha(e));
     }
     return false;
 }

@@ -141,7 +141,7 @@ Tfrm_main::Tfrm_main(TDependenciasMain dependencias, QWidget* parent)
             m_gate = std::make_unique<qv::net::CommandSender>(
                 m_dep.parametros.getParamSvrAcessoHost(), static_cast<quint16>(m_dep.parametros.getParamSvrAcessoPorta()));
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(QString::fromUtf8(e.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(e));
     }
     criarLeitora();
 }

@@ -523,7 +523,7 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
                                                          QStringLiteral("PRINT"), QStringLiteral("GAVETA"),
                                                          QStringLiteral("FALSE"))));
     } catch (const std::exception& ex) {
-        TFuncoes::msgErroOK(QString::fromUtf8(ex.what()));
+        TFuncoes::msgErroOK(qv::textoFalha(ex));
     }
     m_janela.liberarAcesso();
     m_janela.iniciarLimpezaTela();
