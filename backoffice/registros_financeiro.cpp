@@ -119,7 +119,7 @@ const TDescricaoCadastro& descricaoRateio()
                      QStringLiteral("FN_CAD_FINLANCAMENTO_RATEIO_EXCLUIR")};
         d.campos = {lista(QStringLiteral("FIN_PLCONTA_ID"), QStringLiteral("Conta"),
                           QStringLiteral("select ID, (nu_plconta || ' - ' || de_plconta) as de_plconta, FIN_PLCONTA_ID "
-                                         "from FIN_PLCONTA where gen_situacao_id = 1 order by 2"),
+                                         "from FIN_PLCONTA where (gen_situacao_id = 1 or ID = :ATUAL) order by 2"),
                           QStringLiteral("ID"), QStringLiteral("DE_PLCONTA")),
                     campo(QStringLiteral("VL_RATEIO"), QStringLiteral("Valor"), TTipoEditor::Numero)};
         return d;
@@ -272,7 +272,14 @@ bool TRegistroRateio::validarDados()
 {
     if (!avisar(TLancamentoCaixa::bloqueio(transacao(), FMovto, TLancamentoCaixa::Acao::Alterar))) return false;
     const std::int64_t conta = chaveInteira(valor(QStringLiteral("FIN_PLCONTA_ID")));
-    if (QString erro = TLancamentoCaixa::validarContaRateio(transacao(), conta); !erro.isEmpty()) {
+    // An account made inactive after the apportionment stays on it.
+    std::int64_t gravada = 0;
+    if (!inserindo()) {
+        const auto linha = qv::fb::firstRow(transacao(), QStringLiteral("select FIN_PLCONTA_ID from FIN_MOVTO_RATEIO where ID = :ID"),
+                                            {{QStringLiteral("ID"), valor(QStringLiteral("ID"))}});
+        if (linha) gravada = chaveInteira((*linha)[0]);
+    }
+    if (QString erro = TLancamentoCaixa::validarContaRateio(transacao(), conta, gravada); !erro.isEmpty()) {
         apontarCampo(QStringLiteral("cbxFIN_PLCONTA_ID"));
         return avisar(erro);
     }

@@ -56,12 +56,12 @@ QString TLancamentoCaixa::validarValorRateio(Currency valor)
     return {};
 }
 
-QString TLancamentoCaixa::validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta)
+QString TLancamentoCaixa::validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta, std::int64_t contaGravada)
 {
     const auto conta = qv::fb::firstRow(trans,
                                         QStringLiteral("select FIN_PLCONTA_ID, NU_PLCONTA || ' - ' || DE_PLCONTA "
-                                                       "from FIN_PLCONTA where ID = :ID and GEN_SITUACAO_ID = 1"),
-                                        {{QStringLiteral("ID"), codConta}});
+                                                       "from FIN_PLCONTA where ID = :ID and (GEN_SITUACAO_ID = 1 or ID = :GRAVADA)"),
+                                        {{QStringLiteral("ID"), codConta}, {QStringLiteral("GRAVADA"), contaGravada}});
     if (!conta) return QStringLiteral("Informe a conta do rateio.");
     if ((*conta)[0].isNull()) {
         return QStringLiteral("Não é permitido o fazer lançamentos na conta \"") + (*conta)[1].asString()

@@ -47,7 +47,8 @@ public:
     static QString bloqueio(qv::fb::Transaction& trans, std::int64_t codMovto, Acao acao);
     static QString validarRateio(qv::fb::Transaction& trans, std::int64_t codConta, qv::Currency valor);
     static QString validarValorRateio(qv::Currency valor);
-    static QString validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta);
+    // An inactive account passes only as `contaGravada`, the one the apportionment already has.
+    static QString validarContaRateio(qv::fb::Transaction& trans, std::int64_t codConta, std::int64_t contaGravada = 0);
     // VL_MOVTO := the sum of the entry's active apportionments.
     static void recalcularTotal(qv::fb::Transaction& trans, std::int64_t codMovto);
 

@@ -28,6 +28,8 @@ struct CasoIdaEVolta {
     std::function<std::unique_ptr<Tfrm_FormBasicoEdicao>(TAmbienteCadastro&)> criar;
     // Column -> SQL expression, for values the screen's own checks want (a valid CPF).
     std::map<QString, QString> valores = {};
+    // Rows the main row needs before it is loaded (an entry's apportionment), given its key.
+    std::function<void(const QString& chave)> completar = {};
 };
 
 class IdaEVolta {
@@ -94,6 +96,7 @@ public:
             if (d.Table.isEmpty() || d.ForeingKey.isEmpty() || d.OpenAll) continue;
             linhas.emplace_back(d.Table.toUpper(), inserir(d.Table.toUpper(), valores, {d.ForeingKey.toUpper(), ligacao}));
         }
+        if (caso.completar) caso.completar(ligacao);
         struct Retrato {
             QString tabela;
             QString sql;
