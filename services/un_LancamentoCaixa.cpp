@@ -61,7 +61,8 @@ QString TLancamentoCaixa::validarContaRateio(qv::fb::Transaction& trans, std::in
     const auto conta = qv::fb::firstRow(trans,
                                         QStringLiteral("select FIN_PLCONTA_ID, NU_PLCONTA || ' - ' || DE_PLCONTA "
                                                        "from FIN_PLCONTA where ID = :ID and (GEN_SITUACAO_ID = 1 or ID = :GRAVADA)"),
-                                        {{QStringLiteral("ID"), codConta}, {QStringLiteral("GRAVADA"), contaGravada}});
+                                        {{QStringLiteral("ID"), codConta},
+                                         {QStringLiteral("GRAVADA"), contaGravada == 0 ? qv::fb::Value() : qv::fb::Value(contaGravada)}});
     if (!conta) return QStringLiteral("Informe a conta do rateio.");
     if ((*conta)[0].isNull()) {
         return QStringLiteral("Não é permitido o fazer lançamentos na conta \"") + (*conta)[1].asString()

@@ -114,6 +114,21 @@ TEST_F(LancamentoCaixaTest, ApportionmentsKeepTheEntryTotal)
     }
 }
 
+// An account made inactive stays valid for the apportionment that already has it, and only
+// for that one; a root account never is.
+TEST_F(LancamentoCaixaTest, AnInactiveAccountPassesOnlyAsTheApportionmentsOwn)
+{
+    executar(QStringLiteral("update FIN_PLCONTA set GEN_SITUACAO_ID = 2 where ID = 6"));
+    const auto trans = helper.getNovaTransaction();
+    const QString semConta = QStringLiteral("Informe a conta do rateio.");
+    EXPECT_EQ(TLancamentoCaixa::validarContaRateio(*trans, 6), semConta);
+    EXPECT_EQ(TLancamentoCaixa::validarContaRateio(*trans, 6, 7), semConta);
+    EXPECT_EQ(TLancamentoCaixa::validarContaRateio(*trans, 6, 6), QString());
+    EXPECT_EQ(TLancamentoCaixa::validarContaRateio(*trans, 7, 6), QString());
+    EXPECT_EQ(TLancamentoCaixa::validarContaRateio(*trans, 1, 1),
+              QStringLiteral("Não é permitido o fazer lançamentos na conta \"1 - Receita\"."));
+}
+
 // Add, change and delete make the same checks on the entry; a refusal writes nothing.
 TEST_F(LancamentoCaixaTest, LinkedEntriesAndClosedRegistersRefuseEveryApportionmentChange)
 {
