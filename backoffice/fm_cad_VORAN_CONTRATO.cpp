@@ -3,11 +3,11 @@
 #include "backoffice/cadastro_contrato.h"
 #include "backoffice/cadastro_lancadores.h"
 #include "backoffice/descricoes_cadastro.h"
+#include "backoffice/fm_baixa_lancamento.h"
 #include "backoffice/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
 #include "backoffice/fm_cad_VORAN_CONTRATO_VEICULO.h"
 #include "backoffice/fm_cad_faturamentovoran.h"
 #include "backoffice/fm_cad_validade.h"
-#include "backoffice/fm_pagamento.h"
 #include "backoffice/fm_pesq_CONTRATO.h"
 #include "backoffice/listas_registro.h"
 #include "core/un_QVFSegSistema.h"
@@ -403,8 +403,10 @@ void Tfrm_cad_VORAN_CONTRATO::baixarFaturamento()
             return;
         }
         qv::PaymentGrid pagamentos(preparo.preparado->total);
-        const auto formas = qv::terminal::TConsultaSaida(ambiente().db).formasPagamento();
-        const bool confirmado = FPagamento ? FPagamento(formas, pagamentos) : pedirPagamento(formas, pagamentos, this);
+        auto formas = qv::terminal::TConsultaSaida(ambiente().db).formasPagamento();
+        const bool confirmado = FPagamento ? FPagamento(formas, pagamentos)
+                                           : fm_baixa_lancamento::baixarComFormas(ambiente(), std::move(formas), pagamentos,
+                                                                                  preparo.preparado->total, this);
         if (!confirmado) return;
         const QString erro = tela.operacoes.baixar(*preparo.preparado, pagamentos);
         if (!erro.isEmpty()) {

@@ -32,6 +32,16 @@ struct CasoIdaEVolta {
     std::function<void(const QString& chave)> completar = {};
 };
 
+// The case of a registration window opened for editing, as its launcher opens it.
+template <class J>
+CasoIdaEVolta caso(const char* nome, std::map<QString, QString> valores = {})
+{
+    return {nome, [](TAmbienteCadastro& a) -> std::unique_ptr<Tfrm_FormBasicoEdicao> {
+                return std::make_unique<J>(a, tfEdicaoNormal);
+            },
+            std::move(valores)};
+}
+
 class IdaEVolta {
 public:
     IdaEVolta(SchemaDatabase& banco, TAmbienteCadastro& ambiente, qv::ui::ScriptedPresenter& presenter)

@@ -18,15 +18,7 @@
 namespace {
 
 using qv::test::CasoIdaEVolta;
-
-template <class J>
-CasoIdaEVolta caso(const char* nome, std::map<QString, QString> valores = {})
-{
-    return {nome, [](TAmbienteCadastro& a) -> std::unique_ptr<Tfrm_FormBasicoEdicao> {
-                return std::make_unique<J>(a, tfEdicaoNormal);
-            },
-            std::move(valores)};
-}
+using qv::test::caso;
 
 class IdaEVoltaTest : public qv::test::CadastroTest {
 protected:

@@ -1,19 +1,11 @@
 #include "backoffice/fm_cad_voran_movto.h"
-#include "backoffice/fm_pagamento.h"
 #include "backoffice/fm_pesq_VORAN_MOVTO.h"
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "backoffice/cadastro_pesquisa.h"
-#include "services/un_BaixaSaida.h"
-#include "services/un_FuncoesAcesso.h"
-#include "services/un_FuncoesCaixa.h"
-#include "services/un_FuncoesFaturamento.h"
-#include "services/un_FuncoesFinanceiro.h"
-#include "services/un_FuncoesVoran.h"
-#include "services/un_MovtoManual.h"
-#include "services/un_SaidaTerminal.h"
+#include "platform/ui/qt/editor_data.h"
 #include "tests/backoffice/cadastro_fixture.h"
-#include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/backoffice/ida_e_volta.h"
+#include "tests/backoffice/servicos_movto_teste.h"
 #include "tests/platform/escpos/bytes_helper.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/telas.h"
@@ -22,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include "platform/ui/qt/editor_data.h"
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,9 +37,10 @@ void quandoAbrir(std::function<void(J*)> passo)
     QTimer::singleShot(0, [passo] { passo(dynamic_cast<J*>(QApplication::activeModalWidget())); });
 }
 
-class MovtoTelaTest : public qv::test::CadastroTest {
+class MovtoTelaTest : public qv::test::CadastroTest, protected qv::test::ServicosMovtoTeste {
 protected:
     MovtoTelaTest()
+        : ServicosMovtoTeste(banco().db(), instalacao.funcoes(), parametros, seg, idLogado.toLongLong())
     {
         qv::test::widgetApp();
         abrirCaixas(idLogado.toLongLong());
@@ -129,17 +121,6 @@ protected:
     QString movto;
     std::int64_t caixaOperador = 0;
     std::vector<std::chrono::milliseconds> pausas;
-    qv::test::CaixaSemPerguntas prompts;
-    TFuncoesAcesso acesso{banco().db(), instalacao.funcoes()};
-    TQVP_FuncoesVORAN voran{banco().db(), instalacao.funcoes(), parametros, acesso};
-    TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
-    TFuncoesFaturamento faturamento{banco().db()};
-    TFuncoesCaixa caixa{banco().db(), parametros, prompts};
-    qv::terminal::TBaixaSaida baixa{banco().db(), parametros, financeiro, faturamento, caixa, acesso, voran};
-    qv::terminal::TConsultaSaida consulta{banco().db()};
-    qv::voran::TMovtoManual manual{banco().db(), financeiro, acesso, voran, baixa,
-                                   [this](const QString& t, const QString& f) { return seg.permiteFuncao(t, f); },
-                                   idLogado.toLongLong()};
 };
 
 TEST_F(MovtoTelaTest, BaixarTakesTheScriptedPaymentAndClosesTheMovement)
@@ -183,21 +164,6 @@ TEST_F(MovtoTelaTest, CancelledPaymentOrMissingRightWritesNothing)
     EXPECT_FALSE(janela.baixar());
     EXPECT_EQ(textos().value(0), qv::voran::kMsgSemDireitoMovto);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_MOVTO where FK_SITUACAO = 'i000000000000000000000001'")), 1);
-}
-
-TEST_F(MovtoTelaTest, PaymentDialogConfirmsOnlyACoveredAmount)
-{
-    const std::vector<qv::PaymentMethod> formas{{1, QStringLiteral("Dinheiro"), 0, true}, {2, QStringLiteral("Cheque"), 1, false}};
-    Tfrm_pagamento dialogo(formas, Currency::fromCents(1500));
-    auto* grade = dialogo.findChild<QTableWidget*>(QStringLiteral("grdFormaPGTO"));
-    ASSERT_NE(grade, nullptr);
-    grade->item(0, 1)->setText(QStringLiteral("10,00"));
-    EXPECT_FALSE(dialogo.confirmar());
-    EXPECT_EQ(textos().value(0), QStringLiteral("Informe a forma de pagamento!"));
-    grade->item(1, 1)->setText(QStringLiteral("5"));
-    ASSERT_TRUE(dialogo.confirmar());
-    EXPECT_EQ(dialogo.pagamentos().kept(), Currency::fromCents(1500));
-    EXPECT_EQ(dialogo.pagamentos().rows().size(), 2u);
 }
 
 TEST_F(MovtoTelaTest, SearchFindsByPlateAndEntryDayAsParameters)

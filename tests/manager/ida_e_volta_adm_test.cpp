@@ -20,15 +20,7 @@ using qv::adm::Tfrm_cad_VORAN_TABELAPRECO;
 using qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO;
 using qv::adm::Tfrm_QVP_cad_equipamento;
 using qv::test::CasoIdaEVolta;
-
-template <class J>
-CasoIdaEVolta caso(const char* nome, std::map<QString, QString> valores = {})
-{
-    return {nome, [](TAmbienteCadastro& a) -> std::unique_ptr<Tfrm_FormBasicoEdicao> {
-                return std::make_unique<J>(a, tfEdicaoNormal);
-            },
-            std::move(valores)};
-}
+using qv::test::caso;
 
 CasoIdaEVolta generico(const char* nome, TMembroGenerico membro)
 {

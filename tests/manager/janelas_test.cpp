@@ -51,22 +51,14 @@
 #include "manager/fm_relVORANEstatisticaAcesso.h"
 #include "manager/fm_relVORANFaturamentoDia.h"
 #include "manager/fm_rel_credenciado.h"
-#include "services/un_BaixaSaida.h"
-#include "services/un_FuncoesAcesso.h"
-#include "services/un_FuncoesCaixa.h"
-#include "services/un_FuncoesFaturamento.h"
-#include "services/un_FuncoesFinanceiro.h"
-#include "services/un_FuncoesVoran.h"
 #include "services/un_ImpressaoRecibos.h"
-#include "services/un_MovtoManual.h"
-#include "services/un_SaidaTerminal.h"
 #include "terminal/fm_CMD.h"
 #include "terminal/fm_DadosCliente.h"
 #include "terminal/fm_MonitoramentoPatio.h"
 #include "terminal/fm_login.h"
 #include "terminal/fm_sobre.h"
 #include "tests/backoffice/cadastro_fixture.h"
-#include "tests/backoffice/caixa_sem_perguntas.h"
+#include "tests/backoffice/servicos_movto_teste.h"
 #include "tests/support/impressora_buffer.h"
 #include "tests/support/widget_app.h"
 
@@ -83,9 +75,10 @@ const QString kSistema = QStringLiteral("Sistema para Gestão de Estacionamento"
 constexpr int kLarguraTela = 1366;
 constexpr int kAlturaUtil = 768 - 40 - 30;
 
-class JanelasTest : public qv::test::CadastroTest {
+class JanelasTest : public qv::test::CadastroTest, protected qv::test::ServicosMovtoTeste {
 protected:
     JanelasTest()
+        : ServicosMovtoTeste(banco().db(), instalacao.funcoes(), parametros, seg, idLogado.toLongLong())
     {
         qv::test::widgetApp();
         ambiente.nomeSistema = kSistema;
@@ -115,17 +108,6 @@ protected:
     }
 
     qv::test::ImpressoraBuffer impressora;
-    qv::test::CaixaSemPerguntas prompts;
-    TFuncoesAcesso acesso{banco().db(), instalacao.funcoes()};
-    TQVP_FuncoesVORAN voran{banco().db(), instalacao.funcoes(), parametros, acesso};
-    TFuncoesFinanceiro financeiro{banco().db(), parametros, prompts, [this] { return idLogado.toLongLong(); }};
-    TFuncoesFaturamento faturamento{banco().db()};
-    TFuncoesCaixa caixa{banco().db(), parametros, prompts};
-    qv::terminal::TBaixaSaida baixa{banco().db(), parametros, financeiro, faturamento, caixa, acesso, voran};
-    qv::terminal::TConsultaSaida consulta{banco().db()};
-    qv::voran::TMovtoManual manual{banco().db(), financeiro, acesso, voran, baixa,
-                                   [this](const QString& t, const QString& f) { return seg.permiteFuncao(t, f); },
-                                   idLogado.toLongLong()};
     TImpressaoRecibos impressao{impressora.impressora(), [](std::chrono::milliseconds) {}};
     QTemporaryDir conf;
 };
