@@ -7,7 +7,9 @@
 #include "platform/fb/error.h"
 #include "platform/ui/qt/editor_data.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
@@ -27,6 +30,8 @@ using qv::fb::Value;
 namespace {
 
 const QString kAtual = QStringLiteral("ATUAL");
+// The background of a field that cannot be typed into.
+const QColor kFundoLeitura(0xec, 0xec, 0xec);
 
 QString soDigitos(const QString& texto)
 {
@@ -447,7 +452,11 @@ void TCamposTela::habilitar()
         else
             l->editor->setEnabled(pode);
         // What cannot be typed into looks so.
-        if (!qobject_cast<QCheckBox*>(l->editor) && !qobject_cast<QComboBox*>(l->editor))
-            l->editor->setStyleSheet(pode ? QString() : QStringLiteral("background: #ececec;"));
+        // A palette, not a style sheet: a cleared sheet leaves its colour on a memo's viewport.
+        if (!qobject_cast<QCheckBox*>(l->editor) && !qobject_cast<QComboBox*>(l->editor)) {
+            QPalette cores = l->editor->palette();
+            cores.setColor(QPalette::Base, pode ? QApplication::palette(l->editor).color(QPalette::Base) : kFundoLeitura);
+            l->editor->setPalette(cores);
+        }
     }
 }
