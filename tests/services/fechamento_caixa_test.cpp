@@ -480,7 +480,6 @@ TEST(TextoFechamentoCaixa, FortyEightColumnsByteForByte)
     EXPECT_TRUE(fechado.contains(QStringLiteral("</ce>ANOTACOES</lf>") + sep + QStringLiteral("SEM ANOTACOES</lf>") + sep));
 }
 
-
 // The closing through the printer layer: the line feed after each "TIPO:" group prints, so the
 // dashes below start their own line.
 TEST(TextoFechamentoCaixa, ThroughThePrinterByteForByte)
