@@ -536,6 +536,9 @@ bool TRegistroCadastro::Gravar()
         return false;
     }
     const std::vector<Retrato> retratos = retratar();
+    const bool novo = inserindo();
+    QString chaveGravada;  // of a new row, once posted
+    bool resultado = false;
     try {
         if (marcarAtivoAoGravar()) marcarAtivo();
         if (inserindo()) {
@@ -546,7 +549,8 @@ bool TRegistroCadastro::Gravar()
         }
         antesGravar();
         FDados->post();
-        const bool resultado = depoisGravar();
+        if (novo) chaveGravada = chave();
+        resultado = depoisGravar();
         gravarDataSetsAcao();
         depoisGravarDependentes();
         FTransacao->commit();
@@ -554,7 +558,12 @@ bool TRegistroCadastro::Gravar()
         FEstado = fesVisualizacao;
         return resultado;
     } catch (const std::exception& erro) {
-        const QString texto = textoDoErro(erro);
+        // A new row's key was drawn before the write: after a lost commit answer it tells
+        // whether the row is stored.
+        const TDesfechoFalha desfecho =
+            qv::desfechoFalha(erro, [&] { return !chaveGravada.isEmpty() && linhaGravada(chaveGravada); });
+        if (desfecho.gravada) return mostrarGravado(chaveGravada, desfecho.texto) && resultado;
+        const QString& texto = desfecho.texto;
         try {
             if (FTransacao->isActive()) FTransacao->rollback();
             restaurar(retratos);
@@ -564,6 +573,23 @@ bool TRegistroCadastro::Gravar()
         relatarErro(texto, QStringLiteral("Gravar"), true);
         return false;
     }
+}
+
+bool TRegistroCadastro::linhaGravada(const QString& chaveGravada)
+{
+    return qv::linhaGravada(*FAmbiente.db.getDatabase(),
+                            QStringLiteral("select 1 from ") + FDescricao.nomeTabela.trimmed() + QStringLiteral(" where ")
+                                + colunaChave() + QStringLiteral(" = :COD"),
+                            {{QStringLiteral("COD"), chaveGravada}});
+}
+
+bool TRegistroCadastro::mostrarGravado(const QString& chaveGravada, const QString& texto)
+{
+    if (!GetSQL(chaveGravada)) return false;
+    apontarParametros();
+    FEstado = fesVisualizacao;
+    TFuncoes::msgAvisoOK(texto);
+    return true;
 }
 
 void TRegistroCadastro::marcarAtivo()

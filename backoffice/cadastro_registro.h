@@ -170,6 +170,10 @@ private:
     void encerrarLeitura();
     void apontarParametros();
     void relatarErro(const QString& erro, const QString& operacao, bool coletavel);
+    // After a lost commit answer: whether the new row of that key is stored; and the stored row
+    // shown as saved, with the text that says so.
+    bool linhaGravada(const QString& chaveGravada);
+    bool mostrarGravado(const QString& chaveGravada, const QString& texto);
     // podeExcluir, whose reading of the database may fail: the failure is told and refuses.
     bool exclusaoPermitida(const QString& operacao);
     QString usuarioLogado() const;

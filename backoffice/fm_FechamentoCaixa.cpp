@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/escpos/erro.h"
 #include "platform/escpos/impressora.h"
@@ -190,6 +191,8 @@ void Tfrm_FechamentoCaixa::fecharCaixa()
     const auto resultado = FFechamento.fechar(FCaixa->id);
     if (resultado.resultado == TFechamentoCaixa::Resultado::JaFechado)
         TFuncoes::msgAvisoOK(QStringLiteral("Este caixa já foi fechado em outra estação. Os valores serão recarregados."));
+    else if (resultado.gravadoAposQueda)
+        TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     carregar();
 }
 

@@ -149,7 +149,9 @@ QString Novo(TAmbienteCadastro& ambiente, const QString& prCodCaixaGeral, QWidge
     Tfrm_AberturaCaixa dialogo(caixa.operadores(), qv::fb::Value(logado).asInt64(), ambiente.db.getDataHoraServidor(), parent);
     if (dialogo.exec() != QDialog::Accepted) return {};
     try {
-        return caixa.abrir(*dialogo.operadorEscolhido(), *dialogo.saldoInicial());
+        const QString id = caixa.abrir(*dialogo.operadorEscolhido(), *dialogo.saldoInicial());
+        if (caixa.gravadoAposQueda()) TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
+        return id;
     } catch (const std::exception& e) {
         TFuncoes::msgAvisoOK(qv::textoFalha(e));
         return {};

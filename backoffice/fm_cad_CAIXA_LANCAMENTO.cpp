@@ -7,6 +7,7 @@
 #include "backoffice/listas_registro.h"
 #include "backoffice/registros_financeiro.h"
 #include "core/un_conversao.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/ui/qt/busy_cursor.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -242,8 +243,11 @@ void Tfrm_cad_CAIXA_LANCAMENTO::baixar()
     if (!FTelas.baixar(ambiente(), pagamentos, valor.isNull() ? qv::Currency() : valor.asCurrency())) return;
     if (pagamentos.rows().empty()) return;
     const qv::ui::BusyCursor ocupado;  // up to the lock wait on a held entry
-    if (const QString erro = TLancamentoCaixa(ambiente().db).baixar(*movto, pagamentos); !erro.isEmpty())
+    TLancamentoCaixa servico(ambiente().db);
+    if (const QString erro = servico.baixar(*movto, pagamentos); !erro.isEmpty())
         TFuncoes::msgAvisoOK(erro);
+    else if (servico.gravadoAposQueda())
+        TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     reler();
 }
 

@@ -374,8 +374,10 @@ void Tfrm_cad_VORAN_CONTRATO::gerarFaturamento()
         if (contrato().formaControle() == qv::acs::kFormaCredito) {
             int qtde = 0;
             qv::Currency valor;
-            if (fm_cad_faturamentovoran::execute(qtde, valor, this) && qtde >= 1)
+            if (fm_cad_faturamentovoran::execute(qtde, valor, this) && qtde >= 1) {
                 erro = tela.operacoes.gerarCredito(cod, qtde, valor);
+                if (erro.isEmpty() && tela.operacoes.gravadoAposQueda()) erro = TFalhaBanco::kMsgOperacaoGravada;
+            }
         } else if (contrato().formaControle() == qv::acs::kFormaPeriodo) {
             TQVFSecSistema& seg = ambiente().seguranca;
             qv::contrato::TFaturamentoContrato periodo(
@@ -414,6 +416,7 @@ void Tfrm_cad_VORAN_CONTRATO::baixarFaturamento()
             recarregar(kFaturamento);
             return;
         }
+        if (tela.operacoes.gravadoAposQueda()) TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     } catch (const std::exception& e) {
         TFuncoes::msgErroOK(qv::textoFalha(e));
         recarregar(kFaturamento);

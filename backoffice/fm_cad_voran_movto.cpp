@@ -357,6 +357,7 @@ bool Tfrm_cad_voran_movto::baixar()
             GetSQL(handle25);
             return false;
         }
+        if (feita.gravadaAposQueda) TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     } catch (const std::exception& e) {
         TFuncoes::msgErroOK(qv::textoFalha(e));
         return false;

@@ -4,6 +4,8 @@
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 
 #include <mutex>
 #include <utility>
@@ -47,23 +49,43 @@ bool TFalhaBanco::reconectar()
     return m_conn.connect();
 }
 
+bool TFalhaBanco::reconectarAposQueda(const std::exception& erro)
+{
+    m_log(QStringLiteral("Conexão com o banco de dados perdida: ") + qv::errorText(erro));
+    if (reconectar()) {
+        m_log(QStringLiteral("Conexão com o banco de dados restabelecida."));
+        return true;
+    }
+    m_log(QStringLiteral("Não foi possível conectar novamente ao banco de dados."));
+    return false;
+}
+
 QString TFalhaBanco::texto(const std::exception& erro)
 {
     const qv::fb::Error* banco = erroBanco(erro);
-    if (banco && banco->isConnectionLost()) {
-        m_log(QStringLiteral("Conexão com o banco de dados perdida: ") + banco->text());
-        if (reconectar()) {
-            m_log(QStringLiteral("Conexão com o banco de dados restabelecida."));
-            return kMsgConexaoRestabelecida;
-        }
-        m_log(QStringLiteral("Não foi possível conectar novamente ao banco de dados."));
-        return kMsgBancoInacessivel;
-    }
+    if (banco && banco->isConnectionLost())
+        return reconectarAposQueda(erro) ? kMsgConexaoRestabelecida : kMsgBancoInacessivel;
     if (banco && banco->isLockConflict()) {
         m_log(kMsgRegistroOcupado + QLatin1Char(' ') + banco->text());
         return kMsgRegistroOcupado;
     }
     return qv::errorText(erro);
+}
+
+TDesfechoFalha TFalhaBanco::desfecho(const std::exception& erro, const std::function<bool()>& gravada)
+{
+    if (!dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro)) return {false, texto(erro)};
+    if (!reconectarAposQueda(erro)) return {false, kMsgBancoInacessivel};
+    try {
+        if (gravada()) {
+            m_log(QStringLiteral("A resposta da gravação foi perdida; a operação está gravada."));
+            return {true, kMsgOperacaoGravada};
+        }
+        m_log(QStringLiteral("A resposta da gravação foi perdida; a operação não foi gravada."));
+    } catch (const std::exception& outro) {
+        m_log(QStringLiteral("Não foi possível verificar se a operação foi gravada: ") + qv::errorText(outro));
+    }
+    return {false, kMsgConexaoRestabelecida};
 }
 
 void TFalhaBanco::semOperador(const std::exception& erro, TAvisoRepetido& aviso)
@@ -126,6 +148,33 @@ QString textoFalha(const std::exception_ptr& falha)
     } catch (...) {
         return errorText(falha);
     }
+}
+
+TDesfechoFalha desfechoFalha(const std::exception& erro, const std::function<bool()>& gravada)
+{
+    if (const auto falha = atual()) return falha->desfecho(erro, gravada);
+    return {false, textoFalha(erro)};
+}
+
+bool commitVerificado(qv::fb::Transaction& trans, const std::function<bool()>& gravada)
+{
+    try {
+        trans.commit();
+        return false;
+    } catch (const qv::fb::CommitOutcomeUnknown& erro) {
+        if (!atual()) throw;
+        const TDesfechoFalha d = desfechoFalha(erro, gravada);
+        if (d.gravada) return true;
+        throw TextError(d.texto);
+    }
+}
+
+bool linhaGravada(qv::fb::Database& db, const QString& sql, const qv::fb::Params& params)
+{
+    qv::fb::Transaction trans(db, qv::fb::TransactionOptions::readCommittedSettled(kEsperaLinhaGravadaSegundos));
+    const bool achou = qv::fb::firstRow(trans, sql, params).has_value();
+    trans.rollback();
+    return achou;
 }
 
 void falhaSemOperador(const std::exception& erro, TAvisoRepetido& aviso)

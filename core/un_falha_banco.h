@@ -5,6 +5,7 @@
 // process, so that every screen and the event guard read failures the same way.
 
 #include "core/un_aviso_repetido.h"
+#include "platform/fb/value.h"
 
 #include <QString>
 
@@ -14,12 +15,26 @@
 
 class TZTK_Conn;
 
+namespace qv::fb {
+class Database;
+class Transaction;
+}  // namespace qv::fb
+
+// How a failed operation that can find its own rows by their keys ended: `gravada` when the
+// answer of its commit was lost and its rows are stored all the same.
+struct TDesfechoFalha {
+    bool gravada = false;
+    QString texto;
+};
+
 class TFalhaBanco {
 public:
     using Log = std::function<void(const QString&)>;
 
     inline static const QString kMsgConexaoRestabelecida =
         QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    inline static const QString kMsgOperacaoGravada =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada.");
     inline static const QString kMsgBancoInacessivel =
         QStringLiteral("Não foi possível conectar ao banco de dados. Verifique a rede e o servidor do banco de "
                        "dados e repita a operação.");
@@ -33,6 +48,10 @@ public:
     // connection is reconnected here first; nothing of the failed operation stays, since the
     // server rolled its transaction back with the attachment.
     QString texto(const std::exception& erro);
+    // The same for an operation whose keys were drawn before it wrote. When the answer of its
+    // commit was lost, `gravada` is asked after the reconnect whether its rows are there; a
+    // failure of that question counts as not there.
+    TDesfechoFalha desfecho(const std::exception& erro, const std::function<bool()>& gravada);
     // For work nobody asked for (timers): reconnects when the connection is lost and writes
     // the failure to the log only when `aviso` has not seen it yet. Never shows a box.
     void semOperador(const std::exception& erro, TAvisoRepetido& aviso);
@@ -42,6 +61,8 @@ public:
 
 private:
     bool reconectar();
+    // Logs the lost connection and reconnects; false when the server cannot be reached.
+    bool reconectarAposQueda(const std::exception& erro);
 
     TZTK_Conn& m_conn;
     Log m_log;
@@ -67,6 +88,18 @@ private:
 QString textoFalha(const std::exception& erro);
 // The same for whatever was caught; "Erro desconhecido" for a failure that is no exception.
 QString textoFalha(const std::exception_ptr& falha);
+// TFalhaBanco::desfecho of the one in force; without one, textoFalha and not found.
+TDesfechoFalha desfechoFalha(const std::exception& erro, const std::function<bool()>& gravada);
+// Commits the transaction of an operation whose keys were drawn before it wrote. When the
+// answer of the commit is lost, the connection is attached again and `gravada` asked: true when
+// it found the rows (the operation counts as done), else a qv::TextError with the text to show
+// is thrown. Without a failure reading in force the commit's own error is thrown.
+bool commitVerificado(qv::fb::Transaction& trans, const std::function<bool()>& gravada);
+// Whether the select finds a row, read once the transaction that wrote the rows has ended on
+// the server (the wait is bounded: an undecided row reads as not found).
+bool linhaGravada(qv::fb::Database& db, const QString& sql, const qv::fb::Params& params);
+inline constexpr int kEsperaLinhaGravadaSegundos = 10;
+
 // TFalhaBanco::semOperador of the one in force; without one, nothing happens.
 void falhaSemOperador(const std::exception& erro, TAvisoRepetido& aviso);
 // TFalhaBanco::escapou of the one in force; without one, only the box.

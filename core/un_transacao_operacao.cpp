@@ -1,6 +1,7 @@
 #include "core/un_transacao_operacao.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/statement.h"
 
 TTransacaoOperacao::TTransacaoOperacao(TDBFuncoesFIB& prDB, qv::fb::Transaction* prTransCaller)
@@ -12,6 +13,11 @@ TTransacaoOperacao::TTransacaoOperacao(TDBFuncoesFIB& prDB, qv::fb::Transaction*
 void TTransacaoOperacao::concluir()
 {
     if (m_propria) m_propria->commit();
+}
+
+bool TTransacaoOperacao::concluirVerificado(const std::function<bool()>& gravada)
+{
+    return m_propria && qv::commitVerificado(*m_propria, gravada);
 }
 
 std::int64_t TTransacaoOperacao::executar(const QString& prSql, const Params& prParams)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TDBFuncoesFIB;
@@ -28,6 +29,10 @@ public:
     // Runs an "insert ... returning ID" and answers the ID.
     std::int64_t inserir(const QString& prSql, const Params& prParams);
     void concluir();
+    // concluir() for an operation whose keys were drawn before it wrote: true when the answer
+    // of the commit was lost and `gravada` found the rows (see qv::commitVerificado). Always
+    // false in the caller's transaction.
+    bool concluirVerificado(const std::function<bool()>& gravada);
 
 private:
     std::unique_ptr<qv::fb::Transaction> m_propria;

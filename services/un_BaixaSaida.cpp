@@ -2,6 +2,7 @@
 
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes_helpers.h"
 #include "core/un_parametro.h"
 #include "platform/fb/error.h"
@@ -35,6 +36,27 @@ qv::fb::Value chaveOuNula(const QString& texto)
 {
     const auto id = qv::textToKey(texto);
     return id ? qv::fb::Value(*id) : qv::fb::Value();
+}
+
+// The movement stands closed by this settlement: by its financial entry when it has one, else by
+// the register and the operator that closed it.
+bool baixaGravada(TDBFuncoesFIB& db, const TBaixa& b, const QString& codFinMovto)
+{
+    QString sql = QStringLiteral("select 1 from VORAN_MOVTO where HANDLE25 = :HANDLE25 and FK_SITUACAO = :FECHADO and ");
+    qv::fb::Params params{{QStringLiteral("HANDLE25"), b.handle25},
+                          {QStringLiteral("FECHADO"), qv::voran::kSituacaoFechado}};
+    if (!codFinMovto.isEmpty()) {
+        sql += QStringLiteral("FIN_MOVTO_ID = :FIN_MOVTO_ID");
+        params.emplace_back(QStringLiteral("FIN_MOVTO_ID"), chaveOuNula(codFinMovto));
+    } else {
+        sql += QStringLiteral("FIN_MOVTO_ID is null and FIN_CAIXAOPERADOR_ID is not distinct from :CAIXA "
+                              "and SEG_USUARIO_ID_SAIDA is not distinct from :USUARIO");
+        qv::fb::Value usuario;
+        if (b.usuarioId > 0) usuario = qv::fb::Value(b.usuarioId);
+        params.emplace_back(QStringLiteral("CAIXA"), chaveOuNula(b.codCaixa));
+        params.emplace_back(QStringLiteral("USUARIO"), usuario);
+    }
+    return qv::linhaGravada(*db.getDatabase(), sql, params);
 }
 
 bool emCentavos(Currency valor) { return valor.rounded(2) == valor; }
@@ -301,7 +323,7 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
         leitor->finalzarSmartCard();
         if (!gravado) throw std::runtime_error("Não foi possível gravar a saída no cartão. A saída não foi baixada.");
     }
-    trans.commit();
+    feita.gravadaAposQueda = qv::commitVerificado(trans, [&] { return baixaGravada(m_db, b, feita.codFinMovto); });
     if (registraSaida) feita.dhSaida = b.dhSaida;
 
     if (mensalista) m_acesso.setUltimoAcessoCredenciado(b.contrato->idCredenciado, b.dhSaida);

@@ -92,6 +92,9 @@ struct TBaixaFeita {
     std::optional<QDateTime> dhSaida;  // as stored: none until the patio registers the exit
     QString nuSmartCard;
     QString txObservacao;
+    // The answer of the commit was lost and the settlement was found stored after reconnecting:
+    // the window says so, and prints and opens as usual.
+    bool gravadaAposQueda = false;
 
     // The message of a refusal; empty for a settlement and a cancelled card.
     QString mensagem() const;

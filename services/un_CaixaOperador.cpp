@@ -2,6 +2,7 @@
 
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
@@ -74,7 +75,10 @@ QString TCaixaOperador::abrir(std::int64_t codOperador, qv::Currency vlAbertura)
     st.setParam(QStringLiteral("USUARIO"), codOperador);
     st.execute();
     const QString id = st.field(0).asString();
-    trans->commit();
+    m_gravadoAposQueda = qv::commitVerificado(*trans, [&] {
+        return qv::linhaGravada(*m_db.getDatabase(), QStringLiteral("select 1 from FIN_CAIXAOPERADOR where ID = :ID"),
+                                {{QStringLiteral("ID"), id}});
+    });
     return id;
 }
 

@@ -33,6 +33,9 @@ public:
     // has an open register already, or for an amount in fractions of a cent; database errors
     // are thrown.
     QString abrir(std::int64_t codOperador, qv::Currency vlAbertura);
+    // The answer of the last opening's commit was lost and the register was found stored: the
+    // window says so.
+    bool gravadoAposQueda() const { return m_gravadoAposQueda; }
     // Writes a note on the register; false, with nothing written, for a blank text or a
     // register that does not exist. Database errors are thrown.
     bool anotar(const QString& codCaixaOperador, const QString& texto, bool automatica);
@@ -56,4 +59,5 @@ public:
 private:
     TDBFuncoesFIB& m_db;
     CaixaGeralFn m_caixaGeral;
+    bool m_gravadoAposQueda = false;
 };

@@ -1,6 +1,7 @@
 #include "services/un_ContratoVoran.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -96,6 +97,14 @@ std::optional<FaturamentoLido> lerFaturamento(qv::fb::Transaction& trans, std::i
     return f;
 }
 
+// The row of that table and ID is stored (after a lost commit answer).
+bool linhaDe(TDBFuncoesFIB& db, const char* tabela, const QString& id)
+{
+    return qv::linhaGravada(*db.getDatabase(),
+                            QStringLiteral("select 1 from %1 where ID = :ID").arg(QLatin1String(tabela)),
+                            {{QStringLiteral("ID"), id.toLongLong()}});
+}
+
 }  // namespace
 
 TOperacoesContrato::TOperacoesContrato(TDBFuncoesFIB& db, TFuncoesFinanceiro& financeiro,
@@ -126,7 +135,7 @@ QString TOperacoesContrato::gerarCredito(std::int64_t codContrato, int quantidad
                                                    QString::number(codContrato), false);
         m_faturamento.addMovtoItem(trans.get(), fat, textoCampo((*c)[1]), valorUnitario.rounded(2),
                                    qv::Currency::fromInt(quantidade));
-        trans->commit();
+        m_gravadoAposQueda = qv::commitVerificado(*trans, [&] { return linhaDe(m_db, "FAT_MOVTO", fat); });
         return QString();
     });
 }
@@ -197,7 +206,7 @@ QString TOperacoesContrato::baixar(const TFaturamentoABaixar& a, const qv::Payme
                 m_faturamento.addMovto(trans.get(), QDateTime(*validade, QTime(0, 0)), f->codPessoa, contrato, false);
             m_faturamento.addMovtoItem(trans.get(), proximo, f->codProduto, f->valorContrato, qv::Currency::fromInt(1));
         }
-        trans->commit();
+        m_gravadoAposQueda = qv::commitVerificado(*trans, [&] { return linhaDe(m_db, "FIN_MOVTO", fin); });
         return QString();
     });
 }

@@ -89,6 +89,10 @@ public:
     // Blocks or unblocks a card link with its contract card; needs the card's change right.
     QString bloquearCartao(std::int64_t codCredSmartCard, bool bloquear);
 
+    // The answer of the last billing's or settlement's commit was lost and its rows were found
+    // stored: the window says so.
+    bool gravadoAposQueda() const { return m_gravadoAposQueda; }
+
 private:
     bool pode(const QString& funcao) const;
 
@@ -98,6 +102,7 @@ private:
     TFuncoesAcesso& m_acesso;
     PermissaoFn m_permissao;
     std::int64_t m_usuarioId;
+    bool m_gravadoAposQueda = false;
 };
 
 // The billing item dialog's arithmetic. The total shown is quantity × the unit value rounded

@@ -1,6 +1,7 @@
 #include "services/un_EntradaTerminal.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_parametro.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -203,7 +204,10 @@ std::optional<TMovtoEntrada> TEntradaTerminal::gravarMovtoEntrada(TDadosEntrada 
     st.setParam(QStringLiteral("MODELO"), opcional(d.modeloId));
     st.setParam(QStringLiteral("COR"), opcional(d.corId));
     st.run();
-    trans.commit();
+    m.gravadoAposQueda = qv::commitVerificado(trans, [&] {
+        return qv::linhaGravada(*m_db.getDatabase(), QStringLiteral("select 1 from VORAN_MOVTO where HANDLE25 = :H"),
+                                {{QStringLiteral("H"), m.handle25}});
+    });
 
     if (d.contrato) m_acesso.setUltimoAcessoCredenciado(d.contrato->idCredenciado, d.dhEntrada);
     return m;

@@ -59,6 +59,9 @@ struct TMovtoEntrada {
     QString nuSmartCard;  // as stored: the card or the ticket code
     qint64 numRecibo = 0;
     QString codBarras;    // characters 14 to 25 of the key
+    // The answer of the commit was lost and the movement was found stored after reconnecting:
+    // the window says so, and prints and opens as usual.
+    bool gravadoAposQueda = false;
 };
 
 // Receipt number of a movement key: characters 18 to 25 as an integer.
@@ -96,7 +99,8 @@ public:
     // again in the insert's transaction, under the lock of the card (the one the equipment
     // service takes) and of open movements, so that two terminals never register the same
     // plate or card twice: nothing is written and nothing answered when it is inside. A
-    // monthly customer's last access is stored after the commit. Database errors are thrown.
+    // monthly customer's last access is stored after the commit. Database errors are thrown;
+    // a lost commit answer is settled by looking the movement up by its key.
     std::optional<TMovtoEntrada> gravarMovtoEntrada(TDadosEntrada dados);
 
     // Seconds a registration waits for another terminal holding the same lock.

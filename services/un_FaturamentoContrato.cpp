@@ -1,5 +1,7 @@
 #include "services/un_FaturamentoContrato.h"
 
+#include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_transacao_operacao.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -27,6 +29,7 @@ QString mensagem(TResultadoGeracao resultado)
         return QStringLiteral("O início do contrato não deixa dias até o vencimento: nenhum faturamento gerado.");
     case TResultadoGeracao::PendenteExistente:
         return QStringLiteral("O contrato já tem um faturamento pendente.");
+    case TResultadoGeracao::GeradoAposQueda: return TFalhaBanco::kMsgOperacaoGravada;
     default: return {};
     }
 }
@@ -67,8 +70,11 @@ TResultadoGeracao TFaturamentoContrato::gerarPeriodo(qv::fb::Transaction* oTrans
                                                     QString::number(codContrato), false);
     m_faturamento.addMovtoItem(&trans.get(), fatMovto, c[4].isNull() ? QString() : c[4].asString(), *proRata,
                                qv::Currency::fromInt(1));
-    trans.concluir();
-    return TResultadoGeracao::Gerado;
+    const bool gravadoAposQueda = trans.concluirVerificado([&] {
+        return qv::linhaGravada(*m_db.getDatabase(), QStringLiteral("select 1 from FAT_MOVTO where ID = :ID"),
+                                {{QStringLiteral("ID"), fatMovto.toLongLong()}});
+    });
+    return gravadoAposQueda ? TResultadoGeracao::GeradoAposQueda : TResultadoGeracao::Gerado;
 }
 
 }  // namespace qv::contrato

@@ -26,6 +26,7 @@ enum class TResultadoGeracao {
     ValorZerado,        // VL_CONTRATO of 0 or less
     SemDias,            // the start day leaves no day up to the due day: no billing
     PendenteExistente,  // a pending billing already exists
+    GeradoAposQueda,    // the commit's answer was lost and the billing was found stored
 };
 
 // The message shown for a result; empty for Gerado and NaoPeriodo.

@@ -1,6 +1,7 @@
 #include "services/un_FechamentoCaixa.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -391,7 +392,11 @@ TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOper
         if (!fecharNa(*trans, codCaixaOperador)) {
             out.resultado = Resultado::JaFechado;
         } else {
-            trans->commit();
+            out.gravadoAposQueda = qv::commitVerificado(*trans, [&] {
+                return qv::linhaGravada(*m_db.getDatabase(),
+                                        QStringLiteral("select 1 from FIN_CAIXAOPERADOR where ID = :ID and DH_FECHAMENTO is not null"),
+                                        {{QStringLiteral("ID"), codCaixaOperador}});
+            });
             out.resultado = Resultado::Fechado;
         }
     } catch (const qv::fb::Error& e) {

@@ -146,6 +146,9 @@ public:
     struct TFechamento {
         Resultado resultado = Resultado::Inexistente;
         std::optional<TCaixaOperadorResumo> caixa;  // as stored afterwards
+        // The answer of the commit was lost and the register was found closed: the window
+        // says so.
+        bool gravadoAposQueda = false;
     };
     // Closes the register with VL_FECHAMENTO = receipts - expenses computed in the closing
     // transaction, at the server's time. A register closed meanwhile (by another screen or

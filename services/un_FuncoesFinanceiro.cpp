@@ -2,6 +2,7 @@
 
 #include "core/un_conversao.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_parametro.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
@@ -79,7 +80,12 @@ std::optional<std::int64_t> TFuncoesFinanceiro::tentarCaixaGeral()
         fecharGeral(*trans, atual->id);
     }
     const std::int64_t novo = inserirCaixaGeral(*trans);
-    trans->commit();
+    // Found after a lost answer, the register is simply used: the operation that asked for it
+    // goes on.
+    qv::commitVerificado(*trans, [&] {
+        return qv::linhaGravada(*m_db.getDatabase(), QStringLiteral("select 1 from FIN_CAIXA where ID = :ID"),
+                                {{QStringLiteral("ID"), novo}});
+    });
     return novo;
 }
 

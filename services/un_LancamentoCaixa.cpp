@@ -1,6 +1,7 @@
 #include "services/un_LancamentoCaixa.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -154,7 +155,10 @@ TLancamentoCaixa::TRateioIncluido TLancamentoCaixa::incluirRateio(std::int64_t c
         st.execute();
         out.id = st.field(0).asInt64();
         recalcularTotal(*trans, codMovto);
-        trans->commit();
+        out.gravadoAposQueda = qv::commitVerificado(*trans, [&] {
+            return qv::linhaGravada(*m_db.getDatabase(), QStringLiteral("select 1 from FIN_MOVTO_RATEIO where ID = :ID"),
+                                    {{QStringLiteral("ID"), out.id}});
+        });
         return {};
     });
     if (!out.erro.isEmpty()) out.id = 0;
@@ -215,7 +219,13 @@ QString TLancamentoCaixa::baixar(std::int64_t codMovto, const qv::PaymentGrid& p
             st.setParams({{QStringLiteral("FORMA"), p.id}, {QStringLiteral("MOVTO"), codMovto}, {QStringLiteral("VALOR"), p.valor}});
             st.execute();
         }
-        trans->commit();
+        // The entry was pending: settlement rows of it are this settlement's.
+        m_gravadoAposQueda = qv::commitVerificado(*trans, [&] {
+            return qv::linhaGravada(*m_db.getDatabase(),
+                                    QStringLiteral("select first 1 1 from FIN_MOVTO_BAIXA where FIN_MOVTO_ID = :MOVTO "
+                                                   "and GEN_SITUACAO_ID = 1"),
+                                    {{QStringLiteral("MOVTO"), codMovto}});
+        });
         return {};
     });
 }

@@ -33,6 +33,7 @@ public:
     struct TRateioIncluido {
         QString erro;
         std::int64_t id = 0;
+        bool gravadoAposQueda = false;  // the commit's answer was lost and the row was found
     };
     // The value must be above zero in whole cents; the account active and not a root.
     TRateioIncluido incluirRateio(std::int64_t codMovto, std::int64_t codConta, qv::Currency valor);
@@ -42,6 +43,9 @@ public:
     // Settles a pending entry with the payments of a grid that covers its amount: the status
     // change and one FIN_MOVTO_BAIXA row per payment, together.
     QString baixar(std::int64_t codMovto, const qv::PaymentGrid& pagamentos);
+    // The answer of the last settlement's commit was lost and the settlement was found stored:
+    // the window says so.
+    bool gravadoAposQueda() const { return m_gravadoAposQueda; }
 
     // The same rules inside a caller's transaction (the registration screens' engines).
     static QString bloqueio(qv::fb::Transaction& trans, std::int64_t codMovto, Acao acao);
@@ -54,4 +58,5 @@ public:
 
 private:
     TDBFuncoesFIB& m_db;
+    bool m_gravadoAposQueda = false;
 };

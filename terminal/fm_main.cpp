@@ -1011,6 +1011,7 @@ QString Tfrm_main::gravarMovtoEntrada()
     m_estado.FNURecibo = movto->handle25;
     m_estado.FDEPlaca = movto->placa;
     m_estado.FNUSmartCard = movto->nuSmartCard;
+    if (movto->gravadoAposQueda) TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     return m_estado.FNURecibo;
 }
 

@@ -452,6 +452,7 @@ void TSaidaPagina::registrarSaida()
                                           [this] { return tentarCartao(); });
         switch (feita.situacao) {
         case TSituacaoBaixa::Baixada:
+            if (feita.gravadaAposQueda) TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
             concluirSaida(feita);
             return;
         case TSituacaoBaixa::CartaoCancelado:

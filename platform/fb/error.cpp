@@ -50,4 +50,11 @@ bool Error::isConnectionLost() const
                           isc_lost_db_connection, isc_conn_lost, isc_shutdown, isc_att_shutdown});
 }
 
+bool Error::isNetworkFailure() const
+{
+    return hasAny(*this, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost});
+}
+
+CommitOutcomeUnknown::CommitOutcomeUnknown(const Error& cause) : Error(cause) {}
+
 }  // namespace qv::fb

@@ -36,10 +36,19 @@ public:
     bool isUniqueViolation() const;
     // The attachment is gone (network error, server shut down, attachment killed).
     bool isConnectionLost() const;
+    // The link itself failed under the call (read or write on the network).
+    bool isNetworkFailure() const;
 
 private:
     int m_sqlCode = 0;
     std::vector<std::intptr_t> m_gdsCodes;
+};
+
+// The link failed under a commit: the request may have reached the server and been committed
+// with only its answer lost. Reads as a lost connection to every handler of one.
+class CommitOutcomeUnknown : public Error {
+public:
+    explicit CommitOutcomeUnknown(const Error& cause);
 };
 
 }  // namespace qv::fb

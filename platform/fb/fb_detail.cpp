@@ -148,7 +148,7 @@ void TransactionState::start()
             tpb->insertTag(st.get(), isc_tpb_concurrency);
         } else {
             tpb->insertTag(st.get(), isc_tpb_read_committed);
-            tpb->insertTag(st.get(), isc_tpb_rec_version);
+            tpb->insertTag(st.get(), options.recordVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
         }
         if (options.wait) {
             tpb->insertTag(st.get(), isc_tpb_wait);
@@ -173,13 +173,16 @@ void TransactionState::end(bool commit)
 {
     if (!isActive())
         throw Error(QStringLiteral("The transaction is not active"));
-    guarded(att->util, [&] {
-        Status st(att->master);
-        if (commit)
+    if (commit)
+        committing(att->util, [&] {
+            Status st(att->master);
             transaction->commit(st.get());
-        else
+        });
+    else
+        guarded(att->util, [&] {
+            Status st(att->master);
             transaction->rollback(st.get());
-    });
+        });
     // Success released the handle.
     transaction = nullptr;
     ++generation;

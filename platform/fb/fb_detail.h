@@ -91,6 +91,18 @@ auto guarded(Firebird::IUtil* util, F&& f) -> decltype(f())
     }
 }
 
+// Runs a commit call: a failure of the link under it comes out as CommitOutcomeUnknown.
+template <class F>
+void committing(Firebird::IUtil* util, F&& f)
+{
+    try {
+        guarded(util, std::forward<F>(f));
+    } catch (const Error& e) {
+        if (e.isNetworkFailure()) throw CommitOutcomeUnknown(e);
+        throw;
+    }
+}
+
 // Text in the message buffer <-> QString by Firebird character set id; NONE (0) means the
 // connection's own set.
 QString decodeText(const char* data, int length, unsigned charsetId, unsigned connectionCharset);

@@ -31,13 +31,16 @@ void retaining(detail::TransactionState& s, bool commit)
 {
     if (!s.isActive())
         throw Error(QStringLiteral("The transaction is not active"));
-    detail::guarded(s.att->util, [&] {
-        Status st(s.att->master);
-        if (commit)
+    if (commit)
+        detail::committing(s.att->util, [&] {
+            Status st(s.att->master);
             s.transaction->commitRetaining(st.get());
-        else
+        });
+    else
+        detail::guarded(s.att->util, [&] {
+            Status st(s.att->master);
             s.transaction->rollbackRetaining(st.get());
-    });
+        });
 }
 }  // namespace
 

@@ -18,12 +18,20 @@ struct TransactionOptions {
     bool wait = false;            // false: a lock conflict fails at once
     int lockTimeoutSeconds = 0;   // with wait: 0 waits for ever
     bool readOnly = false;
+    // Read committed: false makes a row another transaction changed and has not ended wait
+    // for it (with wait) instead of reading its last committed version.
+    bool recordVersion = true;
 
     static TransactionOptions readCommitted() { return {}; }
     static TransactionOptions snapshot() { return {Isolation::Snapshot, false, 0, false}; }
     static TransactionOptions readCommittedWait(int timeoutSeconds)
     {
         return {Isolation::ReadCommitted, true, timeoutSeconds, false};
+    }
+    // Reads wait, up to the timeout, for a transaction that has not ended with the rows read.
+    static TransactionOptions readCommittedSettled(int timeoutSeconds)
+    {
+        return {Isolation::ReadCommitted, true, timeoutSeconds, false, false};
     }
 };
 

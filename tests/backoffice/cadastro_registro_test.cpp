@@ -4,6 +4,8 @@
 #include "core/un_falha_banco.h"
 #include "platform/fb/statement.h"
 #include "tests/backoffice/cadastro_fixture.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
 
 #include <functional>
 #include <utility>
@@ -221,6 +223,73 @@ TEST_F(RegistroCadastroTest, ConnectionLostUnderASaveIsToldKeepsTheTypedValuesAn
     EXPECT_EQ(textos(), QStringList{kRestabelecida});
     EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Antes"));
     EXPECT_TRUE(r.Gravar());
+}
+
+// The link breaks around the commit of a new row, through a proxy the test cuts. When the
+// commit reached the server the form shows the stored row as saved, and saving is not repeated;
+// when it did not, the typed values stay and the next Gravar writes the row once.
+TEST_F(RegistroCadastroTest, LostCommitAnswerLeavesTheNewRowSavedOnce)
+{
+    const QString kGravada =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada.");
+    const QString kRepita =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.\n"
+                       "Verificar a função Gravar.");
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    using Momento = qv::test::CorteNoCommit::Momento;
+    struct Caso {
+        const char* nome;
+        const TDescricaoCadastro* descricao;
+        Momento momento;
+    };
+    const Caso casos[] = {
+        {"HANDLE25 table, commit reached the server", &handle, Momento::DepoisDoCommit},
+        {"ID table, commit reached the server", &id, Momento::DepoisDoCommit},
+        {"HANDLE25 table, cut before the commit", &handle, Momento::AntesDoCommit},
+        {"ID table, cut before the commit", &id, Momento::AntesDoCommit},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const bool gravado = c.momento == Momento::DepoisDoCommit;
+        RegistroTeste r(ambiente, *c.descricao);
+        const QString filho = filhoDe(r);
+        const qint64 antes = contar(c.descricao->nomeTabela);
+        const qint64 antesFilho = contar(filho);
+        ASSERT_TRUE(r.Novo());
+        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Digitado"));
+        r.definirValor(QStringLiteral("VALOR"), 7, filho);
+        presenter->clear();
+        {
+            // The dependent is the last row written before the commit.
+            const qv::test::CorteNoCommit corte(banco().alvo(), proxy, filho, c.momento);
+            banco().conectarPelaPorta(proxy.porta());
+            EXPECT_EQ(r.Gravar(), gravado);
+            EXPECT_TRUE(corte.cortou());
+        }
+        EXPECT_EQ(textos(), QStringList{gravado ? kGravada : kRepita});
+        EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Digitado"));
+        EXPECT_EQ(r.valor(QStringLiteral("VALOR"), filho).asInteger(), 7);
+        if (gravado) {
+            EXPECT_EQ(r.estado(), fesVisualizacao);
+            EXPECT_FALSE(r.emEdicao());
+            EXPECT_FALSE(r.Gravar());
+        } else {
+            EXPECT_TRUE(r.inserindo());
+            EXPECT_EQ(contar(c.descricao->nomeTabela), antes);
+            EXPECT_TRUE(r.Gravar());
+        }
+        EXPECT_EQ(contar(c.descricao->nomeTabela), antes + 1);
+        EXPECT_EQ(contar(filho), antesFilho + 1);
+        // The row on the form is the stored one: an edit saves over it.
+        ASSERT_TRUE(r.alterar());
+        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Mudado"));
+        EXPECT_TRUE(r.Gravar());
+        EXPECT_EQ(banco().count(QStringLiteral("select count(*) from ") + c.descricao->nomeTabela
+                                + QStringLiteral(" where NOME = 'Mudado'")),
+                  1);
+        banco().exec(QStringLiteral("update ") + c.descricao->nomeTabela + QStringLiteral(" set NOME = 'Visto'"));
+    }
 }
 
 TEST_F(RegistroCadastroTest, CancelarAbandonsTheDependentsToo)

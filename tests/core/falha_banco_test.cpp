@@ -4,6 +4,8 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "tests/platform/ini/qstring_print.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
 #include "tests/support/schema_fixture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,77 @@ TEST_F(FalhaBancoTest, TimersLogALostConnectionOnceAndAttachAgainWhenTheServerIs
     }
     EXPECT_NO_THROW(operacao());
     EXPECT_EQ(linhasDoLog(kInacessivel), 1);
+}
+
+// The program reaches the server through a proxy that the test cuts around a commit.
+class CommitPerdidoTest : public FalhaBancoTest {
+protected:
+    CommitPerdidoTest()
+    {
+        banco.exec(QStringLiteral("create table GRAVADA (ID integer not null primary key)"));
+    }
+
+    // Inserts that row on the program's connection and commits it as an operation that knows
+    // its key; answers commitVerificado.
+    bool gravar(int id)
+    {
+        qv::fb::Database& db = *banco.db().getDatabase();
+        qv::fb::Transaction t(db);
+        qv::fb::Statement st(t, QStringLiteral("insert into GRAVADA (ID) values (:ID)"));
+        st.setParam(QStringLiteral("ID"), id);
+        st.execute();
+        return qv::commitVerificado(t, [&] {
+            return qv::linhaGravada(db, QStringLiteral("select 1 from GRAVADA where ID = :ID"), {{QStringLiteral("ID"), id}});
+        });
+    }
+
+    qint64 linhas() { return banco.count(QStringLiteral("select count(*) from GRAVADA")); }
+
+    qv::test::ProxyTcp proxy;
+};
+
+TEST_F(CommitPerdidoTest, LostCommitAnswerIsSettledByTheOperationsOwnKey)
+{
+    using Momento = qv::test::CorteNoCommit::Momento;
+    struct Caso {
+        const char* nome;
+        Momento momento;
+        bool gravada;
+        qint64 linhasDepois;
+    };
+    const Caso casos[] = {
+        {"cut after the commit request reached the server: the row is there", Momento::DepoisDoCommit, true, 1},
+        {"cut before the commit request left: nothing is there", Momento::AntesDoCommit, false, 0},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.exec(QStringLiteral("delete from GRAVADA"));
+        log.clear();
+        ++id;
+        {
+            const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QStringLiteral("GRAVADA"), c.momento);
+            banco.conectarPelaPorta(proxy.porta());
+            if (c.gravada) {
+                EXPECT_TRUE(gravar(id));
+            } else {
+                try {
+                    gravar(id);
+                    ADD_FAILURE() << "the cut went unnoticed";
+                } catch (const qv::fb::Error&) {
+                    ADD_FAILURE() << "the database's own error reached the caller";
+                } catch (const std::exception& erro) {
+                    EXPECT_EQ(qv::textoFalha(erro), kRestabelecida);
+                }
+            }
+            EXPECT_TRUE(corte.cortou());
+        }
+        EXPECT_EQ(linhas(), c.linhasDepois);
+        EXPECT_EQ(linhasDoLog(QStringLiteral("Conexão com o banco de dados perdida: ")), 1);
+        // Attached again: the next operation commits plainly.
+        EXPECT_FALSE(gravar(id + 100));
+        EXPECT_EQ(linhas(), c.linhasDepois + 1);
+    }
 }
 
 TEST(FalhaBancoSemPrograma, WithoutAConnectionTheSentencesStillReadInPortuguese)

@@ -1,12 +1,17 @@
+#include "core/un_falha_banco.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_CaixaOperador.h"
+#include "services/un_FechamentoCaixa.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/services/billing_fixture.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
 
 #include <QElapsedTimer>
 #include <barrier>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -304,6 +309,95 @@ TEST_F(LancamentoCaixaTest, AnOperatorHasOneOpenRegisterAtATime)
               1);
     fecharCaixa(primeiro.toLongLong());
     EXPECT_FALSE(abertura.abrir(novo, c(0)).isEmpty()) << "a new one once the first is closed";
+}
+
+// The link breaks around the commit of a register opening, an apportionment, a settlement or a
+// closing, through a proxy the test cuts. When the commit reached the server the operation
+// answers done and says it was found stored; when it did not, it reads as the lost connection
+// and doing it again writes it once.
+TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
+{
+    qv::test::SchemaDatabase& programa = banco.banco();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(programa.conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    TDBFuncoesFIB& db = programa.db();
+    TLancamentoCaixa servico(db);
+    TCaixaOperador abertura(db, [this] { return QString::number(geral); });
+    TFechamentoCaixa fechamento(db);
+
+    // The row an operation works on, prepared by the test; the operation answers whether it
+    // was found after a lost answer; the rows it writes, counted.
+    struct Operacao {
+        const char* nome;
+        const char* tabela;  // its last write
+        std::function<std::int64_t()> preparar;
+        std::function<bool(std::int64_t)> fazer;
+        std::function<qint64(std::int64_t)> contar;
+    };
+    const auto contagem = [this](const char* sql) {
+        return [this, sql](std::int64_t id) {
+            return valor(QString::fromLatin1(sql), {{QStringLiteral("ID"), id}}).asInt64();
+        };
+    };
+    const auto comRateio = [&] {
+        const std::int64_t movto = novaEntrada(caixa);
+        EXPECT_TRUE(lancamento.incluirRateio(movto, 6, c(10000)).erro.isEmpty());
+        return movto;
+    };
+    int usuarios = 0;
+    const auto novoOperador = [&] { return novoUsuario(QStringLiteral("queda%1").arg(++usuarios)); };
+    const Operacao operacoes[] = {
+        {"register opening", "FIN_CAIXAOPERADOR", novoOperador,
+         [&](std::int64_t u) {
+             EXPECT_FALSE(abertura.abrir(u, c(0)).isEmpty());
+             return abertura.gravadoAposQueda();
+         },
+         contagem("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = :ID")},
+        {"apportionment", "FIN_MOVTO_RATEIO", [&] { return novaEntrada(caixa); },
+         [&](std::int64_t movto) {
+             const auto r = servico.incluirRateio(movto, 6, c(10000));
+             EXPECT_EQ(r.erro, QString());
+             return r.gravadoAposQueda;
+         },
+         contagem("select count(*) from FIN_MOVTO_RATEIO where FIN_MOVTO_ID = :ID and GEN_SITUACAO_ID = 1")},
+        {"settlement", "FIN_MOVTO_BAIXA", comRateio,
+         [&](std::int64_t movto) {
+             EXPECT_EQ(servico.baixar(movto, grade(c(10000), {{kDinheiro, c(10000)}})), QString());
+             return servico.gravadoAposQueda();
+         },
+         contagem("select count(*) from FIN_MOVTO_BAIXA where FIN_MOVTO_ID = :ID")},
+        {"register closing", "FIN_CAIXAOPERADOR", [&] { return novoCaixaOperador(geral, novoOperador()); },
+         [&](std::int64_t id) {
+             const auto r = fechamento.fechar(id);
+             EXPECT_EQ(r.resultado, TFechamentoCaixa::Resultado::Fechado);
+             return r.gravadoAposQueda;
+         },
+         contagem("select count(*) from FIN_CAIXAOPERADOR where ID = :ID and DH_FECHAMENTO is not null")},
+    };
+    using Momento = qv::test::CorteNoCommit::Momento;
+    for (const Operacao& op : operacoes) {
+        for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
+            SCOPED_TRACE(std::string(op.nome) + (momento == Momento::DepoisDoCommit ? ", commit reached the server"
+                                                                                      : ", cut before the commit"));
+            const std::int64_t id = op.preparar();
+            {
+                const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QLatin1String(op.tabela), momento);
+                programa.conectarPelaPorta(proxy.porta());
+                try {
+                    EXPECT_TRUE(op.fazer(id));
+                    EXPECT_EQ(momento, Momento::DepoisDoCommit);
+                } catch (const std::exception& erro) {
+                    EXPECT_EQ(momento, Momento::AntesDoCommit);
+                    EXPECT_EQ(qv::textoFalha(erro), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
+                                                                   "restabelecida. Repita a operação."));
+                    EXPECT_EQ(op.contar(id), 0);
+                    EXPECT_FALSE(op.fazer(id));
+                }
+                EXPECT_TRUE(corte.cortou());
+            }
+            EXPECT_EQ(op.contar(id), 1);
+        }
+    }
 }
 
 TEST_F(LancamentoCaixaTest, OnlyAUsersNoteTakesANewText)

@@ -122,6 +122,12 @@ void SchemaDatabase::servidorDisponivel(bool disponivel)
     escreverDatabaseIni(disponivel ? QString() : QStringLiteral("1"));
 }
 
+void SchemaDatabase::conectarPelaPorta(quint16 porta)
+{
+    escreverDatabaseIni(porta ? QString::number(porta) : QString());
+    if (!m_conn->connect()) throw std::runtime_error("the program cannot attach through the port");
+}
+
 void SchemaDatabase::abrir(const QString& senhaAdmin)
 {
     escreverDatabaseIni(QString());

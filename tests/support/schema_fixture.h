@@ -49,6 +49,9 @@ public:
     // Points the program's "database.ini" at a port where no server answers (false) or back
     // at the server (true); the next connect reads it.
     void servidorDisponivel(bool disponivel);
+    // Points the program's "database.ini" at that loopback port (a proxy in front of the server;
+    // 0: the server's own port) and attaches the program's connection through it.
+    void conectarPelaPorta(quint16 porta);
 
     // The log entries written since the last call.
     QStringList takeLog();

@@ -1,4 +1,5 @@
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "platform/ui/msgbox.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_FuncoesCaixa.h"
@@ -11,7 +12,9 @@
 #include "terminal/fm_main_saida.h"
 #include "terminal/telas_caixa.h"
 #include "tests/services/acesso_fixture.h"
+#include "tests/support/corte_commit.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/proxy_tcp.h"
 #include "tests/support/receptor_tcp.h"
 #include "tests/support/telas.h"
 #include "tests/support/textos_mostrados.h"
@@ -248,6 +251,63 @@ TEST_F(SaidaJanelaTest, PlateToExitCashTwentyForTwelveSettlesPrintsAndOpensTheGa
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     EXPECT_EQ(texto("cxlblMensagem"), Tfrm_main::kMsgCaixaLivre);
     EXPECT_TRUE(filho<QLineEdit>("cxEdtComando")->isEnabled());
+}
+
+// The link breaks around the commit of a paid exit, through a proxy the test cuts. When the
+// commit reached the server the terminal says the exit is saved, prints the receipt and opens
+// the gate; when it did not, it says to repeat and BAIXAR settles the exit once.
+TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAndGate)
+{
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    using Momento = qv::test::CorteNoCommit::Momento;
+    struct Caso {
+        const char* nome;
+        Momento momento;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"commit reached the server", Momento::DepoisDoCommit,
+         "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
+        {"cut before the commit", Momento::AntesDoCommit,
+         "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
+    };
+    Tfrm_main& j = abrir();
+    std::size_t aberturas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString placa = novaPlaca();
+        const QString handle = entrada(placa);
+        const qint64 lancamentos = valor(QStringLiteral("select count(*) from FIN_MOVTO")).asInt64();
+        const std::size_t impressos = impressora.trabalhos().size();
+        digitar("cxEdtComando", placa);
+        ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida) << textosMostrados().join(QLatin1Char('|')).toStdString();
+        escolherForma(1);
+        digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+        presenter->clear();
+        {
+            const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("VORAN_MOVTO"), c.momento);
+            banco().conectarPelaPorta(proxy.porta());
+            QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+            EXPECT_TRUE(corte.cortou());
+        }
+        EXPECT_EQ(textosMostrados(), QStringList{QString::fromUtf8(c.texto)});
+        if (c.momento == Momento::AntesDoCommit) {
+            EXPECT_TRUE(campo(handle, "FIN_MOVTO_ID").isNull());
+            EXPECT_EQ(impressora.trabalhos().size(), impressos);
+            ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+            QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+        }
+        EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_MOVTO")).asInt64(), lancamentos + 1);
+        const auto trabalhos = impressora.trabalhos();
+        ASSERT_EQ(trabalhos.size(), impressos + 1);
+        EXPECT_TRUE(trabalhos.back().contains("Placa: " + placa.toLatin1()));
+        EXPECT_EQ(gate.recebido(aberturas++), QByteArray("ACS-LIBERAR"));
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    }
+    banco().conectarPelaPorta(0);
 }
 
 // The payment methods come from the database at each show of the window: one added while

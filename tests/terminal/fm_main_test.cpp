@@ -8,7 +8,9 @@
 #include "terminal/fm_main_patio.h"
 #include "platform/ui/qt/form_helpers.h"
 #include "tests/services/acesso_fixture.h"
+#include "tests/support/corte_commit.h"
 #include "tests/support/impressora_buffer.h"
+#include "tests/support/proxy_tcp.h"
 #include "tests/support/receptor_tcp.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
@@ -379,6 +381,62 @@ TEST_F(FrmMainTest, PlateTypedAfterTheConnectionWasKilledIsToldThenWorksForEntry
     EXPECT_EQ(saida->recibos.size(), 1);
     EXPECT_EQ(paginaCentral()->objectName(), QStringLiteral("cxTabSaida"));
     EXPECT_EQ(presenter->textos, QStringList{kRestabelecida});
+}
+
+// The link breaks around the commit of an entry, through a proxy the test cuts. When the commit
+// reached the server the terminal says the entry is saved, prints the ticket and opens the gate;
+// when it did not, it says to repeat, and the repeat writes one movement.
+TEST_F(FrmMainTest, LostCommitAnswerOfAnEntryIsSavedOnceWithItsTicketAndGate)
+{
+    abrirCaixa();
+    qv::test::ReceptorTcp gate;
+    usarServidorAcesso(gate.porta());
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    Tfrm_main& j = abrir();
+    using Momento = qv::test::CorteNoCommit::Momento;
+    struct Caso {
+        const char* nome;
+        Momento momento;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"commit reached the server", Momento::DepoisDoCommit,
+         "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
+        {"cut before the commit", Momento::AntesDoCommit,
+         "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
+    };
+    std::size_t aberturas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString placa = novaPlaca();
+        const auto entrar = [&] {
+            digitar(placa);
+            QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+        };
+        const std::size_t impressos = impressora.trabalhos().size();
+        presenter->textos.clear();
+        {
+            const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("VORAN_MOVTO"), c.momento);
+            banco().conectarPelaPorta(proxy.porta());
+            entrar();
+            EXPECT_TRUE(corte.cortou());
+        }
+        EXPECT_EQ(presenter->textos, QStringList{QString::fromUtf8(c.texto)});
+        if (c.momento == Momento::AntesDoCommit) {
+            EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 0);
+            EXPECT_EQ(impressora.trabalhos().size(), impressos);
+            entrar();
+        }
+        EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+        const auto trabalhos = impressora.trabalhos();
+        ASSERT_EQ(trabalhos.size(), impressos + 1);
+        EXPECT_TRUE(trabalhos.back().contains("Placa: " + placa.toLatin1()));
+        EXPECT_EQ(gate.recebido(aberturas++), QByteArray("ACS-LIBERAR"));
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    }
+    banco().conectarPelaPorta(0);
 }
 
 // The database server goes away under the patio page: the counters' and the patio's timer

@@ -3,11 +3,14 @@
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -140,6 +143,92 @@ TEST_F(Transactions, UpdateOfALockedRowIsALockConflict)
             EXPECT_FALSE(e.isUniqueViolation());
             EXPECT_FALSE(e.isConnectionLost());
         }
+    }
+}
+
+TEST_F(Transactions, SettledReadWaitsForTheWriterToEndAndGivesUpAtItsTimeout)
+{
+    const auto other = tmp.attachAnother();
+    {
+        Transaction writer(db());
+        insert(writer, 1);
+        Transaction plain(*other);
+        EXPECT_EQ(count(plain), 0);  // the last committed version, at once
+        std::thread ends([&writer] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            writer.commit();
+        });
+        Transaction settled(*other, TransactionOptions::readCommittedSettled(10));
+        EXPECT_EQ(count(settled), 1);
+        ends.join();
+    }
+    Transaction writer(db());
+    insert(writer, 2);
+    Transaction settled(*other, TransactionOptions::readCommittedSettled(1));
+    try {
+        count(settled);
+        ADD_FAILURE() << "read a row whose writer had not ended";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
+    }
+}
+
+// Through a proxy the test cuts: a commit whose link breaks under it may have been committed,
+// and says so by its type; it still reads as a lost connection. Other calls are plain losses.
+TEST_F(Transactions, CommitWhoseLinkBreaksHasAnUnknownOutcome)
+{
+    qv::test::ProxyTcp proxy;
+    const auto pelaProxy = [&] {
+        auto d = std::make_unique<Database>();
+        QString alvo = tmp.connectionString();
+        alvo.replace(QStringLiteral("/3050:"), QStringLiteral("/%1:").arg(proxy.porta()));
+        d->setDatabaseName(alvo);
+        d->setParams(tmp.connectionParams());
+        d->attach();
+        return d;
+    };
+    using Momento = qv::test::CorteNoCommit::Momento;
+    struct Case {
+        const char* name;
+        Momento momento;
+        qint64 rows;
+    } cases[] = {
+        {"cut after the request reached the server", Momento::DepoisDoCommit, 1},
+        {"cut while the server holds the request, which it then refuses", Momento::AntesDoCommit, 0},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const qv::test::CorteNoCommit corte(tmp.connectionString(), proxy, QStringLiteral("T"), c.momento);
+            const auto programa = pelaProxy();
+            Transaction tr(*programa);
+            insert(tr, ++id);
+            try {
+                tr.commit();
+                ADD_FAILURE() << "the cut went unnoticed";
+            } catch (const qv::fb::CommitOutcomeUnknown& e) {
+                EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+            }
+            EXPECT_TRUE(corte.cortou());
+        }
+        Transaction settled(db(), TransactionOptions::readCommittedSettled(10));
+        Statement st(settled, QStringLiteral("select count(*) from T where ID = :ID"));
+        st.setParam(QStringLiteral("ID"), id);
+        st.execute();
+        EXPECT_EQ(st.field(0).asInt64(), c.rows);
+    }
+
+    const auto programa = pelaProxy();
+    Transaction tr(*programa);
+    insert(tr, 100);
+    proxy.cortar();
+    try {
+        insert(tr, 101);
+        ADD_FAILURE() << "the cut went unnoticed";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+        EXPECT_EQ(dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&e), nullptr);
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Cuts a program's link through a ProxyTcp while the server holds the commit of the program's
+// next write to a table: the commit is then carried out with only its answer lost
+// (DepoisDoCommit), or never takes effect (AntesDoCommit: the server sees the link go and the
+// commit is refused). Triggers added to the test's database hold the commit until the link is
+// cut, so no timing is guessed. One cut per object. The server loads a database's commit
+// triggers at attach: the program attaches after this object is made.
+
+#include "tests/support/proxy_tcp.h"
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+namespace qv::test {
+
+class CorteNoCommit {
+public:
+    enum class Momento { AntesDoCommit, DepoisDoCommit };
+
+    // `alvo`: the database as "host/port:file", reached directly (not through the proxy).
+    CorteNoCommit(const QString& alvo, ProxyTcp& proxy, const QString& tabela, Momento momento);
+    ~CorteNoCommit();
+    CorteNoCommit(const CorteNoCommit&) = delete;
+    CorteNoCommit& operator=(const CorteNoCommit&) = delete;
+
+    // The write reached the held moment and the link was cut.
+    bool cortou() const { return m_cortou; }
+
+private:
+    void vigiar();
+
+    QString m_alvo;
+    QString m_gatilhoLinha;
+    ProxyTcp& m_proxy;
+    Momento m_momento;
+    std::atomic<bool> m_parar{false};
+    std::atomic<bool> m_cortou{false};
+    std::thread m_vigia;
+};
+
+}  // namespace qv::test
