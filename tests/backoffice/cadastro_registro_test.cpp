@@ -237,6 +237,7 @@ TEST_F(RegistroCadastroTest, LostCommitAnswerLeavesTheNewRowSavedOnce)
                        "Verificar a função Gravar.");
     const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
     qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
     using Momento = qv::test::CorteNoCommit::Momento;
     struct Caso {
         const char* nome;
@@ -246,8 +247,8 @@ TEST_F(RegistroCadastroTest, LostCommitAnswerLeavesTheNewRowSavedOnce)
     const Caso casos[] = {
         {"HANDLE25 table, commit reached the server", &handle, Momento::DepoisDoCommit},
         {"ID table, commit reached the server", &id, Momento::DepoisDoCommit},
-        {"HANDLE25 table, cut before the commit", &handle, Momento::AntesDoCommit},
-        {"ID table, cut before the commit", &id, Momento::AntesDoCommit},
+        {"HANDLE25 table, the commit never took effect", &handle, Momento::AntesDoCommit},
+        {"ID table, the commit never took effect", &id, Momento::AntesDoCommit},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -261,9 +262,9 @@ TEST_F(RegistroCadastroTest, LostCommitAnswerLeavesTheNewRowSavedOnce)
         r.definirValor(QStringLiteral("VALOR"), 7, filho);
         presenter->clear();
         {
-            // The dependent is the last row written before the commit.
+            // The commit of the write to the dependent is the one held.
             const qv::test::CorteNoCommit corte(banco().alvo(), proxy, filho, c.momento);
-            banco().conectarPelaPorta(proxy.porta());
+            programa.reconectar();
             EXPECT_EQ(r.Gravar(), gravado);
             EXPECT_TRUE(corte.cortou());
         }

@@ -162,7 +162,7 @@ TEST_F(CommitPerdidoTest, LostCommitAnswerIsSettledByTheOperationsOwnKey)
     };
     const Caso casos[] = {
         {"cut after the commit request reached the server: the row is there", Momento::DepoisDoCommit, true, 1},
-        {"cut before the commit request left: nothing is there", Momento::AntesDoCommit, false, 0},
+        {"the commit never took effect: nothing is there", Momento::AntesDoCommit, false, 0},
     };
     int id = 0;
     for (const Caso& c : casos) {

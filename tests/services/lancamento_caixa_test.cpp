@@ -317,10 +317,11 @@ TEST_F(LancamentoCaixaTest, AnOperatorHasOneOpenRegisterAtATime)
 // and doing it again writes it once.
 TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
 {
-    qv::test::SchemaDatabase& programa = banco.banco();
-    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(programa.conn(), [](const QString&) {})};
+    qv::test::SchemaDatabase& doPrograma = banco.banco();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(doPrograma.conn(), [](const QString&) {})};
     qv::test::ProxyTcp proxy;
-    TDBFuncoesFIB& db = programa.db();
+    qv::test::ProgramaPelaPorta programa(doPrograma, proxy.porta());
+    TDBFuncoesFIB& db = doPrograma.db();
     TLancamentoCaixa servico(db);
     TCaixaOperador abertura(db, [this] { return QString::number(geral); });
     TFechamentoCaixa fechamento(db);
@@ -378,11 +379,11 @@ TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
     for (const Operacao& op : operacoes) {
         for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
             SCOPED_TRACE(std::string(op.nome) + (momento == Momento::DepoisDoCommit ? ", commit reached the server"
-                                                                                      : ", cut before the commit"));
+                                                                                      : ", the commit never took effect"));
             const std::int64_t id = op.preparar();
             {
                 const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QLatin1String(op.tabela), momento);
-                programa.conectarPelaPorta(proxy.porta());
+                programa.reconectar();
                 try {
                     EXPECT_TRUE(op.fazer(id));
                     EXPECT_EQ(momento, Momento::DepoisDoCommit);

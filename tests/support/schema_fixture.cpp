@@ -128,6 +128,15 @@ void SchemaDatabase::conectarPelaPorta(quint16 porta)
     if (!m_conn->connect()) throw std::runtime_error("the program cannot attach through the port");
 }
 
+ProgramaPelaPorta::~ProgramaPelaPorta()
+{
+    try {
+        m_banco.conectarPelaPorta(0);
+    } catch (const std::exception&) {
+        // The next operation of the program reconnects through the failure reading.
+    }
+}
+
 void SchemaDatabase::abrir(const QString& senhaAdmin)
 {
     escreverDatabaseIni(QString());

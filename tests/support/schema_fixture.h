@@ -92,4 +92,21 @@ private:
     std::unique_ptr<TSchemaContext> m_ctx;
 };
 
+// The program's connection through a loopback port (a proxy) while the object lives, then
+// straight to the server again, whatever the test did meanwhile.
+class ProgramaPelaPorta {
+public:
+    ProgramaPelaPorta(SchemaDatabase& banco, quint16 porta) : m_banco(banco), m_porta(porta) { reconectar(); }
+    ~ProgramaPelaPorta();
+    ProgramaPelaPorta(const ProgramaPelaPorta&) = delete;
+    ProgramaPelaPorta& operator=(const ProgramaPelaPorta&) = delete;
+
+    // Attaches the program again through the port (after triggers were added, say).
+    void reconectar() { m_banco.conectarPelaPorta(m_porta); }
+
+private:
+    SchemaDatabase& m_banco;
+    quint16 m_porta;
+};
+
 }  // namespace qv::test

@@ -261,6 +261,7 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
     setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
     const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
     qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
     using Momento = qv::test::CorteNoCommit::Momento;
     struct Caso {
         const char* nome;
@@ -270,7 +271,7 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
     const Caso casos[] = {
         {"commit reached the server", Momento::DepoisDoCommit,
          "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
-        {"cut before the commit", Momento::AntesDoCommit,
+        {"the commit never took effect", Momento::AntesDoCommit,
          "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
     };
     Tfrm_main& j = abrir();
@@ -288,7 +289,7 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
         presenter->clear();
         {
             const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("VORAN_MOVTO"), c.momento);
-            banco().conectarPelaPorta(proxy.porta());
+            programa.reconectar();
             QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
             EXPECT_TRUE(corte.cortou());
         }
@@ -307,7 +308,6 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
         EXPECT_EQ(gate.recebido(aberturas++), QByteArray("ACS-LIBERAR"));
         EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     }
-    banco().conectarPelaPorta(0);
 }
 
 // The payment methods come from the database at each show of the window: one added while

@@ -394,6 +394,7 @@ TEST_F(FrmMainTest, LostCommitAnswerOfAnEntryIsSavedOnceWithItsTicketAndGate)
     setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
     const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
     qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
     Tfrm_main& j = abrir();
     using Momento = qv::test::CorteNoCommit::Momento;
     struct Caso {
@@ -404,7 +405,7 @@ TEST_F(FrmMainTest, LostCommitAnswerOfAnEntryIsSavedOnceWithItsTicketAndGate)
     const Caso casos[] = {
         {"commit reached the server", Momento::DepoisDoCommit,
          "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
-        {"cut before the commit", Momento::AntesDoCommit,
+        {"the commit never took effect", Momento::AntesDoCommit,
          "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
     };
     std::size_t aberturas = 0;
@@ -419,7 +420,7 @@ TEST_F(FrmMainTest, LostCommitAnswerOfAnEntryIsSavedOnceWithItsTicketAndGate)
         presenter->textos.clear();
         {
             const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("VORAN_MOVTO"), c.momento);
-            banco().conectarPelaPorta(proxy.porta());
+            programa.reconectar();
             entrar();
             EXPECT_TRUE(corte.cortou());
         }
@@ -436,7 +437,6 @@ TEST_F(FrmMainTest, LostCommitAnswerOfAnEntryIsSavedOnceWithItsTicketAndGate)
         EXPECT_EQ(gate.recebido(aberturas++), QByteArray("ACS-LIBERAR"));
         EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     }
-    banco().conectarPelaPorta(0);
 }
 
 // The database server goes away under the patio page: the counters' and the patio's timer
