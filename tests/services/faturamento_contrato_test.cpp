@@ -1,7 +1,10 @@
+#include "core/un_falha_banco.h"
 #include "platform/fb/transaction.h"
 #include "services/un_FaturamentoContrato.h"
 #include "services/un_FuncoesFaturamento.h"
 #include "tests/services/contrato_fixture.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
 
 namespace {
 
@@ -43,6 +46,47 @@ TEST_F(FaturamentoContratoTest, FirstBillingIsProRataAndOnlyOnce)
     EXPECT_EQ(faturas(contrato), QStringList{QStringLiteral("2026-03-10|250,00|101|1|1")});
     EXPECT_EQ(s.gerarPeriodo(nullptr, contrato), TResultadoGeracao::PendenteExistente);
     EXPECT_EQ(faturas(contrato).size(), 1);
+}
+
+// The link breaks around the commit of the billing, through a proxy the test cuts: found
+// stored, the billing is told as saved; not stored, it reads as the lost connection and the
+// next generation writes it once.
+TEST_F(FaturamentoContratoTest, LostCommitAnswerLeavesOneBilling)
+{
+    qv::test::SchemaDatabase& doPrograma = banco.banco();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(doPrograma.conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(doPrograma, proxy.porta());
+    TFuncoesFaturamento faturamentoDoPrograma{doPrograma.db()};
+    qv::contrato::TFaturamentoContrato pelaProxy(doPrograma.db(), faturamentoDoPrograma,
+                                                 [](const QString&, const QString&) { return true; });
+    using Momento = qv::test::CorteNoCommit::Momento;
+    for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
+        SCOPED_TRACE(momento == Momento::DepoisDoCommit ? "commit reached the server" : "the commit never took effect");
+        const std::int64_t contrato = novoContrato(3, QDate(2026, 3, 10), 5, 30000);
+        {
+            const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QStringLiteral("FAT_MOVTO_ITEM"), momento);
+            programa.reconectar();
+            if (momento == Momento::DepoisDoCommit) {
+                const TResultadoGeracao r = pelaProxy.gerarPeriodo(nullptr, contrato);
+                EXPECT_EQ(r, TResultadoGeracao::GeradoAposQueda);
+                EXPECT_EQ(qv::contrato::mensagem(r), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
+                                                                    "restabelecida. A operação foi gravada."));
+            } else {
+                try {
+                    pelaProxy.gerarPeriodo(nullptr, contrato);
+                    ADD_FAILURE() << "the cut went unnoticed";
+                } catch (const std::exception& erro) {
+                    EXPECT_EQ(qv::textoFalha(erro), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
+                                                                   "restabelecida. Repita a operação."));
+                }
+                EXPECT_TRUE(faturas(contrato).isEmpty());
+                EXPECT_EQ(pelaProxy.gerarPeriodo(nullptr, contrato), TResultadoGeracao::Gerado);
+            }
+            EXPECT_TRUE(corte.cortou());
+        }
+        EXPECT_EQ(faturas(contrato), QStringList{QStringLiteral("2026-03-10|250,00|101|1|1")});
+    }
 }
 
 TEST_F(FaturamentoContratoTest, RefusalsWriteNoBilling)
