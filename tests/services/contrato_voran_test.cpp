@@ -1,3 +1,4 @@
+#include "core/un_falha_banco.h"
 #include "core/un_parametro.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/statement.h"
@@ -6,6 +7,10 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/services/contrato_fixture.h"
+#include "tests/support/corte_commit.h"
+#include "tests/support/proxy_tcp.h"
+
+#include <functional>
 
 namespace {
 
@@ -189,6 +194,73 @@ TEST_F(ContratoVoranTest, SettlementWritesTheEntryAndMovesCreditsOrValidity)
         // A second settlement of the same billing finds it settled and writes nothing.
         EXPECT_EQ(baixarEmDinheiro(fatura, operacoes()), kMsgFaturamentoNaoPendente);
         EXPECT_EQ(escritas(), depois);
+    }
+}
+
+// The link breaks around the commit of a credit billing or of a billing's settlement, through a
+// proxy the test cuts. Found stored, the operation answers done and says it was found; not
+// stored, it reads as the lost connection and doing it again writes it once.
+TEST_F(ContratoVoranTest, LostCommitAnswerOfABillingOrItsSettlementIsSettledByItsKeys)
+{
+    qv::test::SchemaDatabase& doPrograma = banco.banco();
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(doPrograma.conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(doPrograma, proxy.porta());
+    TFuncoesAcesso acessoP{doPrograma.db(), *funcoes};
+    TFuncoesFinanceiro financeiroP{doPrograma.db(), *parametros, prompts, [this] { return operador; }};
+    TFuncoesFaturamento faturamentoP{doPrograma.db()};
+    TOperacoesContrato ops(doPrograma.db(), financeiroP, faturamentoP, acessoP,
+                           [](const QString&, const QString&) { return true; }, operador);
+    const auto contagem = [this](const char* sql) {
+        return [this, sql](std::int64_t id) { return valor(QString::fromLatin1(sql), {{QStringLiteral("ID"), id}}).asInt64(); };
+    };
+    struct Operacao {
+        const char* nome;
+        const char* tabela;  // a table it writes
+        std::function<std::int64_t()> preparar;
+        std::function<QString(std::int64_t)> fazer;
+        std::function<qint64(std::int64_t)> contar;
+    };
+    const Operacao operacoes[] = {
+        {"credit billing", "FAT_MOVTO_ITEM", [&] { return novoContrato(2, QDate(2026, 1, 10), 10, 0); },
+         [&](std::int64_t contrato) { return ops.gerarCredito(contrato, 3, Currency::fromInt(2)); },
+         contagem("select count(*) from FAT_MOVTO where FAT_CONTRATO_ID = :ID")},
+        {"billing settlement", "FIN_MOVTO_BAIXA",
+         [&] {
+             const std::int64_t contrato = novoContrato(2, QDate(2026, 1, 10), 10, 0);
+             return novaFatura(contrato, QDateTime(QDate(2026, 1, 10), QTime(0, 0)), 20, 150);
+         },
+         [&](std::int64_t fatura) {
+             const TPreparoBaixaFaturamento p = ops.prepararBaixa(fatura);
+             return p.preparado ? ops.baixar(*p.preparado, pagoEmDinheiro(p.preparado->total)) : p.mensagem;
+         },
+         contagem("select count(*) from FAT_MOVTO_FIN where FAT_MOVTO_ID = :ID")},
+    };
+    using Momento = qv::test::CorteNoCommit::Momento;
+    for (const Operacao& op : operacoes) {
+        for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
+            SCOPED_TRACE(std::string(op.nome) + (momento == Momento::DepoisDoCommit ? ", commit reached the server"
+                                                                                      : ", the commit never took effect"));
+            const std::int64_t id = op.preparar();
+            {
+                const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QLatin1String(op.tabela), momento);
+                programa.reconectar();
+                try {
+                    EXPECT_EQ(op.fazer(id), QString());
+                    EXPECT_TRUE(ops.gravadoAposQueda());
+                    EXPECT_EQ(momento, Momento::DepoisDoCommit);
+                } catch (const std::exception& erro) {
+                    EXPECT_EQ(momento, Momento::AntesDoCommit);
+                    EXPECT_EQ(qv::textoFalha(erro), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
+                                                                   "restabelecida. Repita a operação."));
+                    EXPECT_EQ(op.contar(id), 0);
+                    EXPECT_EQ(op.fazer(id), QString());
+                    EXPECT_FALSE(ops.gravadoAposQueda());
+                }
+                EXPECT_TRUE(corte.cortou());
+            }
+            EXPECT_EQ(op.contar(id), 1);
+        }
     }
 }
 
