@@ -1,6 +1,7 @@
 #include "service/henry8x_protocol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv::service::henry8x {
 
@@ -180,11 +181,12 @@ QString describe(FrameError error)
 {
     switch (error) {
     case FrameError::None: return QStringLiteral("sem erro");
-    case FrameError::BadStart: return QStringLiteral("byte fora de um pacote");
+    case FrameError::BadStart: return QStringLiteral("bytes fora de um pacote");
     case FrameError::BadCheck: return QStringLiteral("byte de verificação não confere");
     case FrameError::BadEnd: return QStringLiteral("pacote sem o byte final");
     case FrameError::TooLong: return QStringLiteral("pacote longo demais");
     case FrameError::Overflow: return QStringLiteral("excesso de dados não lidos");
+    case FrameError::Incomplete: return QStringLiteral("pacote incompleto no tempo limite");
     }
     return QStringLiteral("erro desconhecido");
 }
@@ -193,68 +195,98 @@ FrameReader::FrameReader() : FrameReader(Limits{}) {}
 
 FrameReader::FrameReader(Limits limits) : m_limits(limits) {}
 
-void FrameReader::feed(QByteArrayView bytes)
+void FrameReader::feed(QByteArrayView bytes, Clock::time_point now)
 {
-    qsizetype pos = 0;
-    while (pos < bytes.size() && !hasError()) {
-        const auto byte = static_cast<std::uint8_t>(bytes[pos]);
-        switch (m_state) {
-        case State::Start:
-            if (byte != kFrameStart)
-                return fail(FrameError::BadStart);
-            m_state = State::LengthLow;
-            ++pos;
-            break;
-        case State::LengthLow:
-            m_length = byte;
-            m_state = State::LengthHigh;
-            ++pos;
-            break;
-        case State::LengthHigh:
-            m_length |= qsizetype(byte) << 8;
-            if (m_length > m_limits.maxTextLength)
-                return fail(FrameError::TooLong);
-            m_state = m_length == 0 ? State::Check : State::Text;
-            ++pos;
-            break;
-        case State::Text: {
-            // Text bytes are taken in one piece; the buffer grows only with bytes that came.
-            const qsizetype take = std::min(m_length - m_text.size(), bytes.size() - pos);
-            if (m_bufferedBytes + take > m_limits.maxBufferedBytes)
-                return fail(FrameError::Overflow);
-            m_text.append(bytes.sliced(pos, take));
-            m_bufferedBytes += take;
-            pos += take;
-            if (m_text.size() == m_length)
-                m_state = State::Check;
-            break;
+    if (bytes.isEmpty())
+        return;
+    m_pending.append(bytes);
+    m_reads.emplace_back(m_consumed + m_pending.size(), now);
+    process(0);
+}
+
+void FrameReader::expire(Clock::time_point now)
+{
+    // A frame found after the dropped one may have started as long ago, and go as well.
+    for (auto limit = deadline(); limit && now >= *limit; limit = deadline())
+        process(skip(0, FrameError::Incomplete));
+}
+
+std::optional<FrameReader::Clock::time_point> FrameReader::deadline() const
+{
+    if (m_pending.isEmpty())
+        return std::nullopt;
+    return m_reads.front().second + m_limits.maxFrameWait;
+}
+
+FrameReader::Attempt FrameReader::parseAt(qsizetype pos) const
+{
+    const auto byte = [this](qsizetype i) { return static_cast<std::uint8_t>(m_pending[i]); };
+    const qsizetype available = m_pending.size() - pos;
+    if (available < 3)
+        return {};
+    const qsizetype length = byte(pos + 1) | (qsizetype(byte(pos + 2)) << 8);
+    if (length > m_limits.maxTextLength)
+        return {Parse::Invalid, FrameError::TooLong};
+    if (available < length + kFrameOverhead)
+        return {};
+    if (byte(pos + 3 + length) != checkByte(QByteArrayView(m_pending).sliced(pos + 3, length)))
+        return {Parse::Invalid, FrameError::BadCheck};
+    if (byte(pos + 4 + length) != kFrameEnd)
+        return {Parse::Invalid, FrameError::BadEnd};
+    return {Parse::Complete, FrameError::None, length};
+}
+
+void FrameReader::process(qsizetype pos)
+{
+    while (pos < m_pending.size()) {
+        if (static_cast<std::uint8_t>(m_pending[pos]) != kFrameStart) {
+            pos = skip(pos, FrameError::BadStart);
+            continue;
         }
-        case State::Check:
-            if (byte != checkByte(m_text))
-                return fail(FrameError::BadCheck);
-            m_state = State::End;
-            ++pos;
-            break;
-        case State::End:
-            if (byte != kFrameEnd)
-                return fail(FrameError::BadEnd);
-            completeFrame();
-            ++pos;
+        const Attempt attempt = parseAt(pos);
+        if (attempt.result == Parse::Complete) {
+            deliver(pos, attempt.length);
+            pos += attempt.length + kFrameOverhead;
+        } else if (attempt.result == Parse::Invalid) {
+            pos = skip(pos, attempt.error);
+        } else if (m_queuedBytes + m_pending.size() - pos > m_limits.maxBufferedBytes) {
+            pos = skip(pos, FrameError::Overflow);
+        } else {
             break;
         }
     }
+    m_pending.remove(0, pos);
+    m_consumed += pos;
+    while (!m_reads.empty() && m_reads.front().first <= m_consumed)
+        m_reads.pop_front();
 }
 
-void FrameReader::completeFrame()
+qsizetype FrameReader::skip(qsizetype pos, FrameError reason)
+{
+    const bool atStart = static_cast<std::uint8_t>(m_pending[pos]) == kFrameStart;
+    const qsizetype next = m_pending.indexOf(static_cast<char>(kFrameStart), atStart ? pos + 1 : pos);
+    const qsizetype end = next < 0 ? m_pending.size() : next;
+    note(reason, end - pos);
+    return end;
+}
+
+void FrameReader::deliver(qsizetype pos, qsizetype length)
 {
     // Empty texts cost their framing, so a flood of them is bounded too.
-    if (m_bufferedBytes + kFrameOverhead > m_limits.maxBufferedBytes)
-        return fail(FrameError::Overflow);
-    m_bufferedBytes += kFrameOverhead;
-    m_complete.push_back(std::move(m_text));
-    m_text = QByteArray();
-    m_length = 0;
-    m_state = State::Start;
+    if (m_queuedBytes + length + kFrameOverhead > m_limits.maxBufferedBytes)
+        return note(FrameError::Overflow, length + kFrameOverhead);
+    m_complete.push_back(m_pending.sliced(pos + 3, length));
+    m_queuedBytes += length + kFrameOverhead;
+}
+
+void FrameReader::note(FrameError reason, qsizetype bytes)
+{
+    // Bounded however the bytes are spread: a reason like the last one adds to it.
+    constexpr std::size_t kMaxRecords = 32;
+    if (!m_discarded.empty() && (m_discarded.back().reason == reason || m_discarded.size() >= kMaxRecords))
+        m_discarded.back().bytes += bytes;
+    else
+        m_discarded.push_back({reason, bytes});
 }
 
 std::optional<QString> FrameReader::takeText()
@@ -263,16 +295,13 @@ std::optional<QString> FrameReader::takeText()
         return std::nullopt;
     const QByteArray text = std::move(m_complete.front());
     m_complete.pop_front();
-    m_bufferedBytes -= text.size() + kFrameOverhead;
+    m_queuedBytes -= text.size() + kFrameOverhead;
     return QString::fromLatin1(text);
 }
 
-void FrameReader::fail(FrameError error)
+std::vector<FrameReader::Discarded> FrameReader::takeDiscarded()
 {
-    m_error = error;
-    // The frame in progress is worthless now; texts already complete stay to be taken.
-    m_bufferedBytes -= m_text.size();
-    m_text = QByteArray();
+    return std::exchange(m_discarded, {});
 }
 
 void FrameReader::reset()

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace qv::service::henry8x {
 
@@ -92,57 +95,87 @@ OnlineRequest parseOnlineRequest(const ReceivedMessage& message);
 
 enum class FrameError {
     None,
-    BadStart,      // a byte other than the start byte where a frame must begin
+    BadStart,      // bytes outside a frame
     BadCheck,      // check byte does not match the text
     BadEnd,        // a byte other than the end byte after the check byte
     TooLong,       // declared length above the reader's limit
-    Overflow,      // more unread text held than the reader's limit
+    Overflow,      // more unread bytes held than the reader's limit
+    Incomplete,    // the rest of a frame did not come within the reader's wait
 };
 
 QString describe(FrameError error);
 
 // Cuts the byte stream of one link into message texts. Bytes may arrive in any pieces: a
 // frame split across reads waits for its rest, several frames in one read are each
-// delivered once. The first violation of the framing stops the reader in an error state
-// (texts completed before it can still be taken) until reset(): the link can no longer be
-// trusted to be in step and should be answered with the error message and reconnected.
+// delivered once. A broken frame never holds the link: it is dropped, with the bytes up to
+// the next start byte, and reading goes on from there, so that requests that came after it
+// are still read. A frame whose rest has not come within `maxFrameWait` of its first byte
+// is dropped the same way by expire(); one that declares more than `maxTextLength` at once.
 class FrameReader {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Limits {
         qsizetype maxTextLength = kMaxTextLength;
-        // Unread complete frames plus the text of the frame being read.
+        // Unread complete frames plus the frame being read.
         qsizetype maxBufferedBytes = 256 * 1024;
+        std::chrono::milliseconds maxFrameWait{300};
+    };
+
+    // Bytes thrown away, for the log.
+    struct Discarded {
+        FrameError reason = FrameError::None;
+        qsizetype bytes = 0;
+        bool operator==(const Discarded&) const = default;
     };
 
     FrameReader();
     explicit FrameReader(Limits limits);
 
-    // Bytes after an error are ignored.
-    void feed(QByteArrayView bytes);
+    // `now` is when the bytes arrived; the wait for a frame counts from its first byte.
+    void feed(QByteArrayView bytes, Clock::time_point now = Clock::now());
+    // Drops the frame being read when its wait has run out by `now`.
+    void expire(Clock::time_point now);
+    // When the frame being read runs out of time; none when no frame is being read.
+    std::optional<Clock::time_point> deadline() const;
+
     // Oldest complete text not taken yet.
     std::optional<QString> takeText();
+    // What was dropped since the last call, oldest first.
+    std::vector<Discarded> takeDiscarded();
 
-    bool hasError() const { return m_error != FrameError::None; }
-    FrameError error() const { return m_error; }
     // Inside a frame that has not ended yet, e.g. a truncated one.
-    bool inFrame() const { return !hasError() && m_state != State::Start; }
-    qsizetype bufferedBytes() const { return m_bufferedBytes; }
+    bool inFrame() const { return !m_pending.isEmpty(); }
+    qsizetype bufferedBytes() const { return m_queuedBytes + m_pending.size(); }
 
     void reset();
 
 private:
-    enum class State { Start, LengthLow, LengthHigh, Text, Check, End };
+    enum class Parse { Complete, Incomplete, Invalid };
+    struct Attempt {
+        Parse result = Parse::Incomplete;
+        FrameError error = FrameError::None;
+        qsizetype length = 0;  // of the text
+    };
 
-    void fail(FrameError error);
-    void completeFrame();
+    Attempt parseAt(qsizetype pos) const;
+    // Reads frames from `pos` on and keeps what is left from the first unfinished one.
+    void process(qsizetype pos);
+    // Drops the bytes from `pos` up to the next start byte after it; answers where it stopped.
+    qsizetype skip(qsizetype pos, FrameError reason);
+    void deliver(qsizetype pos, qsizetype length);
+    void note(FrameError reason, qsizetype bytes);
 
     Limits m_limits;
-    State m_state = State::Start;
-    FrameError m_error = FrameError::None;
-    qsizetype m_length = 0;
-    QByteArray m_text;
+    // Bytes from the start byte of the frame being read on.
+    QByteArray m_pending;
+    // Bytes consumed before m_pending since the start, and where each read ended in that
+    // count with its time: the time of a frame is the time of the read holding its first byte.
+    qint64 m_consumed = 0;
+    std::deque<std::pair<qint64, Clock::time_point>> m_reads;
     std::deque<QByteArray> m_complete;
-    qsizetype m_bufferedBytes = 0;
+    qsizetype m_queuedBytes = 0;
+    std::vector<Discarded> m_discarded;
 };
 
 }  // namespace qv::service::henry8x

@@ -8,14 +8,17 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 using Clock = std::chrono::steady_clock;
 
 namespace h8 = qv::service::henry8x;
 
 namespace {
 
-// A request is a few dozen bytes; the cap bounds what a faulty controller can make us hold.
-constexpr h8::FrameReader::Limits kLimitesLeitura{4096, 64 * 1024};
+// A request is a few dozen bytes; the caps bound what a faulty controller can make us hold.
+constexpr qsizetype kMaxTexto = 4096;
+constexpr qsizetype kMaxRetido = 64 * 1024;
 constexpr qsizetype kMaxLeitura = 4096;
 
 // The request's own index when it can travel back, else the service's.
@@ -40,7 +43,7 @@ TEquip_Henry8X::TEquip_Henry8X(const TAmbienteServico& ambiente, TOpcoesHenry8X 
     : TQVPEquipamento(ambiente, std::make_unique<qv::TQVPEquipParams_Henry8X>()),
       FOpcoes(std::move(opcoes)),
       FLocalParams(static_cast<qv::TQVPEquipParams_Henry8X&>(Params())),
-      FLeitor(kLimitesLeitura)
+      FLeitor(h8::FrameReader::Limits{kMaxTexto, kMaxRetido, FOpcoes.esperaQuadro})
 {
 }
 
@@ -154,29 +157,30 @@ bool TEquip_Henry8X::conectar()
 
 void TEquip_Henry8X::atenderAte(Clock::time_point fim)
 {
-    for (auto resta = fim - Clock::now(); resta > Clock::duration::zero() && !Terminated();
-         resta = fim - Clock::now()) {
-        const QByteArray bytes = FClient.ler(std::chrono::ceil<std::chrono::milliseconds>(resta), kMaxLeitura);
-        if (bytes.isEmpty()) continue;
-        FLeitor.feed(bytes);
-        // Texts completed before a framing error are still answered.
+    while (!Terminated()) {
+        // Waits no longer than the frame being read may take, so that it is dropped in time.
+        Clock::time_point ate = fim;
+        if (const auto prazo = FLeitor.deadline(); prazo && *prazo < ate) ate = *prazo;
+        const auto espera = std::max(std::chrono::ceil<std::chrono::milliseconds>(ate - Clock::now()),
+                                     std::chrono::milliseconds::zero());
+        const QByteArray bytes = FClient.ler(espera, kMaxLeitura);
+        if (bytes.isEmpty()) {
+            // Nothing more came: only now may a frame be taken as incomplete.
+            FLeitor.expire(Clock::now());
+        } else {
+            FLeitor.feed(bytes, Clock::now());
+        }
+        registrarDescartes();
         while (const std::optional<QString> texto = FLeitor.takeText()) processarRequisicaoOnLine(*texto);
-        if (FLeitor.hasError()) falhaEnquadramento();
+        if (Clock::now() >= fim) return;
     }
 }
 
-void TEquip_Henry8X::falhaEnquadramento()
+void TEquip_Henry8X::registrarDescartes()
 {
-    const QString motivo = h8::describe(FLeitor.error());
-    try {
-        FClient.escrever(h8::montarPacote(h8::onlineErrorMessage()));
-    } catch (const std::exception&) {
-        // The link is dropped below anyway.
-    }
-    FClient.descartarEntrada();
-    FLeitor.reset();
-    throw std::runtime_error(
-        (QString(h8::kOnlineErrorText) + QStringLiteral("\r--\rPacote inválido do equipamento: ") + motivo).toStdString());
+    for (const h8::FrameReader::Discarded& d : FLeitor.takeDiscarded())
+        registrar(QStringLiteral("Pacote descartado do equipamento ") + identificacao() + QStringLiteral(": ")
+                  + h8::describe(d.reason) + QStringLiteral(" (%1 bytes)").arg(d.bytes));
 }
 
 bool TEquip_Henry8X::bancoDisponivel()

@@ -30,6 +30,8 @@ struct TOpcoesHenry8X {
     std::chrono::milliseconds pausaAposFalha{2000};
     std::chrono::milliseconds pausaBancoFora{5000};
     std::chrono::milliseconds pausaCartoes{300000};
+    // A frame whose rest has not come this long after its first byte is dropped.
+    std::chrono::milliseconds esperaQuadro{300};
     qv::service::OpcoesSnapshot snapshot;
 };
 
@@ -65,8 +67,8 @@ private:
     void atenderAte(std::chrono::steady_clock::time_point fim);
     void processarRequisicaoOnLine(const QString& texto);
     void responder(const qv::service::henry8x::TRespostaOnline& resposta, const QString& indice);
-    // The controller broke the framing: the error answer, then a reconnection.
-    [[noreturn]] void falhaEnquadramento();
+    // Logs what the frame reader dropped.
+    void registrarDescartes();
     void sincronizarCartoes();
     void enviarCartoesNovos();
     bool bancoDisponivel();

@@ -113,6 +113,8 @@ public:
     bool escutar(quint16 porta, QString& erro)
     {
         m_server = std::make_unique<QTcpServer>();
+        // A burst of terminals (the service restarting) waits in the queue, not for a retry.
+        m_server->setListenBacklogSize(m_ambiente.portaServico.maxConexoesLeitoras);
         QObject::connect(m_server.get(), &QTcpServer::newConnection, this, [this] { aceitar(); });
         if (m_server->listen(QHostAddress::Any, porta)) return true;
         erro = m_server->errorString();
@@ -158,12 +160,14 @@ private:
 
     void aceitar()
     {
+        // Every terminal that came is greeted before any of them is logged.
+        int conectadas = 0;
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             const QHostAddress peer = socket->peerAddress();
             QString motivo;
             if (!driverDe(peer)) {
                 motivo = QStringLiteral("endereço não permitido");
-            } else if (m_abertas >= m_ambiente.portaServico.limites.maxConnections) {
+            } else if (m_abertas >= m_ambiente.portaServico.maxConexoesLeitoras) {
                 motivo = QStringLiteral("limite de conexões atingido");
             }
             if (!motivo.isEmpty()) {
@@ -175,7 +179,9 @@ private:
                 continue;
             }
             servir(socket);
+            ++conectadas;
         }
+        for (; conectadas > 0; --conectadas) banco().registrar(QStringLiteral("Leitora conectada:"));
     }
 
     // One terminal: what it sent since its last text, an idle timer that closes it and a
@@ -208,6 +214,13 @@ private:
         ServerSocketClientConnect(*socket);
     }
 
+    // The greeting; its log line is written by aceitar(), once every new terminal has it.
+    static void ServerSocketClientConnect(QTcpSocket& socket)
+    {
+        enviar(socket, QByteArrayLiteral("#ok"));
+        enviar(socket, QByteArrayLiteral("#alwayslive"));
+    }
+
     // TCP may cut a text anywhere: bytes are gathered until the terminal pauses.
     void receber(Terminal& terminal)
     {
@@ -223,13 +236,6 @@ private:
         }
         terminal.ocioso->start();
         terminal.pausa->start();
-    }
-
-    void ServerSocketClientConnect(QTcpSocket& socket)
-    {
-        enviar(socket, QByteArrayLiteral("#ok"));
-        enviar(socket, QByteArrayLiteral("#alwayslive"));
-        banco().registrar(QStringLiteral("Leitora conectada:"));
     }
 
     void ServerSocketClientRead(Terminal& terminal)

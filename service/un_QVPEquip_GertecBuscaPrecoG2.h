@@ -2,9 +2,9 @@
 // The Gertec G2 driver: card terminals at an entry lane that connect to the service, send
 // the card codes they read and show the answer. The terminals of every Gertec G2 equipment
 // of the process are served by one listener per port, on a thread with its own event loop
-// and its own database attachment, one socket event at a time, within the command ports'
-// limits (connections, bytes of one text, idle time). A text is what a terminal sends
-// before it pauses, however TCP cuts it.
+// and its own database attachment, one socket event at a time, within a connection limit of
+// its own and the command ports' limits of bytes of one text and idle time. A text is what a
+// terminal sends before it pauses, however TCP cuts it.
 
 #include "service/un_QVPEquipamento.h"
 #include "services/un_FuncoesAcesso.h"

@@ -59,6 +59,8 @@ public:
 struct TConfigPortaServico {
     qv::net::HostAllowList hostsPermitidos = qv::net::HostAllowList::parse(QStringLiteral("127.0.0.1,::1"));
     qv::net::CommandServer::Limits limites;
+    // Open connections of the card-terminal listener: every lane's terminal stays connected.
+    int maxConexoesLeitoras = 256;
     // Tests: a command port that is opened listens on any free port instead of its number.
     bool portaLivreQualquer = false;
 };

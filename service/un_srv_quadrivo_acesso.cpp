@@ -49,6 +49,8 @@ TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes)
     // milliseconds in an int, the read buffers are sized from the byte limit.
     config.limites.maxConnections = static_cast<int>(
         std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("MAXCONEXOES"), 8), kMaxConexoes));
+    config.maxConexoesLeitoras = static_cast<int>(std::min<qint64>(
+        numeroPositivo(funcoes, QStringLiteral("MAXCONEXOESLEITORAS"), config.maxConexoesLeitoras), kMaxConexoes));
     config.limites.maxCommandBytes =
         std::min<qint64>(numeroPositivo(funcoes, QStringLiteral("MAXBYTESCOMANDO"), 256), kMaxBytesComando);
     config.limites.idleTimeout = std::chrono::seconds(

@@ -28,7 +28,8 @@ struct TOpcoesServico {
 
 // The command ports' settings in "CONFIG.INI", section SVRACESSO (missing keys are written
 // with their defaults): HOSTSPERMITIDOS "127.0.0.1,::1" (addresses or subnets, separated by
-// commas), MAXCONEXOES "8" per port (at most 1024), MAXBYTESCOMANDO "256" (at most 65536),
+// commas), MAXCONEXOES "8" per port (at most 1024), MAXCONEXOESLEITORAS "256" for the
+// card-terminal listener (at most 1024), MAXBYTESCOMANDO "256" (at most 65536),
 // TEMPOOCIOSO "600" seconds (at most one day). A value that is no valid number keeps its
 // default and is written to the text log; a larger one is taken as the most.
 TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes);

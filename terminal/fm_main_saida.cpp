@@ -233,6 +233,8 @@ void TSaidaPagina::prepararSaida(Tfrm_main& janela)
 
     m_movto = m_consulta.movtoAberto(e.FNURecibo);
     if (!m_movto) throw std::runtime_error(kMsgNaoLocalizado.toStdString());
+    // A load that failed at the window's show is made up here; a failure now is the dispatch's.
+    if (m_formas.empty()) carregarFormasPGTO(janela);
     e.FOperacao = TEstadoMain::Saida;
     if (QWidget* comandos = janela.findChild<QWidget*>(QStringLiteral("pnlComandos"))) comandos->setVisible(false);
     janela.exibirPaginaSaida();

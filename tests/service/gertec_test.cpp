@@ -260,9 +260,9 @@ TEST_F(GertecTest, ACodeCutAcrossReadsIsOneCode)
     EXPECT_EQ(movementCount(), 1);
 }
 
-TEST_F(GertecTest, TerminalsAreServedWithinTheCommandPortsLimits)
+TEST_F(GertecTest, TerminalsAreServedWithinTheListenersLimits)
 {
-    config.limites.maxConnections = 1;
+    config.maxConexoesLeitoras = 1;
     config.limites.maxCommandBytes = 64;
     config.limites.idleTimeout = 600ms;
     ambiente->portaServico = config;
@@ -286,6 +286,38 @@ TEST_F(GertecTest, TerminalsAreServedWithinTheCommandPortsLimits)
         EXPECT_TRUE(client->closedByPeer());
         EXPECT_EQ(movementCount(), 0);
     }
+}
+
+// A site with more lanes than a command port takes connections: every terminal is greeted
+// at once and served, while the command ports keep their own limit.
+TEST_F(GertecTest, TwentyTerminalsConnectedTogetherAreEachGreetedAndServed)
+{
+    constexpr int kTerminais = 20;
+    config.limites.maxConnections = 8;
+    ambiente->portaServico = config;
+    const quint16 port = start("Entrada G2", 0, tacEntrada).portaEscutada();
+    std::vector<QByteArray> cards;
+    for (int i = 0; i < kTerminais; ++i) {
+        cards.push_back(QByteArray::number(1230100 + i));
+        addCard(QString::fromLatin1(cards.back()));
+    }
+
+    std::vector<std::unique_ptr<qv::test::FakeGertec>> fakes;
+    for (int i = 0; i < kTerminais; ++i) fakes.push_back(std::make_unique<qv::test::FakeGertec>(port));
+    for (int i = 0; i < kTerminais; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(fakes[i]->expect(kSaudacao, 3s)) << fakes[i]->pending().toStdString();
+    }
+    for (int i = 0; i < kTerminais; ++i) fakes[i]->send("#" + cards[i]);
+    for (int i = 0; i < kTerminais; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(fakes[i]->expect(kPrimeiraResposta + "#L I B E R A D O|0", 10s)) << fakes[i]->pending().toStdString();
+        EXPECT_EQ(openMovements(QString::fromLatin1(cards[i])).size(), 1);
+    }
+    EXPECT_EQ(movementCount(), kTerminais);
+    EXPECT_TRUE(
+        qv::test::waitUntil([&] { return qv::test::countAccessLog(db(), "Leitora conectada:") == kTerminais; }, 3s));
+    EXPECT_FALSE(installation.logText().contains("limite de conexões"));
 }
 
 TEST_F(GertecTest, LanesOtherThanEntryAnswerWithoutRegistering)

@@ -382,10 +382,6 @@ TEST_F(Henry8XDriverTest, BrokenRequestsGetTheErrorAnswerAndAReconnection)
          negacao(QStringLiteral("05"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
         {"a code that is no number", FakeHenry8X::frame(requisicao(QStringLiteral("06"), QStringLiteral("12AB"), 1)),
          negacao(QStringLiteral("06"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
-        {"bytes outside a frame", QByteArray("garbage\x01\x02\x03", 10),
-         negacao(QStringLiteral("01"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
-        {"a frame with a wrong check byte", QByteArray("\x02\x02\x00" "AB\x7F\x03", 7),
-         negacao(QStringLiteral("01"), QStringLiteral("ERRO ONLINE QUADRIVOSRV"))},
     };
     iniciar({.modelo = 7, .tipoLeitor = 1});
     const QString erroNoEquipamento = QStringLiteral("Erro no Equipamento ") + kNome + QStringLiteral(" / 127.0.0.1");
@@ -401,7 +397,69 @@ TEST_F(Henry8XDriverTest, BrokenRequestsGetTheErrorAnswerAndAReconnection)
         esperarQuadro(pedir(requisicao(QStringLiteral("09"), numeroUnico(62), 1)),
                       negacao(QStringLiteral("09"), QStringLiteral("SEM ACESSO DE ENTRADA")));
     }
-    EXPECT_EQ(logsCom(erroNoEquipamento), erros + 4);
+    EXPECT_EQ(logsCom(erroNoEquipamento), erros + 2);
+}
+
+// Damaged bytes on the link cost the requests behind them no more than the wait for a frame's
+// rest: each is answered, on the same connection, with no error answer for the damage.
+TEST_F(Henry8XDriverTest, DamagedFramesAreDroppedAndTheNextRequestIsAnsweredInTime)
+{
+    opcoes.esperaQuadro = 300ms;
+    // The wait, plus the database work of one request on a busy machine.
+    constexpr auto kLimite = 300ms + 700ms;
+    const QByteArray textoCurto = QByteArray(44, 'x') + QByteArray("\x00\x03", 2);
+    struct Caso {
+        const char* nome;
+        QByteArray dano;
+        bool bytePorByte = false;
+        bool comEntrada = false;
+    };
+    const Caso casos[] = {
+        {"truncated request", FakeHenry8X::frame(requisicao(QStringLiteral("39"), QStringLiteral("1"), 1)).left(20),
+         false, true},
+        {"length 255 over a short text", QByteArray("\x02\xFF\x00", 3) + textoCurto, false, false},
+        {"length 4000 over a short text", QByteArray("\x02\xA0\x0F", 3) + textoCurto, false, true},
+        {"length 65535 over a short text", QByteArray("\x02\xFF\xFF", 3) + textoCurto, false, false},
+        {"garbage holding a start byte", QByteArray("garbage\x01\x02\x03", 10), false, true},
+        {"a frame with a wrong check byte", QByteArray("\x02\x03\x00" "ABC\x00\x03", 8), false, false},
+        {"no damage, the request byte by byte", {}, true, true},
+    };
+    iniciar({.modelo = 7, .tipoLeitor = 1});
+    const QString descartado = QStringLiteral("Pacote descartado do equipamento ") + kNome + QStringLiteral(" / 127.0.0.1");
+    int indice = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString numero = numeroUnico(63);
+        if (c.comEntrada) novaEstadia(numero, agoraNoServidor().addSecs(-1800), std::nullopt);
+        const QString idx = QString::number(indice++);
+        const int descartes = logsCom(descartado);
+
+        if (!c.dano.isEmpty()) {
+            ASSERT_TRUE(controlador.send(c.dano));
+        }
+        const QByteArray pedido = FakeHenry8X::frame(requisicao(idx, numero, 1));
+        if (c.bytePorByte) {
+            for (const char b : pedido) {
+                controlador.send(QByteArray(1, b));
+                std::this_thread::sleep_for(1ms);
+            }
+        } else {
+            controlador.send(pedido);
+        }
+        const auto enviado = std::chrono::steady_clock::now();
+        const auto resposta = controlador.nextFrame(kEspera);
+        esperarQuadro(resposta, c.comEntrada ? liberacao(idx) : negacao(idx, QStringLiteral("SEM ACESSO DE ENTRADA")));
+        if (resposta) {
+            EXPECT_LT(resposta->received - enviado, kLimite);
+        }
+        EXPECT_TRUE(controlador.takeFrames(200ms).empty());
+        EXPECT_EQ(controlador.connections(), 1);
+        if (c.dano.isEmpty()) {
+            EXPECT_EQ(logsCom(descartado), descartes);
+        } else {
+            EXPECT_TRUE(qv::test::waitUntil([&] { return logsCom(descartado) > descartes; }, kEspera));
+        }
+    }
 }
 
 TEST_F(Henry8XDriverTest, PassageNoticesAndOtherCommandsGetNoAnswer)

@@ -14,7 +14,8 @@ namespace {
 
 struct Outcome {
     std::vector<QString> texts;
-    h::FrameError error = h::FrameError::None;
+    qsizetype discardedBytes = 0;
+    bool inFrame = false;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -85,10 +86,17 @@ public:
         }
         take(reader, outcome, limits);
         // With every text taken, only a frame still being read may hold bytes.
-        if (reader.hasError() || !reader.inFrame()) {
+        outcome.inFrame = reader.inFrame();
+        if (!outcome.inFrame) {
             EXPECT_EQ(reader.bufferedBytes(), 0);
         }
-        outcome.error = reader.error();
+        for (const auto& d : reader.takeDiscarded())
+            outcome.discardedBytes += d.bytes;
+        // Every byte is read into a text, dropped, or held by the frame still being read.
+        qsizetype read = 0;
+        for (const QString& text : outcome.texts)
+            read += text.size() + h::kFrameOverhead;
+        EXPECT_EQ(read + outcome.discardedBytes + reader.bufferedBytes(), stream.size());
         return outcome;
     }
 
@@ -136,7 +144,7 @@ TEST(Henry8XFuzz, ValidStreamsReadTheSameInAnyPieces)
         std::vector<QString> texts;
         const QByteArray stream = fuzz.validStream(texts, 80);
         const Outcome outcome = fuzz.read(stream, kLimits, true);
-        ASSERT_EQ(outcome.error, h::FrameError::None) << stream.toHex(' ').toStdString();
+        ASSERT_EQ(outcome.discardedBytes, 0) << stream.toHex(' ').toStdString();
         ASSERT_EQ(outcome.texts, texts) << stream.toHex(' ').toStdString();
         for (const QString& text : outcome.texts)
             expectParsedOrRefused(text);
@@ -174,8 +182,6 @@ TEST(Henry8XFuzz, LongGarbageStreamKeepsMemoryBounded)
     h::FrameReader reader(limits);
     qsizetype fed = 0;
     for (int i = 0; i < 20000; ++i) {
-        if (reader.hasError())
-            reader.reset();
         const QByteArray chunk = QByteArray(1, char(h::kFrameStart)) + fuzz.randomBytes(200);
         reader.feed(chunk);
         fed += chunk.size();

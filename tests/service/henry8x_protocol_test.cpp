@@ -136,7 +136,7 @@ TEST(Henry8XFrameReader, FrameSplitAtAnyPointIsDeliveredOnceWhenComplete)
         for (const QString& text : drain(reader))
             all.push_back(text);
         EXPECT_EQ(all, (std::vector<QString>{first, second}));
-        EXPECT_FALSE(reader.hasError());
+        EXPECT_TRUE(reader.takeDiscarded().empty());
         EXPECT_EQ(reader.bufferedBytes(), 0);
     }
 }
@@ -168,65 +168,139 @@ TEST(Henry8XFrameReader, NothingOrATruncatedFrameGivesNoText)
         h::FrameReader reader;
         reader.feed(frame.first(std::min(size, frame.size() - 1)));
         EXPECT_FALSE(reader.takeText().has_value());
-        EXPECT_FALSE(reader.hasError());
+        EXPECT_TRUE(reader.takeDiscarded().empty());
     }
 }
 
-TEST(Henry8XFrameReader, GarbageStopsTheReaderAfterTheGoodFramesBeforeIt)
+// A broken frame is dropped with the bytes up to the next start byte, and every good frame
+// around it is still read.
+TEST(Henry8XFrameReader, BrokenFramesAreDroppedAndTheGoodOnesAroundThemRead)
 {
-    const QByteArray good = h::montarPacote(QStringLiteral("01+REON+000+1"));
-    const QByteArray ab = h::montarPacote(QStringLiteral("AB"));
-    QByteArray badCheck = ab;
-    badCheck[5] = '\x00';
-    QByteArray badEnd = ab;
-    badEnd[6] = '\x02';
+    using D = h::FrameReader::Discarded;
+    const QString text = QStringLiteral("01+REON+000+1");
+    const QByteArray good = h::montarPacote(text);
+    // No start byte inside, so that the bytes after its own are dropped with it.
+    const QByteArray abc = h::montarPacote(QStringLiteral("ABC"));
+    QByteArray badCheck = abc;
+    badCheck[6] = '\x00';
+    QByteArray badEnd = abc;
+    badEnd[7] = '\x04';
     const h::FrameReader::Limits small{.maxTextLength = 16, .maxBufferedBytes = 1024};
     const struct {
         const char* name;
         QByteArray stream;
         h::FrameReader::Limits limits;
         std::vector<QString> texts;
-        h::FrameError error;
+        std::vector<D> discarded;
     } cases[] = {
-        {"stray byte before any frame", bytes("\xFF"sv) + good, {}, {}, h::FrameError::BadStart},
-        {"stray byte between frames", good + bytes("\x03"sv) + good, {}, {QStringLiteral("01+REON+000+1")},
-         h::FrameError::BadStart},
-        {"text bytes without framing", QByteArray("01+REON+000+0]1]2]3]4]5"), {}, {}, h::FrameError::BadStart},
-        {"corrupted check byte", good + badCheck + good, {}, {QStringLiteral("01+REON+000+1")},
-         h::FrameError::BadCheck},
-        {"end byte missing", badEnd + good, {}, {}, h::FrameError::BadEnd},
-        {"declared length above the limit", h::montarPacote(QString(17, u'x')), small, {}, h::FrameError::TooLong},
-        {"longest allowed text", h::montarPacote(QString(16, u'x')), small, {QString(16, u'x')},
-         h::FrameError::None},
+        {"stray byte before a frame", bytes("\xFF"sv) + good, {}, {text}, {{h::FrameError::BadStart, 1}}},
+        {"stray byte between frames", good + bytes("\x03"sv) + good, {}, {text, text}, {{h::FrameError::BadStart, 1}}},
+        {"text bytes without framing", QByteArray("01+REON+000+0]1]2]3]4]5"), {}, {}, {{h::FrameError::BadStart, 23}}},
+        {"corrupted check byte", good + badCheck + good, {}, {text, text}, {{h::FrameError::BadCheck, 8}}},
+        {"end byte missing", badEnd + good, {}, {text}, {{h::FrameError::BadEnd, 8}}},
+        {"declared length above the limit, dropped with its text at once",
+         h::montarPacote(QString(17, u'x')) + good, small, {text}, {{h::FrameError::TooLong, 22}}},
+        {"longest allowed text", h::montarPacote(QString(16, u'x')), small, {QString(16, u'x')}, {}},
+        {"length 65535 over a short text", bytes("\x02\xFF\xFF"sv) + QByteArray(44, 'x') + bytes("\x00\x03"sv) + good,
+         {.maxTextLength = 4096}, {text}, {{h::FrameError::TooLong, 49}}},
+        {"truncated frame: the next one fills its length, the check byte fails at once", good.first(8) + good, {},
+         {text}, {{h::FrameError::BadCheck, 8}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         h::FrameReader reader(c.limits);
         reader.feed(c.stream);
-        EXPECT_EQ(reader.error(), c.error);
         EXPECT_EQ(drain(reader), c.texts);
-        // Once out of step the link stays distrusted: later good frames are not read.
-        reader.feed(good);
-        EXPECT_EQ(reader.takeText().has_value(), c.error == h::FrameError::None);
-        EXPECT_FALSE(h::describe(c.error).isEmpty());
+        EXPECT_EQ(reader.takeDiscarded(), c.discarded);
+        EXPECT_FALSE(reader.inFrame());
+        for (const D& d : c.discarded)
+            EXPECT_FALSE(h::describe(d.reason).isEmpty());
     }
 }
 
-TEST(Henry8XFrameReader, ResetAfterAnErrorReadsAFreshLink)
+// A frame whose length promises more than comes holds the requests behind it no longer than
+// the wait: then it is dropped and they are read, whether they came in the same read, in
+// later ones or byte by byte.
+TEST(Henry8XFrameReader, FrameThatNeverEndsIsDroppedAfterTheWaitAndWhatFollowsRead)
+{
+    using namespace std::chrono_literals;
+    const h::FrameReader::Clock::time_point t0{};
+    const h::FrameReader::Limits limits{.maxTextLength = 4096, .maxBufferedBytes = 64 * 1024, .maxFrameWait = 300ms};
+    const QString request = QStringLiteral("07+REON+000+0]123]05/03/2024 14:07:09]0]0]3");
+    const QByteArray good = h::montarPacote(request);
+    const QByteArray tail = QByteArray(44, 'x') + bytes("\x00\x03"sv);
+    const struct {
+        const char* name;
+        QByteArray broken;
+        int requests;          // good frames sent after it, 50 ms apart
+        bool byteByByte;       // the first of them one byte at a time
+    } cases[] = {
+        {"truncated request, nothing after it for a while", good.first(20), 0, false},
+        {"length 255 over a short text", bytes("\x02\xFF\x00"sv) + tail, 1, false},
+        {"length 4000 over a short text, several requests behind it", bytes("\x02\xA0\x0F"sv) + tail, 4, false},
+        {"length 4000, the request behind it byte by byte", bytes("\x02\xA0\x0F"sv) + tail, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h::FrameReader reader(limits);
+        reader.feed(c.broken, t0);
+        auto now = t0;
+        for (int i = 0; i < c.requests; ++i) {
+            now += 50ms;
+            if (c.byteByByte && i == 0) {
+                for (const char b : good)
+                    reader.feed(QByteArrayView(&b, 1), now);
+            } else {
+                reader.feed(good, now);
+            }
+        }
+        EXPECT_TRUE(drain(reader).empty());
+        ASSERT_EQ(reader.deadline(), t0 + 300ms);
+        reader.expire(t0 + 299ms);
+        EXPECT_TRUE(drain(reader).empty());
+
+        reader.expire(t0 + 300ms);
+        EXPECT_EQ(drain(reader), std::vector<QString>(static_cast<std::size_t>(c.requests), request));
+        EXPECT_EQ(reader.takeDiscarded(),
+                  (std::vector<h::FrameReader::Discarded>{{h::FrameError::Incomplete, c.broken.size()}}));
+        EXPECT_FALSE(reader.inFrame());
+        EXPECT_EQ(reader.deadline(), std::nullopt);
+        EXPECT_EQ(reader.bufferedBytes(), 0);
+    }
+}
+
+// A frame split over reads counts its wait from its first byte; one that ends in time is read
+// and the wait starts again with the next frame.
+TEST(Henry8XFrameReader, SplitFrameWithinItsWaitIsReadAndTheNextOneWaitsAfresh)
+{
+    using namespace std::chrono_literals;
+    const h::FrameReader::Clock::time_point t0{};
+    const h::FrameReader::Limits limits{.maxFrameWait = 300ms};
+    const QByteArray frame = h::montarPacote(QStringLiteral("ok"));
+    h::FrameReader reader(limits);
+    reader.feed(frame.first(4), t0);
+    reader.feed(frame.sliced(4) + frame.first(2), t0 + 250ms);
+    EXPECT_EQ(drain(reader), std::vector<QString>{QStringLiteral("ok")});
+    EXPECT_EQ(reader.deadline(), t0 + 550ms);
+    reader.expire(t0 + 400ms);
+    reader.feed(frame.sliced(2), t0 + 500ms);
+    EXPECT_EQ(drain(reader), std::vector<QString>{QStringLiteral("ok")});
+    EXPECT_TRUE(reader.takeDiscarded().empty());
+}
+
+TEST(Henry8XFrameReader, ResetForgetsTheFrameBeingRead)
 {
     h::FrameReader reader;
     reader.feed(bytes("\x02\x05\x00" "ab"sv));
-    reader.feed(bytes("\x7F"sv));
-    ASSERT_FALSE(reader.hasError());
-    reader.feed(bytes("cde\x00\x00"sv));
-    ASSERT_EQ(reader.error(), h::FrameError::BadCheck);
+    ASSERT_TRUE(reader.inFrame());
 
     reader.reset();
-    EXPECT_FALSE(reader.hasError());
     EXPECT_FALSE(reader.inFrame());
     EXPECT_EQ(reader.bufferedBytes(), 0);
+    EXPECT_EQ(reader.deadline(), std::nullopt);
     reader.feed(h::montarPacote(QStringLiteral("ok")));
     EXPECT_EQ(reader.takeText(), QStringLiteral("ok"));
+    EXPECT_TRUE(reader.takeDiscarded().empty());
 }
 
 TEST(Henry8XFrameReader, UnreadFramesAreBoundedEvenWhenEmpty)
@@ -239,14 +313,18 @@ TEST(Henry8XFrameReader, UnreadFramesAreBoundedEvenWhenEmpty)
         const qsizetype fit = limits.maxBufferedBytes / frame.size();
         for (qsizetype i = 0; i < fit; ++i)
             reader.feed(frame);
-        EXPECT_FALSE(reader.hasError());
+        EXPECT_TRUE(reader.takeDiscarded().empty());
         EXPECT_LE(reader.bufferedBytes(), limits.maxBufferedBytes);
 
         reader.feed(frame.repeated(1000));
-        EXPECT_EQ(reader.error(), h::FrameError::Overflow);
+        EXPECT_EQ(reader.takeDiscarded(),
+                  (std::vector<h::FrameReader::Discarded>{{h::FrameError::Overflow, 1000 * frame.size()}}));
         EXPECT_LE(reader.bufferedBytes(), limits.maxBufferedBytes);
         EXPECT_EQ(drain(reader).size(), static_cast<std::size_t>(fit));
         EXPECT_EQ(reader.bufferedBytes(), 0);
+        // Room again once they are taken.
+        reader.feed(frame);
+        EXPECT_EQ(reader.takeText(), text);
     }
 }
 

@@ -217,7 +217,8 @@ TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValue
 {
     qv::test::TestInstallation installation;
     const TConfigPortaServico config = configComando(
-        installation, {"[SVRACESSO]", "HOSTSPERMITIDOS=10.0.0.0/8, 192.168.1.5 ; nada", "MAXCONEXOES=0", "MAXBYTESCOMANDO=32"});
+        installation, {"[SVRACESSO]", "HOSTSPERMITIDOS=10.0.0.0/8, 192.168.1.5 ; nada", "MAXCONEXOES=0",
+                       "MAXCONEXOESLEITORAS=40", "MAXBYTESCOMANDO=32"});
 
     struct Case {
         const char* address;
@@ -229,6 +230,7 @@ TEST(ServiceSettingsTest, ReadsTheCommandPortSettingsAndKeepsDefaultsForBadValue
         EXPECT_EQ(config.hostsPermitidos.allows(QHostAddress(QString::fromLatin1(c.address))), c.allowed);
     }
     EXPECT_EQ(config.limites.maxConnections, 8);
+    EXPECT_EQ(config.maxConexoesLeitoras, 40);
     EXPECT_EQ(config.limites.maxCommandBytes, 32);
     EXPECT_EQ(config.limites.idleTimeout, 600s);
     const QString log = installation.logText();
@@ -241,10 +243,12 @@ TEST(ServiceSettingsTest, LimitsTooLargeForTheirCountersAreTakenAsTheMost)
     qv::test::TestInstallation installation;
     // Seconds past 2^31 ms wrap the idle timer; bytes past 2^63 overflow the count.
     const TConfigPortaServico config = configComando(installation, {"[SVRACESSO]", "MAXCONEXOES=99999999999",
+                                                                    "MAXCONEXOESLEITORAS=99999999999",
                                                                     "MAXBYTESCOMANDO=9223372036854775807",
                                                                     "TEMPOOCIOSO=4294967296"});
 
     EXPECT_EQ(config.limites.maxConnections, 1024);
+    EXPECT_EQ(config.maxConexoesLeitoras, 1024);
     EXPECT_EQ(config.limites.maxCommandBytes, 64 * 1024);
     EXPECT_EQ(config.limites.idleTimeout, std::chrono::hours(24));
 }

@@ -131,7 +131,12 @@ public:
     {
         TDependenciasMain dep{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, *acesso, financeiro,
                               impressora.impressora(),
-                              [this] { return seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin); },
+                              [this] {
+                                  const bool entrou =
+                                      seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin);
+                                  if (aposLogin) aposLogin();
+                                  return entrou;
+                              },
                               [] { return true; }, {}, {}, {}, {}};
         dep.pausaImpressao = [](std::chrono::milliseconds) {};
         dep.lancadores = lancadores;
@@ -182,6 +187,13 @@ public:
                      {{QStringLiteral("H"), handle}});
     }
     QStringList textosMostrados() { return qv::test::textosMostrados(*presenter); }
+    QStringList formasOferecidas()
+    {
+        QStringList d;
+        auto* combo = filho<QComboBox>("cxLkpCmbFormaPGTO");
+        for (int i = 0; i < combo->count(); ++i) d << combo->itemText(i);
+        return d;
+    }
 
     qv::test::ReceptorTcp gate;
     std::shared_ptr<qv::ui::ScriptedPresenter> presenter = std::make_shared<qv::ui::ScriptedPresenter>();
@@ -199,6 +211,8 @@ public:
     bool confirmaDialogo = false;
     TLancadoresMain lancadores;
     LeitoraTeste* leitora = nullptr;
+    // Run by the login at each show, once the operator is in.
+    std::function<void()> aposLogin;
     std::unique_ptr<Tfrm_main> janela;
     TSaidaPagina* saida = nullptr;
 };
@@ -314,12 +328,7 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
 // the terminal runs is offered after a change of user, before any exit.
 TEST_F(SaidaJanelaTest, PaymentMethodsLoadAtEveryShowOfTheWindow)
 {
-    const auto descricoes = [this] {
-        QStringList d;
-        auto* combo = filho<QComboBox>("cxLkpCmbFormaPGTO");
-        for (int i = 0; i < combo->count(); ++i) d << combo->itemText(i);
-        return d;
-    };
+    const auto descricoes = [this] { return formasOferecidas(); };
     Tfrm_main& j = abrir();
     EXPECT_EQ(descricoes(), (QStringList{QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Cartão. Débito"),
                                          QStringLiteral("Cartão Crédito")}));
@@ -335,6 +344,33 @@ TEST_F(SaidaJanelaTest, PaymentMethodsLoadAtEveryShowOfTheWindow)
     EXPECT_EQ(filho<QComboBox>("cxLkpCmbFormaPGTO")->currentData().toLongLong(), 1);
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
     executar(QStringLiteral("update FIN_FORMA_PGTO set GEN_SITUACAO_ID = 2 where DE_FORMA_PGTO = 'Vale Estacionamento'"));
+}
+
+// The server drops the terminal's attachment while the window shows: the operator is told the
+// connection came back, and the first exit offers the payment methods and settles.
+TEST_F(SaidaJanelaTest, PaymentMethodsLostAtTheShowAreLoadedByTheFirstExit)
+{
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    aposLogin = [] { banco().derrubarConexao(); };
+    Tfrm_main& j = abrir();
+    aposLogin = nullptr;
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral(
+                                     "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.")});
+    presenter->clear();
+
+    digitar("cxEdtComando", placa);
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida) << textosMostrados().join(u'|').toStdString();
+    EXPECT_EQ(formasOferecidas(), (QStringList{QStringLiteral("Dinheiro"), QStringLiteral("Cheque"),
+                                               QStringLiteral("Cartão. Débito"), QStringLiteral("Cartão Crédito")}));
+    EXPECT_EQ(filho<QComboBox>("cxLkpCmbFormaPGTO")->currentData().toLongLong(), 1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+    EXPECT_EQ(filho<QTableWidget>("grdFormaPGTO")->rowCount(), 1);
+    QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+    EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"))
+        << textosMostrados().join(u'|').toStdString();
+    EXPECT_EQ(campo(handle, "VL_PAGO").asCurrency(), Currency::fromCents(1200));
 }
 
 // A contract holder whose person has no form of access control (a column an older database
