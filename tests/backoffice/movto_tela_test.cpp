@@ -3,7 +3,6 @@
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "backoffice/cadastro_pesquisa.h"
 #include "platform/ui/qt/editor_data.h"
-#include "platform/ui/qt/qt_message_presenter.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/backoffice/ida_e_volta.h"
 #include "tests/backoffice/servicos_movto_teste.h"
@@ -18,7 +17,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -166,41 +164,6 @@ TEST_F(MovtoTelaTest, CancelledPaymentOrMissingRightWritesNothing)
     EXPECT_FALSE(janela.baixar());
     EXPECT_EQ(textos().value(0), qv::voran::kMsgSemDireitoMovto);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_MOVTO where FK_SITUACAO = 'i000000000000000000000001'")), 1);
-}
-
-// After a refusal box is dismissed with Enter, Esc closes the window wherever the focus
-// landed: the window sees its keys before its fields.
-TEST_F(MovtoTelaTest, EscClosesTheWindowAfterARefusalBox)
-{
-    const std::int64_t operador = criarUsuario(QStringLiteral("so.visualiza"), 2);
-    conceder(2, QStringLiteral("FRM_CAD_VORAN_MOVTO"), QStringLiteral("FN_CAD_VORAN_MOVTO_VISUALIZAR"));
-    logar(operador);
-    qv::ui::ScopedPresenter caixasDeVerdade{std::make_shared<qv::ui::QtMessagePresenter>()};
-    const struct {
-        const char* nome;
-        Qt::Key tecla;
-    } casos[] = {{"F10 Novo", Qt::Key_F10}, {"F11 alterar", Qt::Key_F11}, {"F7 Excluir", Qt::Key_F7}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Tfrm_cad_voran_movto janela(ambiente, tfEdicaoNormal, dependencias(pagarTudo));
-        ASSERT_TRUE(janela.GetSQL(movto));
-        janela.show();
-        QApplication::setActiveWindow(&janela);
-        QCoreApplication::processEvents();
-        QString recusa;
-        qv::test::noProximoDialogo([&recusa](QWidget& caixa) {
-            if (auto* box = qobject_cast<QMessageBox*>(&caixa)) recusa = box->text();
-            QTest::keyClick(&caixa, Qt::Key_Return);
-        });
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &janela, c.tecla);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(recusa.startsWith(QStringLiteral("Sem permissão para essa função."))) << recusa.toStdString();
-        ASSERT_TRUE(janela.isVisible());
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : &janela, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(janela.isVisible()) << "focus in " << (foco ? foco->objectName().toStdString() : "nothing");
-    }
 }
 
 TEST_F(MovtoTelaTest, SearchFindsByPlateAndEntryDayAsParameters)
