@@ -383,9 +383,7 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
     const TCampoTela& c = l->campo;
     QWidget* e = l->editor;
     if (auto* data = qobject_cast<qv::ui::EditorData*>(e)) {
-        if (!data->valido())
-            throw qv::fb::Error(QStringLiteral("Data inválida no campo \"%1\": %2 (use o formato %3).")
-                                    .arg(c.rotulo, data->text().trimmed(), data->placeholderText()));
+        if (!data->valido()) throw qv::fb::Error(data->textoInvalido(c.rotulo));
         if (c.editor == TTipoEditor::Data) return data->data() ? Value(*data->data()) : Value();
         return data->dataHora() ? Value(*data->dataHora()) : Value();
     }

@@ -380,8 +380,10 @@ void Tfrm_CaixaGeral::gerarLote()
 {
     const auto id = qv::textToKey(FCodCaixaGeral);
     if (!id) return;
+    // A batch uses up its number for good: Enter answers No.
     if (qv::ui::showMessage(qv::ui::MsgKind::Confirmation, qv::ui::MsgButtons::YesNo,
-                            QStringLiteral("Tem certeza que deseja gerar lote de RPS desse período?"), QStringLiteral("Confirmação"))
+                            QStringLiteral("Tem certeza que deseja gerar lote de RPS desse período?"),
+                            QStringLiteral("Confirmação"), qv::ui::mrNo)
         != qv::ui::mrYes)
         return;
     if (!prgLote) {

@@ -12,10 +12,46 @@
 #include <QScreen>
 
 
+namespace {
+
+// The window of the chain a widget belongs to: the nearest one up to its own window.
+const Tfrm_FormBase* formularioDe(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (const auto* f = qobject_cast<const Tfrm_FormBase*>(w)) return f;
+        if (w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class Tfrm_FormBase::PreviaEsc final : public QObject {
+public:
+    explicit PreviaEsc(Tfrm_FormBase& janela) : QObject(&janela), FJanela(janela) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || objeto == &FJanela || !objeto->isWidgetType()) return false;
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() != Qt::Key_Escape || formularioDe(static_cast<QWidget*>(objeto)) != &FJanela) return false;
+        tecla->accept();
+        FJanela.keyPressEvent(tecla);
+        return tecla->isAccepted();
+    }
+
+private:
+    Tfrm_FormBase& FJanela;
+};
+
 Tfrm_FormBase::Tfrm_FormBase(TQVFSecSistema& segSistema, QString nomeSistema, QWidget* parent)
     : QDialog(parent), FSegSistema(segSistema), FNomeSistema(std::move(nomeSistema))
 {
     atualizarTitulo();
+    // Whatever control holds the focus (the one a closed message box gave it back to, say),
+    // Esc is the window's.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new PreviaEsc(*this));
 }
 
 void Tfrm_FormBase::setNomeFormulario(const QString& value)

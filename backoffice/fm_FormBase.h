@@ -1,6 +1,7 @@
 #pragma once
-// Root of the programs' windows: the title "system name - form name", Esc to close, the
-// optional close question, and the rights test of the logged profile when shown. It lives
+// Root of the programs' windows: the title "system name - form name", Esc to close (seen by
+// the window before its controls), the optional close question, and the rights test of the
+// logged profile when shown. It lives
 // beside the terminal's windows, which derive from it, below the back-office screens.
 
 #include "backoffice/cadastro_mensagens.h"
@@ -55,6 +56,9 @@ protected:
     QString FSegNomeFuncaoVisualizar;
 
 private:
+    // Hands Esc typed into any control of the window to the window's keyPressEvent first.
+    class PreviaEsc;
+
     // The test made when the window is shown; false when it must close again.
     bool acessoPermitido();
     void fecharSemPermissao();

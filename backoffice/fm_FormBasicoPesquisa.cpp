@@ -136,8 +136,22 @@ QString Tfrm_FormBasicoPesquisa::getCodigoPesquisa()
     return ds.row(linha)[size_t(campo)].asString().trimmed();
 }
 
+qv::ui::EditorData* Tfrm_FormBasicoPesquisa::adicionarFiltroData(const QString& rotulo, const QString& objeto,
+                                                                  qv::ui::EditorData::Tipo tipo, int posicao)
+{
+    auto* campo = new qv::ui::EditorData(pnlFiltros, tipo);
+    campo->setObjectName(objeto);
+    if (posicao < 0) posicao = layoutFiltros->indexOf(btnFiltrar);
+    layoutFiltros->insertWidget(posicao, new QLabel(rotulo, pnlFiltros));
+    layoutFiltros->insertWidget(posicao + 1, campo);
+    connect(campo, &QLineEdit::returnPressed, this, [this] { abreDataSet(); });
+    FFiltrosData.emplace_back(campo, rotulo);
+    return campo;
+}
+
 bool Tfrm_FormBasicoPesquisa::abreDataSet()
 {
+    if (!qv::ui::datasValidas(FFiltrosData)) return false;
     try {
         FExecutor.executar(getSQLPesquisa());
         FModelo.atualizar();

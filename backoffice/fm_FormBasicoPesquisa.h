@@ -6,7 +6,9 @@
 #include "backoffice/cadastro_pesquisa.h"
 #include "backoffice/dataset_table_model.h"
 #include "backoffice/fm_FormBasico.h"
+#include "platform/ui/qt/editor_data.h"
 
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -23,7 +25,8 @@ public:
     void setAbreDataSetOnFormShow(bool v) { FAbreDataSetOnFormShow = v; }
 
     void atualizarTitulo() override;
-    // Runs the search into the grid; an error is told and answers false.
+    // Runs the search into the grid; a date filter that holds no date, or an error, is told
+    // and answers false.
     bool abreDataSet();
     // Shows the window modally; answers the chosen key (empty when none).
     void pesquisar(QString& prCod);
@@ -36,6 +39,12 @@ protected:
     virtual TConsultaPesquisa getSQLPesquisa();
     // The key of the grid's current row.
     virtual QString getCodigoPesquisa();
+
+    // A date filter with its label, placed at `posicao` of the filter row (before "Filtrar"
+    // when negative); Enter in it filters, and abreDataSet refuses its text by that label.
+    qv::ui::EditorData* adicionarFiltroData(const QString& rotulo, const QString& objeto,
+                                            qv::ui::EditorData::Tipo tipo = qv::ui::EditorData::Tipo::Data,
+                                            int posicao = -1);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,6 +62,7 @@ protected:
     QPushButton* btnCancelar;
 
 private:
+    std::vector<std::pair<qv::ui::EditorData*, QString>> FFiltrosData;
     TExecutorPesquisa FExecutor;
     TDataSetTableModel FModelo;
     QString FCodSelecionado;

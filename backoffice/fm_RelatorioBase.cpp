@@ -235,6 +235,8 @@ rp::Report Tfrm_RelatorioBase::novoRelatorio(const QString& titulo) const
 
 std::optional<qv::relatorios::TPeriodo> Tfrm_RelatorioBase::periodoFiltro()
 {
+    if (!qv::ui::datasValidas({{dtInicio, QStringLiteral("Data início")}, {dtFinal, QStringLiteral("Data final")}}))
+        return std::nullopt;
     const auto inicio = dtInicio->data();
     const auto final = dtFinal->data();
     if (!inicio || !final) {

@@ -89,7 +89,8 @@ protected:
     // The report with the administration frame: logo, title, "Emissão", company, system,
     // page numbers, and the variables every report reads.
     qv::report::Report novoRelatorio(const QString& titulo) const;
-    // The two filter dates as a period; empty (with a message) when the start is after the end.
+    // The two filter dates as a period; empty (with a message) when one is blank or no date, or
+    // when the start is after the end.
     std::optional<qv::relatorios::TPeriodo> periodoFiltro();
 
     // Date fields; an empty one (when allowed) answers no date.

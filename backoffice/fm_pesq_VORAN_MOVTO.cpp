@@ -2,12 +2,7 @@
 
 #include "backoffice/cadastro_lancadores.h"
 
-#include "platform/ui/qt/editor_data.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -57,15 +52,12 @@ TConsultaPesquisa consultaPesquisaMovto(const QString& placa, const std::optiona
 }
 
 Tfrm_pesq_VORAN_MOVTO::Tfrm_pesq_VORAN_MOVTO(TAmbienteCadastro& ambiente, QWidget* parent)
-    : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent), edtDataAcesso(new qv::ui::EditorData(pnlFiltros))
+    : Tfrm_FormBasicoPesquisa(ambiente, pesquisaMovto(), parent),
+      edtDataAcesso(adicionarFiltroData(QStringLiteral("Data do acesso"), QStringLiteral("edtDataAcesso")))
 {
     setObjectName(QStringLiteral("frm_pesq_VORAN_MOVTO"));
     // No longer than the plate column, which refuses a longer parameter.
     if (auto* placa = qobject_cast<QLineEdit*>(FFiltros.front())) placa->setMaxLength(kTamanhoPlaca);
-    edtDataAcesso->setObjectName(QStringLiteral("edtDataAcesso"));
-    const int posicao = layoutFiltros->indexOf(btnFiltrar);
-    layoutFiltros->insertWidget(posicao, edtDataAcesso);
-    layoutFiltros->insertWidget(posicao, new QLabel(QStringLiteral("Data do acesso"), pnlFiltros));
 }
 
 TConsultaPesquisa Tfrm_pesq_VORAN_MOVTO::getSQLPesquisa()

@@ -148,6 +148,15 @@ TFiltroAcessoPeriodo Tfrm_relVORANMovtoPeriodo::filtro() const
 
 std::optional<qv::report::Report> Tfrm_relVORANMovtoPeriodo::montarRelatorio()
 {
+    FLinhas.clear();
+    // A date that is no date would drop its bound and widen the report.
+    if (!qv::ui::datasValidas({{edtSaidaDe, QStringLiteral("Data de saída (de)")},
+                               {edtSaidaAte, QStringLiteral("Data de saída (até)")},
+                               {edtEntradaDe, QStringLiteral("Data de entrada (de)")},
+                               {edtEntradaAte, QStringLiteral("Data de entrada (até)")},
+                               {edtFaturamentoDe, QStringLiteral("Data de faturamento (de)")},
+                               {edtFaturamentoAte, QStringLiteral("Data de faturamento (até)")}}))
+        return std::nullopt;
     FLinhas = FRel.linhas(filtro());
     const auto texto = [](const qv::ui::EditorData* e) { return data(e) ? e->text() : QString(); };
     TFiltrosTextoAcesso textos;

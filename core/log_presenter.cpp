@@ -54,5 +54,5 @@ int LogPresenter::show(const qv::ui::MessageRequest& request)
         state.flushing = false;
         state.writing = false;
     }
-    return qv::ui::firstButton(request.buttons);
+    return qv::ui::defaultAnswer(request);
 }

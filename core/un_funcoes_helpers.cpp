@@ -19,9 +19,9 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
-int ask(MsgKind kind, MsgButtons buttons, const QString& msg)
+int ask(MsgKind kind, MsgButtons buttons, const QString& msg, int botaoDef = qv::ui::mrNone)
 {
-    return qv::ui::showMessage(kind, buttons, msg);
+    return qv::ui::showMessage(kind, buttons, msg, {}, botaoDef);
 }
 
 // Quotient rounded half away from zero.
@@ -176,64 +176,64 @@ int TFuncoesHelpers::msgErroOK(const QString& msg)
     return -1;
 }
 
-int TFuncoesHelpers::msgAvisoSimNao(const QString& msg, int)
+int TFuncoesHelpers::msgAvisoSimNao(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Information, MsgButtons::YesNo, msg);
+    return ask(MsgKind::Information, MsgButtons::YesNo, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgAvisoOKCancela(const QString& msg, int)
+int TFuncoesHelpers::msgAvisoOKCancela(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Information, MsgButtons::OkCancel, msg);
+    return ask(MsgKind::Information, MsgButtons::OkCancel, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgAvisoAbortaRepeteIgnora(const QString& msg, int)
+int TFuncoesHelpers::msgAvisoAbortaRepeteIgnora(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Information, MsgButtons::AbortRetryIgnore, msg);
+    return ask(MsgKind::Information, MsgButtons::AbortRetryIgnore, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgConfirmacaoSimNao(const QString& msg, int)
+int TFuncoesHelpers::msgConfirmacaoSimNao(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Confirmation, MsgButtons::YesNo, msg) == qv::ui::mrYes ? 0 : 1;
+    return ask(MsgKind::Confirmation, MsgButtons::YesNo, msg, BotaoDef) == qv::ui::mrYes ? 0 : 1;
 }
 
-int TFuncoesHelpers::msgConfirmacaoOKCancela(const QString& msg, int)
+int TFuncoesHelpers::msgConfirmacaoOKCancela(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Confirmation, MsgButtons::OkCancel, msg);
+    return ask(MsgKind::Confirmation, MsgButtons::OkCancel, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgConfirmacaoAbortaRepeteIgnora(const QString& msg, int)
+int TFuncoesHelpers::msgConfirmacaoAbortaRepeteIgnora(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Confirmation, MsgButtons::AbortRetryIgnore, msg);
+    return ask(MsgKind::Confirmation, MsgButtons::AbortRetryIgnore, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgErroSimNao(const QString& msg, int)
+int TFuncoesHelpers::msgErroSimNao(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Error, MsgButtons::YesNo, msg);
+    return ask(MsgKind::Error, MsgButtons::YesNo, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgErroOKCancela(const QString& msg, int)
+int TFuncoesHelpers::msgErroOKCancela(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Error, MsgButtons::OkCancel, msg);
+    return ask(MsgKind::Error, MsgButtons::OkCancel, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgErroAbortaRepeteIgnora(const QString& msg, int)
+int TFuncoesHelpers::msgErroAbortaRepeteIgnora(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Error, MsgButtons::AbortRetryIgnore, msg);
+    return ask(MsgKind::Error, MsgButtons::AbortRetryIgnore, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgPerigoSimNao(const QString& msg, int)
+int TFuncoesHelpers::msgPerigoSimNao(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Warning, MsgButtons::YesNo, msg);
+    return ask(MsgKind::Warning, MsgButtons::YesNo, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgPerigoOKCancela(const QString& msg, int)
+int TFuncoesHelpers::msgPerigoOKCancela(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Warning, MsgButtons::OkCancel, msg);
+    return ask(MsgKind::Warning, MsgButtons::OkCancel, msg, BotaoDef);
 }
 
-int TFuncoesHelpers::msgPerigoAbortaRepeteIgnora(const QString& msg, int)
+int TFuncoesHelpers::msgPerigoAbortaRepeteIgnora(const QString& msg, int BotaoDef)
 {
-    return ask(MsgKind::Warning, MsgButtons::AbortRetryIgnore, msg);
+    return ask(MsgKind::Warning, MsgButtons::AbortRetryIgnore, msg, BotaoDef);
 }
 
 // ---- validations -----------------------------------------------------------------------

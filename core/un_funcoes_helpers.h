@@ -37,8 +37,8 @@ struct TIdade {
 
 class TFuncoesHelpers {
 public:
-    // Message boxes. BotaoDef is accepted for the callers' sake; the first button is always
-    // the default. Answers are modal results (qv::ui::ModalResult) unless said otherwise.
+    // Message boxes. BotaoDef is the modal result of the button Enter presses (mrNone: the
+    // first). Answers are modal results (qv::ui::ModalResult) unless said otherwise.
     static void msgAvisoOK(const QString& msg);
     static int msgErroOK(const QString& msg);  // always -1
     static int msgAvisoSimNao(const QString& msg, int BotaoDef = qv::ui::mrNone);

@@ -3,7 +3,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "manager/rel_colunas.h"
 #include "platform/report/row_source.h"
-#include "platform/ui/msgbox.h"
+#include "platform/ui/qt/editor_data.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,21 +13,6 @@
 
 namespace rp = qv::report;
 namespace rel = qv::relatorios;
-
-namespace {
-
-const QString kFormato = QStringLiteral("dd/MM/yyyy");
-
-QLineEdit* campoDataTexto(QWidget* pai, const QString& nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setMaximumWidth(110);
-    return e;
-}
-
-}  // namespace
 
 Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade,
                                            QWidget* parent)
@@ -40,8 +25,8 @@ Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TI
     FSegListaFuncoes = {FSegNomeFuncaoVisualizar};
     cbxCredenciado = adicionarLista(QStringLiteral("cbxCredenciado"), QStringLiteral("Credenciado/Mensalista"),
                                     QStringLiteral("btnLimparCredenciado"));
-    edtUltimoAcessoDe = campoDataTexto(tabFiltro, QStringLiteral("edtUltimoAcessoDe"));
-    edtUltimoAcessoAte = campoDataTexto(tabFiltro, QStringLiteral("edtUltimoAcessoAte"));
+    edtUltimoAcessoDe = campoData(QStringLiteral("edtUltimoAcessoDe"));
+    edtUltimoAcessoAte = campoData(QStringLiteral("edtUltimoAcessoAte"));
     auto* linha = new QHBoxLayout();
     linha->addWidget(new QLabel(QStringLiteral("De"), tabFiltro));
     linha->addWidget(edtUltimoAcessoDe);
@@ -53,33 +38,19 @@ Tfrm_rel_credenciado::Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TI
 
 void Tfrm_rel_credenciado::abrirFiltros()
 {
-    const QString hoje = FAmbiente.db.getDataServidor().toString(kFormato);
-    edtUltimoAcessoDe->setText(hoje);
-    edtUltimoAcessoAte->setText(hoje);
+    const QDate hoje = FAmbiente.db.getDataServidor();
+    edtUltimoAcessoDe->setData(hoje);
+    edtUltimoAcessoAte->setData(hoje);
     preencherLista(*cbxCredenciado, rel::listaCredenciados(FAmbiente.db));
-}
-
-bool Tfrm_rel_credenciado::lerData(const QLineEdit& campo, const QString& rotulo, std::optional<QDate>& data)
-{
-    data.reset();
-    const QString texto = campo.text();
-    if (QString(texto).remove(u'/').trimmed().isEmpty()) return true;
-    const QDate d = QDate::fromString(texto, kFormato);
-    if (!d.isValid()) {
-        qv::ui::showMessage(qv::ui::MsgKind::Warning, qv::ui::MsgButtons::Ok,
-                            QStringLiteral("Data inválida em \"%1\": %2").arg(rotulo, texto));
-        return false;
-    }
-    data = d;
-    return true;
 }
 
 std::optional<rp::Report> Tfrm_rel_credenciado::montarRelatorio()
 {
     rel::TFiltroCredenciados filtro;
-    if (!lerData(*edtUltimoAcessoDe, QStringLiteral("De"), filtro.ultimoAcessoDe)
-        || !lerData(*edtUltimoAcessoAte, QStringLiteral("Até"), filtro.ultimoAcessoAte))
+    if (!qv::ui::datasValidas({{edtUltimoAcessoDe, QStringLiteral("De")}, {edtUltimoAcessoAte, QStringLiteral("Até")}}))
         return std::nullopt;
+    filtro.ultimoAcessoDe = data(edtUltimoAcessoDe);
+    filtro.ultimoAcessoAte = data(edtUltimoAcessoAte);
     filtro.pessoa = escolhaChave(*cbxCredenciado);
     auto linhas = std::make_shared<rp::MemoryRows>(
         QStringList{QStringLiteral("NM_ENTIDADE"), QStringLiteral("VL_CONTRATO"), QStringLiteral("DH_EMISSAO"),

@@ -4,8 +4,6 @@
 
 #include "backoffice/fm_RelatorioBase.h"
 
-class QLineEdit;
-
 class Tfrm_rel_credenciado : public Tfrm_RelatorioBase {
 public:
     Tfrm_rel_credenciado(const TAmbienteCadastro& ambiente, TIdentidadeRelatorio identidade, QWidget* parent = nullptr);
@@ -15,10 +13,7 @@ protected:
     std::optional<qv::report::Report> montarRelatorio() override;
 
 private:
-    // A filled date field; none when blank, a message and false when not a date.
-    bool lerData(const QLineEdit& campo, const QString& rotulo, std::optional<QDate>& data);
-
     QComboBox* cbxCredenciado;
-    QLineEdit* edtUltimoAcessoDe;
-    QLineEdit* edtUltimoAcessoAte;
+    qv::ui::EditorData* edtUltimoAcessoDe;
+    qv::ui::EditorData* edtUltimoAcessoAte;
 };

@@ -16,7 +16,19 @@ cmake --build "$BUILD" -j "$(nproc)" --target Quadrivo QuadrivoADM srv_quadrivo
 # Installation: run/bin holds the programs and "path.ini" naming run/ as the base folder, so
 # "CONFIG.INI" lies in run/CONF and "database.ini" in run/conf (one folder, case aside).
 mkdir -p "$RUN/bin" "$RUN/conf" "$RUN/data"
-chmod 0777 "$RUN/data"
+# The server creates and opens the database file: the folder is given to its account and
+# closed to everybody else, who could otherwise read or replace the file.
+if id firebird >/dev/null 2>&1; then
+    if [ "$(stat -c %G "$RUN/data")" != firebird ] \
+        && ! chown firebird:firebird "$RUN/data" 2>/dev/null && ! chgrp firebird "$RUN/data" 2>/dev/null; then
+        echo "Cannot give $RUN/data to the Firebird server's user or group: run as root or as a member of group firebird" >&2
+        exit 1
+    fi
+    if [ -O "$RUN/data" ] || [ "$(id -u)" = 0 ]; then chmod 0770 "$RUN/data"; fi
+else
+    # The server runs under this script's own account.
+    chmod 0700 "$RUN/data"
+fi
 for p in Quadrivo QuadrivoADM srv_quadrivo; do cp --remove-destination "$BUILD/apps/$p" "$RUN/bin/$p"; done
 printf '[APLICATION]\r\nFULLPATHTAVEK=%s\r\n' "$RUN" > "$RUN/bin/path.ini"
 

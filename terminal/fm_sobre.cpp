@@ -1,7 +1,7 @@
 #include "terminal/fm_sobre.h"
 
-#include "core/un_funcoes.h"
 #include "backoffice/fm_FormBase.h"
+#include "core/un_funcoes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,8 @@
 Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent), cxlblNumVer(new QLabel(this))
 {
     setObjectName(QStringLiteral("frm_sobre"));
-    setWindowTitle(tituloJanela(parent, QStringLiteral("Sobre o Quadrivo")));
+    // Not a window of the framework: its caption is its own, without the system name.
+    setWindowTitle(QStringLiteral("Sobre o Quadrivo"));
 
     auto* produto = new QLabel(QStringLiteral("Quadrivo"), this);
     produto->setObjectName(QStringLiteral("lblProduto"));

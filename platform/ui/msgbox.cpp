@@ -10,7 +10,7 @@ public:
     int show(const MessageRequest& request) override
     {
         std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
-        return firstButton(request.buttons);
+        return defaultAnswer(request);
     }
 };
 
@@ -39,6 +39,19 @@ int firstButton(MsgButtons buttons)
     return mrNone;
 }
 
+int defaultAnswer(const MessageRequest& request)
+{
+    const int primeiro = firstButton(request.buttons);
+    switch (request.buttons) {
+    case MsgButtons::Ok: return primeiro;
+    case MsgButtons::YesNo: return request.defaultButton == mrNo ? mrNo : primeiro;
+    case MsgButtons::OkCancel: return request.defaultButton == mrCancel ? mrCancel : primeiro;
+    case MsgButtons::AbortRetryIgnore:
+        return request.defaultButton == mrRetry || request.defaultButton == mrIgnore ? request.defaultButton : primeiro;
+    }
+    return primeiro;
+}
+
 std::shared_ptr<MessagePresenter> setPresenter(std::shared_ptr<MessagePresenter> p)
 {
     std::lock_guard lock(presenterMutex());
@@ -47,30 +60,36 @@ std::shared_ptr<MessagePresenter> setPresenter(std::shared_ptr<MessagePresenter>
     return p;
 }
 
-int showMessage(MsgKind kind, MsgButtons buttons, const QString& text, const QString& caption)
+int showMessage(MsgKind kind, MsgButtons buttons, const QString& text, const QString& caption, int defaultButton)
 {
     std::shared_ptr<MessagePresenter> p;
     {
         std::lock_guard lock(presenterMutex());
         p = current();
     }
-    return p->show(MessageRequest{kind, buttons, caption, text});
+    return p->show(MessageRequest{kind, buttons, caption, text, defaultButton});
 }
 
 void ScriptedPresenter::queueAnswer(int modalResult)
 {
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(modalResult);
+    m_answers.emplace_back(modalResult);
+}
+
+void ScriptedPresenter::queueEnter()
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.emplace_back(std::nullopt);
 }
 
 int ScriptedPresenter::show(const MessageRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_shown.push_back(request);
-    if (m_answers.empty()) return firstButton(request.buttons);
-    const int answer = m_answers.front();
+    if (m_answers.empty()) return defaultAnswer(request);
+    const std::optional<int> answer = m_answers.front();
     m_answers.pop_front();
-    return answer;
+    return answer.value_or(defaultAnswer(request));
 }
 
 std::vector<MessageRequest> ScriptedPresenter::shown() const

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qv::ui {
@@ -25,6 +26,7 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
     QString caption;   // empty: the program's title
     QString text;
+    int defaultButton = mrNone;  // the button Enter presses; none (or one not in the set): the first
 };
 
 class MessagePresenter {
@@ -40,23 +42,28 @@ public:
 std::shared_ptr<MessagePresenter> setPresenter(std::shared_ptr<MessagePresenter> presenter);
 
 // Shortcut: shows through the presenter in force.
-int showMessage(MsgKind kind, MsgButtons buttons, const QString& text, const QString& caption = {});
+int showMessage(MsgKind kind, MsgButtons buttons, const QString& text, const QString& caption = {},
+                int defaultButton = mrNone);
 
-// The first button of a set, the answer of a box nobody can press.
+// The first button of a set.
 int firstButton(MsgButtons buttons);
+// The button Enter presses, which is also the answer of a box nobody can press.
+int defaultAnswer(const MessageRequest& request);
 
-// Test double: answers queued results in order (the first button once the queue is empty)
-// and keeps every request it was shown.
+// Test double: answers queued results in order (Enter once the queue is empty) and keeps
+// every request it was shown.
 class ScriptedPresenter final : public MessagePresenter {
 public:
     void queueAnswer(int modalResult);
+    // The operator presses Enter: the box's default button answers.
+    void queueEnter();
     int show(const MessageRequest& request) override;
     std::vector<MessageRequest> shown() const;
     void clear();
 
 private:
     mutable std::mutex m_mutex;
-    std::deque<int> m_answers;
+    std::deque<std::optional<int>> m_answers;  // none: Enter
     std::vector<MessageRequest> m_shown;
 };
 

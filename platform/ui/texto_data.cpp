@@ -5,17 +5,26 @@
 namespace qv::ui {
 namespace {
 
-// Years typed with two digits are of this century.
-int anoCompleto(int ano, qsizetype digitos) { return digitos == 2 ? 2000 + ano : ano; }
+constexpr int kPrimeiroAno = 1900;
+constexpr int kUltimoAno = 2099;
+
+// A two-digit year in the hundred years that start 49 years before the reference year.
+int anoCompleto(int ano, qsizetype digitos, int anoReferencia)
+{
+    if (digitos != 2) return ano;
+    const int primeiro = anoReferencia - 49;
+    const int seculo = primeiro - primeiro % 100;
+    return seculo + ano < primeiro ? seculo + 100 + ano : seculo + ano;
+}
 
 std::optional<QDate> dataDe(int dia, int mes, int ano)
 {
     const QDate data(ano, mes, dia);
-    if (!data.isValid() || ano < 1900) return std::nullopt;
+    if (!data.isValid() || ano < kPrimeiroAno || ano > kUltimoAno) return std::nullopt;
     return data;
 }
 
-std::optional<QDate> dataTexto(QStringView texto)
+std::optional<QDate> dataTexto(QStringView texto, int anoReferencia)
 {
     static const QRegularExpression comSeparador(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
     static const QRegularExpression soDigitos(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
@@ -23,7 +32,7 @@ std::optional<QDate> dataTexto(QStringView texto)
     if (!m.hasMatch()) m = soDigitos.match(texto.toString());
     if (!m.hasMatch()) return std::nullopt;
     return dataDe(m.capturedView(1).toInt(), m.capturedView(2).toInt(),
-                  anoCompleto(m.capturedView(3).toInt(), m.capturedView(3).size()));
+                  anoCompleto(m.capturedView(3).toInt(), m.capturedView(3).size(), anoReferencia));
 }
 
 std::optional<QTime> horaTexto(QStringView texto)
@@ -41,24 +50,33 @@ std::optional<QTime> horaTexto(QStringView texto)
 
 }  // namespace
 
-TextoLido<QDate> lerData(QStringView texto)
+TextoLido<QDate> lerData(QStringView texto) { return lerData(texto, QDate::currentDate().year()); }
+
+TextoLido<QDate> lerData(QStringView texto, int anoReferencia)
 {
     const QStringView t = texto.trimmed();
     if (t.isEmpty()) return {true, std::nullopt};
-    return {false, dataTexto(t)};
+    return {false, dataTexto(t, anoReferencia)};
 }
 
-TextoLido<QDateTime> lerDataHora(QStringView texto)
+TextoLido<QDateTime> lerDataHora(QStringView texto) { return lerDataHora(texto, QDate::currentDate().year()); }
+
+TextoLido<QDateTime> lerDataHora(QStringView texto, int anoReferencia)
 {
     const QStringView t = texto.trimmed();
     if (t.isEmpty()) return {true, std::nullopt};
     // The date ends at the first blank; digits only: its first eight digits.
     qsizetype fim = t.indexOf(u' ');
     if (fim < 0) fim = t.size() > 8 && !t.contains(u'/') ? 8 : t.size();
-    const auto data = dataTexto(t.left(fim));
+    const auto data = dataTexto(t.left(fim), anoReferencia);
     const auto hora = horaTexto(t.mid(fim).trimmed());
     if (!data || !hora) return {false, std::nullopt};
     return {false, QDateTime(*data, *hora)};
+}
+
+QString textoDataInvalida(const QString& campo, const QString& texto, const QString& formato)
+{
+    return QStringLiteral("Data inválida no campo \"%1\": %2 (use o formato %3).").arg(campo, texto.trimmed(), formato);
 }
 
 QString formatarData(const QDate& data) { return data.toString(QStringLiteral("dd/MM/yyyy")); }

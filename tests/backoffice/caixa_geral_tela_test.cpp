@@ -72,12 +72,20 @@ TEST_F(CaixaGeralTelaTest, BatchActionWritesIntoTheChosenFolderOnYesOnly)
     auto* gerar = tela->findChild<QAction*>(QStringLiteral("actGerarLote"));
     ASSERT_NE(gerar, nullptr);
 
-    presenter->queueAnswer(qv::ui::mrNo);
-    gerar->trigger();
-    EXPECT_TRUE(arquivos().isEmpty());
-    ASSERT_EQ(presenter->shown().size(), 1u);
-    EXPECT_EQ(presenter->shown()[0].caption, QStringLiteral("Confirmação"));
-    EXPECT_EQ(presenter->shown()[0].text, QStringLiteral("Tem certeza que deseja gerar lote de RPS desse período?"));
+    // No is the default: Enter writes nothing and uses up no batch number; nor does No.
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "No");
+        presenter->clear();
+        if (enter) presenter->queueEnter();
+        else presenter->queueAnswer(qv::ui::mrNo);
+        gerar->trigger();
+        EXPECT_TRUE(arquivos().isEmpty());
+        ASSERT_EQ(presenter->shown().size(), 1u);
+        EXPECT_EQ(presenter->shown()[0].caption, QStringLiteral("Confirmação"));
+        EXPECT_EQ(presenter->shown()[0].text, QStringLiteral("Tem certeza que deseja gerar lote de RPS desse período?"));
+        EXPECT_EQ(presenter->shown()[0].defaultButton, qv::ui::mrNo);
+        EXPECT_EQ(banco().count(QStringLiteral("select count(*) from VORAN_MOVTO where NU_LOTERPS is not null")), 0);
+    }
 
     presenter->clear();
     presenter->queueAnswer(qv::ui::mrYes);

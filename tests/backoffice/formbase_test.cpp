@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -124,6 +126,49 @@ TEST_F(FormBaseTest, EscClosesThroughTheCloseQuestion)
         EXPECT_EQ(textosMostrados(*presenter),
                   caso.pergunta ? QStringList{Tfrm_FormBase::kMsgFecharFormulario} : QStringList{});
     }
+}
+
+// A control that keeps every key it is given, as some editors keep Esc.
+class CampoQueGuardaTeclas : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int teclas = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        ++teclas;
+        e->accept();
+    }
+};
+
+// The window sees Esc before its controls: a control that keeps its keys does not keep the
+// window open, nor does a control of a window of its own (a dialog over the window) close it.
+TEST_F(FormBaseTest, EscReachesTheWindowBeforeItsControls)
+{
+    TelaDeTeste janela(seg, QStringLiteral("FRM_TESTE"), QStringLiteral("FN_TESTE_VISUALIZAR"), true);
+    auto* layout = new QVBoxLayout(&janela);
+    auto* campo = new CampoQueGuardaTeclas(&janela);
+    layout->addWidget(campo);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    campo->setFocus();
+
+    QTest::keyClick(campo, Qt::Key_A);
+    EXPECT_EQ(campo->teclas, 1) << "other keys are the control's";
+
+    QDialog outra(&janela);
+    auto* campoOutra = new CampoQueGuardaTeclas(&outra);
+    outra.show();
+    QTest::keyClick(campoOutra, Qt::Key_Escape);
+    EXPECT_TRUE(janela.isVisible()) << "Esc in another window";
+    EXPECT_EQ(campoOutra->teclas, 1);
+    outra.hide();
+
+    QTest::keyClick(campo, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(campo->teclas, 1) << "Esc went to the control";
 }
 
 // Enter in a field presses the window's default button; on a button that has the focus, that button.

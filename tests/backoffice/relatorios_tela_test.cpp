@@ -13,6 +13,7 @@
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
+#include "platform/ui/qt/editor_data.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -215,6 +216,62 @@ TEST_F(RelatoriosTelaTest, AcessosDoFiltroAoPreviewEAPlanilha)
         tela.exportarExcel();
     }
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"acessos.xls"}));
+}
+
+// A typed date that is no date refuses the report, naming its field, instead of dropping that
+// bound and widening the report.
+TEST_F(RelatoriosTelaTest, DataImpossivelRecusaORelatorioEmVezDeSoltarOFiltro)
+{
+    Tfrm_relVORANMovtoPeriodo tela(ambiente, cabecalho());
+    tela.show();
+    const struct {
+        const char* campo;
+        QString texto;
+        QString mensagem;
+    } casos[] = {
+        {"edtSaidaDe", QStringLiteral("31/06/2026"),
+         QStringLiteral("Data inválida no campo \"Data de saída (de)\": 31/06/2026 (use o formato dd/mm/aaaa).")},
+        {"edtSaidaAte", QStringLiteral("31/11/2026"),
+         QStringLiteral("Data inválida no campo \"Data de saída (até)\": 31/11/2026 (use o formato dd/mm/aaaa).")},
+        {"edtEntradaDe", QStringLiteral("29/02/2026"),
+         QStringLiteral("Data inválida no campo \"Data de entrada (de)\": 29/02/2026 (use o formato dd/mm/aaaa).")},
+        {"edtEntradaAte", QStringLiteral("31/12/9999"),
+         QStringLiteral("Data inválida no campo \"Data de entrada (até)\": 31/12/9999 (use o formato dd/mm/aaaa).")},
+        {"edtFaturamentoDe", QStringLiteral("00/01/2026"),
+         QStringLiteral("Data inválida no campo \"Data de faturamento (de)\": 00/01/2026 (use o formato dd/mm/aaaa).")},
+        {"edtFaturamentoAte", QStringLiteral("1301"),
+         QStringLiteral("Data inválida no campo \"Data de faturamento (até)\": 1301 (use o formato dd/mm/aaaa).")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        presenter->clear();
+        auto* campo = tela.findChild<qv::ui::EditorData*>(QLatin1String(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        const QString antes = campo->text();
+        tela.findChild<QTabWidget*>(QStringLiteral("pgcPrincipal"))->setCurrentIndex(0);
+        campo->setText(caso.texto);
+        mostrarResultado(tela);
+        EXPECT_EQ(textos(), QStringList{caso.mensagem});
+        EXPECT_TRUE(tela.resultado().empty());
+        EXPECT_EQ(preview(tela).pageCount(), 0);
+        campo->setText(antes);
+    }
+
+    // The same three stays as with today's dates, once the dates are dates again.
+    presenter->clear();
+    tela.findChild<QTabWidget*>(QStringLiteral("pgcPrincipal"))->setCurrentIndex(0);
+    mostrarResultado(tela);
+    EXPECT_TRUE(textos().isEmpty());
+    EXPECT_EQ(tela.resultado().size(), 3u);
+
+    // The periods of the other reports name their field too.
+    Tfrm_relVORANFaturamentoMes mensal(ambiente, cabecalho());
+    mensal.show();
+    presenter->clear();
+    mensal.findChild<qv::ui::EditorData*>(QStringLiteral("edtDataFinal"))->setText(QStringLiteral("31/04/2026"));
+    mostrarResultado(mensal);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Data inválida no campo \"Data final\": 31/04/2026 (use o formato dd/mm/aaaa).")});
+    EXPECT_EQ(preview(mensal).pageCount(), 0);
 }
 
 TEST_F(RelatoriosTelaTest, DemonstrativoEFaturamentoMensalMostramPaginas)

@@ -109,6 +109,32 @@ TEST_F(HelpersMsgBoxes, EachBoxShowsItsKindAndButtonsAndMapsTheAnswer)
     }
 }
 
+// BotaoDef is the button Enter presses.
+TEST_F(HelpersMsgBoxes, EnterAnswersTheDefaultButtonGiven)
+{
+    using namespace qv::ui;
+    const struct {
+        const char* name;
+        std::function<int(const QString&)> call;
+        int shownDefault;
+        int expected;
+    } cases[] = {
+        {"confirmacao with No: Enter is not Yes", [](const QString& m) { return F::msgConfirmacaoSimNao(m, mrNo); }, mrNo, 1},
+        {"confirmacao without: Enter is Yes", [](const QString& m) { return F::msgConfirmacaoSimNao(m); }, mrNone, 0},
+        {"perigo ok/cancela with Cancel", [](const QString& m) { return F::msgPerigoOKCancela(m, mrCancel); }, mrCancel,
+         mrCancel},
+        {"aviso sim/nao with No", [](const QString& m) { return F::msgAvisoSimNao(m, mrNo); }, mrNo, mrNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        boxes->queueEnter();
+        EXPECT_EQ(c.call(QStringLiteral("Gerar?")), c.expected);
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].defaultButton, c.shownDefault);
+    }
+}
+
 // ---- CNPJ ----------------------------------------------------------------------------
 
 using HelpersCnpj = ScriptedBoxes;

@@ -209,7 +209,6 @@ TEST_F(JanelasTest, EveryWindowFitsTheDeskScreenAndIsTitledSystemNameDashFormNam
         {"customer data", [this](QWidget* d) { return std::make_unique<Tfrm_DadosCliente>(seg, kSistema, banco().db(), d); }, {}},
         {"patio monitor", [this](QWidget* d) { return std::make_unique<Tfrm_MonitoramentoPatio>(banco().db(), impressao, d); },
          QStringLiteral("Relatório de monitoramento de patio")},
-        {"about", [](QWidget* d) { return std::make_unique<Tfrm_sobre>(d); }, QStringLiteral("Sobre o Quadrivo")},
     };
 
     // The programs open their dialogs over a window of the framework, which gives the system name.
@@ -233,6 +232,14 @@ TEST_F(JanelasTest, EveryWindowFitsTheDeskScreenAndIsTitledSystemNameDashFormNam
         }
         janela->hide();
     }
+
+    // The about box is no window of the framework: its caption stands alone, over any owner.
+    Tfrm_sobre sobre(&dono);
+    sobre.show();
+    QApplication::processEvents();
+    EXPECT_EQ(sobre.windowTitle(), QStringLiteral("Sobre o Quadrivo"));
+    EXPECT_LE(sobre.width(), kLarguraTela);
+    EXPECT_LE(sobre.height(), kAlturaUtil);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(RelatoriosAdmTelaTest, CredentialedDatesCountOnlyWhenFilledAndABadDateIsT
     de->setText(QStringLiteral("31/02/2026"));
     tela.visualizar();
     EXPECT_EQ(tela.preview().report().pageCount(), 0);
-    EXPECT_EQ(textos(), QStringList{QStringLiteral("Data inválida em \"De\": 31/02/2026")});
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Data inválida no campo \"De\": 31/02/2026 (use o formato dd/mm/aaaa).")});
 }
 
 TEST(MenuRelatoriosAdm, TheFiveReportsHaveTheirLaunchers)

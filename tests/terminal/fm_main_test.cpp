@@ -292,7 +292,7 @@ TEST_F(FrmMainTest, LogoOpensTheAboutBox)
         QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnSair"), Qt::LeftButton);
     });
     QTest::mouseClick(logo, Qt::LeftButton);
-    EXPECT_EQ(titulo, QStringLiteral("Quadrivo - Sobre o Quadrivo"));
+    EXPECT_EQ(titulo, QStringLiteral("Sobre o Quadrivo"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(versao).hasMatch())
         << versao.toStdString();
     EXPECT_TRUE(janela->isVisible());

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/editor_data.h"
 
+#include "platform/ui/msgbox.h"
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -41,6 +43,11 @@ EditorData::EditorData(QWidget* parent, Tipo tipo) : QLineEdit(parent), m_tipo(t
 bool EditorData::valido() const
 {
     return m_tipo == Tipo::Data ? lerData(text()).valido() : lerDataHora(text()).valido();
+}
+
+QString EditorData::textoInvalido(const QString& rotulo) const
+{
+    return textoDataInvalida(rotulo, text(), placeholderText());
 }
 
 std::optional<QDate> EditorData::data() const
@@ -123,6 +130,17 @@ void EditorData::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool datasValidas(const std::vector<std::pair<EditorData*, QString>>& campos)
+{
+    for (const auto& [campo, rotulo] : campos) {
+        if (campo->valido()) continue;
+        showMessage(MsgKind::Warning, MsgButtons::Ok, campo->textoInvalido(rotulo));
+        campo->setFocus();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qv::ui

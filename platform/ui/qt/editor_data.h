@@ -10,7 +10,8 @@
 #include <QPointer>
 
 #include <optional>
-
+#include <utility>
+#include <vector>
 
 namespace qv::ui {
 
@@ -25,6 +26,8 @@ public:
     Tipo tipo() const { return m_tipo; }
     // Whether the text is blank or a valid value.
     bool valido() const;
+    // The refusal of the text typed, naming the field by `rotulo`.
+    QString textoInvalido(const QString& rotulo) const;
     // The value typed; none when blank or invalid.
     std::optional<QDate> data() const;
     std::optional<QDateTime> dataHora() const;
@@ -46,5 +49,10 @@ private:
     Tipo m_tipo;
     QPointer<QCalendarWidget> m_calendario;
 };
+
+// Checked before the fields' values are used: the first field whose text is no valid date is
+// refused in a box that names it by its label, and takes the focus. True when every field is
+// blank or valid.
+bool datasValidas(const std::vector<std::pair<EditorData*, QString>>& campos);
 
 }  // namespace qv::ui

@@ -64,7 +64,9 @@ int runBox(const MessageRequest& request)
         button->setText(dialogText(id));
         answers.emplace_back(button, spec.modalResult);
     }
-    if (!answers.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
+    const int padrao = defaultAnswer(request);
+    for (const auto& [button, result] : answers)
+        if (result == padrao) box.setDefaultButton(qobject_cast<QPushButton*>(button));
     box.exec();
     for (const auto& [button, result] : answers)
         if (box.clickedButton() == button) return result;
@@ -77,7 +79,7 @@ int QtMessagePresenter::show(const MessageRequest& request)
 {
     // Without a widget application no box can open: answer as nobody pressed anything.
     QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) return firstButton(request.buttons);
+    if (!app) return defaultAnswer(request);
     if (QThread::currentThread() == app->thread()) return runBox(request);
     int result = mrNone;
     QMetaObject::invokeMethod(app, [&] { result = runBox(request); }, Qt::BlockingQueuedConnection);

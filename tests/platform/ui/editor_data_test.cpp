@@ -19,6 +19,8 @@ namespace {
 
 using namespace qv::ui;
 
+constexpr int kAnoDoTeste = 2026;
+
 // Typed texts and what they store; a refusal is an invalid field.
 TEST(TextoData, TypedDatesWithOrWithoutSeparators)
 {
@@ -43,10 +45,15 @@ TEST(TextoData, TypedDatesWithOrWithoutSeparators)
         {"day and month alone", QStringLiteral("17/12"), false, std::nullopt},
         {"letters", QStringLiteral("ab/cd/efgh"), false, std::nullopt},
         {"before 1900", QStringLiteral("01/01/1899"), false, std::nullopt},
+        {"after 2099", QStringLiteral("01/01/2100"), false, std::nullopt},
+        {"year 9999", QStringLiteral("31/12/9999"), false, std::nullopt},
+        {"year 9999 in digits", QStringLiteral("31129999"), false, std::nullopt},
+        {"first day of 1900", QStringLiteral("01/01/1900"), false, QDate(1900, 1, 1)},
+        {"last day of 2099", QStringLiteral("31/12/2099"), false, QDate(2099, 12, 31)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const auto lido = lerData(c.texto);
+        const auto lido = lerData(c.texto, kAnoDoTeste);
         EXPECT_EQ(lido.vazio, c.vazio);
         EXPECT_EQ(lido.valor, c.data);
         EXPECT_EQ(lido.valido(), c.vazio || c.data.has_value());
@@ -68,14 +75,53 @@ TEST(TextoData, TypedDatesAndTimes)
         {"hour 24", QStringLiteral("17/12/2027 24:00"), std::nullopt},
         {"minute 60", QStringLiteral("17/12/2027 10:60"), std::nullopt},
         {"bad date", QStringLiteral("32/12/2027 10:00"), std::nullopt},
+        {"two-digit year of the last century", QStringLiteral("15/03/85 10:00"), QDateTime(QDate(1985, 3, 15), QTime(10, 0))},
+        {"two-digit year in digits", QStringLiteral("150385 0930"), QDateTime(QDate(1985, 3, 15), QTime(9, 30))},
+        {"year 9999", QStringLiteral("31/12/9999 10:00"), std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const auto lido = lerDataHora(c.texto);
+        const auto lido = lerDataHora(c.texto, kAnoDoTeste);
         EXPECT_FALSE(lido.vazio);
         EXPECT_EQ(lido.valor, c.valor);
     }
     EXPECT_TRUE(lerDataHora(QString()).vazio);
+}
+
+// Two-digit years fall in the hundred years from 49 before to 50 after the reference year.
+TEST(TextoData, TwoDigitYearsAroundTheReferenceYear)
+{
+    const struct {
+        const char* nome;
+        int referencia;
+        QString texto;
+        std::optional<QDate> data;
+    } casos[] = {
+        {"85 is a birth year", 2026, QStringLiteral("15/03/85"), QDate(1985, 3, 15)},
+        {"85 in six digits", 2026, QStringLiteral("150385"), QDate(1985, 3, 15)},
+        {"99 is 1999", 2026, QStringLiteral("01/01/99"), QDate(1999, 1, 1)},
+        {"77 opens the window", 2026, QStringLiteral("01/01/77"), QDate(1977, 1, 1)},
+        {"76 closes it", 2026, QStringLiteral("31/12/76"), QDate(2076, 12, 31)},
+        {"00 is 2000", 2026, QStringLiteral("010100"), QDate(2000, 1, 1)},
+        {"26 is this year", 2026, QStringLiteral("05/06/26"), QDate(2026, 6, 5)},
+        {"the window moves with the year", 2030, QStringLiteral("01/01/80"), QDate(2080, 1, 1)},
+        {"and keeps 81 in the last century", 2030, QStringLiteral("01/01/81"), QDate(1981, 1, 1)},
+        {"a window past 2099 is refused", 2060, QStringLiteral("01/01/05"), std::nullopt},
+        {"no 29th of February in 1985", 2026, QStringLiteral("29/02/85"), std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(lerData(c.texto, c.referencia).valor, c.data);
+    }
+}
+
+// Without a reference year the clock's is used.
+TEST(TextoData, TwoDigitYearOfTheClocksYear)
+{
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(lerData(hoje.toString(QStringLiteral("dd/MM/yy"))).valor, hoje);
+    EXPECT_EQ(lerDataHora(hoje.toString(QStringLiteral("ddMMyy")) + QStringLiteral(" 1200")).valor,
+              QDateTime(hoje, QTime(12, 0)));
 }
 
 class EditorDataTest : public ::testing::Test {
@@ -117,6 +163,9 @@ TEST_F(EditorDataTest, TypedTextKeepsItsSeparatorsAndReadsAsADate)
         {"empty", "", QString(), std::nullopt, true},
         {"invalid stays as typed", "31/02/2027", QStringLiteral("31/02/2027"), std::nullopt, false},
         {"letters are not taken", "1x7/1y2/2027", QStringLiteral("17/12/2027"), QDate(2027, 12, 17), true},
+        {"two-digit year shows four", "150385", QStringLiteral("15/03/1985"), QDate(1985, 3, 15), true},
+        {"99 with slashes", "01/01/99", QStringLiteral("01/01/1999"), QDate(1999, 1, 1), true},
+        {"year 9999 stays as typed", "31/12/9999", QStringLiteral("31/12/9999"), std::nullopt, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -138,6 +138,40 @@ TEST_F(QtPresenter, EscapeOnAQuestionAnswersNo)
     EXPECT_EQ(presenter.show({MsgKind::Confirmation, MsgButtons::YesNo, {}, QStringLiteral("x")}), mrNo);
 }
 
+// Enter presses the box's default button: the one asked for, else the first. A scripted
+// Enter and a box nobody can answer give the same button.
+TEST_F(QtPresenter, EnterAnswersTheDefaultButton)
+{
+    const struct {
+        const char* name;
+        MsgButtons buttons;
+        int asked;
+        QString shown;
+        int answer;
+    } cases[] = {
+        {"question with No as its default", MsgButtons::YesNo, mrNo, "&Não", mrNo},
+        {"question without a default", MsgButtons::YesNo, mrNone, "&Sim", mrYes},
+        {"Cancel as the default", MsgButtons::OkCancel, mrCancel, "Cancelar", mrCancel},
+        {"Ignore as the default", MsgButtons::AbortRetryIgnore, mrIgnore, "&Ignorar", mrIgnore},
+        {"a button of another set is no default", MsgButtons::YesNo, mrCancel, "&Sim", mrYes},
+        {"OK box", MsgButtons::Ok, mrNo, "OK", mrOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MessageRequest request{MsgKind::Confirmation, c.buttons, {}, QStringLiteral("Gerar?"), c.asked};
+        SeenBox seen;
+        onNextBox(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        EXPECT_EQ(presenter.show(request), c.answer);
+        EXPECT_EQ(seen.defaultButton, c.shown);
+
+        ScriptedPresenter scripted;
+        scripted.queueEnter();
+        EXPECT_EQ(scripted.show(request), c.answer);
+        EXPECT_EQ(scripted.show(request), c.answer) << "an empty script presses Enter";
+        EXPECT_EQ(defaultAnswer(request), c.answer);
+    }
+}
+
 TEST_F(QtPresenter, BoxAskedFromAWorkerThreadOpensOnTheGuiThread)
 {
     SeenBox seen;
