@@ -38,60 +38,71 @@ void periodo(Params& params, const TPeriodo& p)
     params.emplace_back(QStringLiteral("FIM"), p.fim.addDays(1).startOfDay());
 }
 
-// Billing items of movements with a financial entry at a cash register (of the operator,
-// when chosen); the entries are only looked up, so each item counts once.
-QString itensFaturados(const TFiltroFaturamentoDia& f, bool comEstacionamento)
+// The billing movement fm has a financial entry at a cash register (of the operator, when
+// chosen). Nested lookups, each on its key: a join here lets the server start from the few
+// cash registers and walk all their entries for every billing movement.
+QString pagaEmCaixa(const TFiltroFaturamentoDia& f)
 {
-    // Nested lookups, each on its key: a join here lets the server start from the few cash
-    // registers and walk all their entries for every billing movement.
     const QString operador = f.operador
         ? QStringLiteral(" and exists (select 1 from FIN_CAIXAOPERADOR co where co.ID = m.FIN_CAIXAOPERADOR_ID "
                          "and co.SEG_USUARIO_ID = :OPERADOR)")
         : QString();
-    const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
-    const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
-    // A parking movement's agreement part goes once, with the first item of its billing.
-    // "+ 0" keeps the server from walking the whole key index to find the minimum.
-    const QString cp = comEstacionamento
-        ? QStringLiteral("sum(case when i.ID = (select min(i2.ID + 0) from FAT_MOVTO_ITEM i2 where i2.FAT_MOVTO_ID = fm.ID")
-              + produtoPrimeiro
-              + QStringLiteral(") then (select coalesce(sum(v.VL_CP), 0) from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
-                               "else 0 end)")
-        : QStringLiteral("0");
-    return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, p.NM_PRODUTO, "
-                          "cast(sum(i.QT_ITEM) as numeric(18,4)) as QT, cast(%1 as numeric(18,4)) as CP, "
-                          "cast(sum(i.QT_ITEM * i.VL_ITEM) as numeric(18,4)) as AV "
-                          "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
-                          "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
-                          "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM%2 "
-                          "and exists (select 1 from FAT_MOVTO_FIN mf where mf.FAT_MOVTO_ID = fm.ID and exists ("
-                          "select 1 from FIN_MOVTO m where m.ID = mf.FIN_MOVTO_ID and m.FIN_CAIXAOPERADOR_ID is not null%3)) "
-                          "and %4 exists (select 1 from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID) "
-                          "group by 1, 2")
-        .arg(cp, produto, operador, comEstacionamento ? QString() : QStringLiteral("not"));
+    return QStringLiteral(" and exists (select 1 from FAT_MOVTO_FIN mf where mf.FAT_MOVTO_ID = fm.ID and exists ("
+                          "select 1 from FIN_MOVTO m where m.ID = mf.FIN_MOVTO_ID and m.FIN_CAIXAOPERADOR_ID is not null")
+        + operador + QStringLiteral("))");
 }
 
-// Post-paid stays without billing, by the day their agreement receivable was booked. The
-// receivables (no index on their movement) are read once and lead; every other table is
-// reached on its key, through outer joins that keep that order.
-QString estadiasPos(const TFiltroFaturamentoDia& f, bool deContrato)
+// Items of paid billing movements, per day and product key; the entries are only looked up,
+// so each item counts once.
+QString itensFaturados(const TFiltroFaturamentoDia& f)
+{
+    const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, i.FAT_PRODUTO_ID, "
+                          "cast(sum(i.QT_ITEM) as numeric(18,4)) as QT, cast(0 as numeric(18,4)) as CP, "
+                          "cast(sum(i.QT_ITEM * i.VL_ITEM) as numeric(18,4)) as AV "
+                          "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
+                          "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM")
+        + produto + pagaEmCaixa(f) + QStringLiteral(" group by 1, 2");
+}
+
+// The agreement part of the parking movements of paid billing movements, each billing's once,
+// with its first item (of the chosen product, when there is one). Only movements with a part
+// are followed to their billing's items: a part of zero adds nothing.
+QString convenioDosFaturados(const TFiltroFaturamentoDia& f)
+{
+    const QString produto = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    // "+ 0" keeps the server from walking the whole key index to find the minimum.
+    return QStringLiteral("select cast(fm.DH_MOVTO as date), i.FAT_PRODUTO_ID, cast(0 as numeric(18,4)), "
+                          "cast(sum(v.VL_CP) as numeric(18,4)), cast(0 as numeric(18,4)) "
+                          "from FAT_MOVTO fm join VORAN_MOVTO v on v.FAT_MOVTO_ID = fm.ID "
+                          "join FAT_MOVTO_ITEM i on i.ID = (select min(i2.ID + 0) from FAT_MOVTO_ITEM i2 "
+                          "where i2.FAT_MOVTO_ID = fm.ID")
+        + produto
+        + QStringLiteral(") where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM and v.VL_CP <> 0") + pagaEmCaixa(f)
+        + QStringLiteral(" group by 1, 2");
+}
+
+// Post-paid stays without billing, by the day their agreement receivable was booked: those
+// at a cash register without a contract, and those of a contract without one. The
+// receivables (no index on their movement) are read once and lead; the movement and its
+// register are reached on their keys, through outer joins that keep that order, and the
+// price table's product once per day and table.
+QString estadiasPos(const TFiltroFaturamentoDia& f)
 {
     const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
-    const QString produto = f.produto ? QStringLiteral(" and p.ID = :PRODUTO") : QString();
-    const QString contrato = deContrato
-        ? QStringLiteral(" and v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null")
-        : QStringLiteral(" and v.FAT_CONTRATO_ID is null and co.ID is not null");
-    return QStringLiteral("select cast(r.DH_LANC as date) as DT_FATURAMENTO, p.NM_PRODUTO, "
+    const QString produto = f.produto ? QStringLiteral(" where t.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    return QStringLiteral("select e.DT_FATURAMENTO, t.FAT_PRODUTO_ID, e.QT, e.CP, e.AV from ("
+                          "select cast(r.DH_LANC as date) as DT_FATURAMENTO, v.FK_CATEGORIA, "
                           "cast(count(*) as numeric(18,4)) as QT, cast(sum(v.VL_CP) as numeric(18,4)) as CP, "
                           "cast(0 as numeric(18,4)) as AV "
                           "from VORAN_CONVENIORECEBER r "
                           "left join VORAN_MOVTO v on v.HANDLE25 = r.FK_MOVTO "
-                          "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
-                          "left join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID "
                           "left join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID "
                           "where r.DH_LANC >= :INICIO and r.DH_LANC < :FIM and v.HANDLE25 is not null "
-                          "and p.ID is not null and v.FAT_MOVTO_ID is null and v.VL_CP > 0")
-        + contrato + operador + produto + QStringLiteral(" group by 1, 2");
+                          "and v.FAT_MOVTO_ID is null and v.VL_CP > 0 "
+                          "and ((v.FAT_CONTRATO_ID is null and co.ID is not null) "
+                          "or (v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null))")
+        + operador + QStringLiteral(" group by 1, 2) e join VORAN_TABELAPRECO t on t.HANDLE25 = e.FK_CATEGORIA") + produto;
 }
 
 constexpr std::array<const char*, kFaixasPermanencia> kRotulos = {
@@ -147,13 +158,14 @@ QString empresaRelatorio(TDBFuncoesFIB& db)
 
 std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFiltroFaturamentoDia& filtro)
 {
+    // Every part gives product keys; the name is read once per day and product.
     const QString sql =
-        QStringLiteral("select x.DT_FATURAMENTO, x.NM_PRODUTO, sum(x.QT) as VL_QTDE, sum(x.CP) as VL_CP, "
+        QStringLiteral("select x.DT_FATURAMENTO, p.NM_PRODUTO, sum(x.QT) as VL_QTDE, sum(x.CP) as VL_CP, "
                        "sum(x.AV) as VL_AVULSO, sum(x.CP) + sum(x.AV) as VL_TOTAL from (")
-        + itensFaturados(filtro, false) + QStringLiteral(" union all ") + itensFaturados(filtro, true)
-        + QStringLiteral(" union all ") + estadiasPos(filtro, false) + QStringLiteral(" union all ")
-        + estadiasPos(filtro, true)
-        + QStringLiteral(") x group by x.DT_FATURAMENTO, x.NM_PRODUTO order by 1, 2");
+        + itensFaturados(filtro) + QStringLiteral(" union all ") + convenioDosFaturados(filtro)
+        + QStringLiteral(" union all ") + estadiasPos(filtro)
+        + QStringLiteral(") x join FAT_PRODUTO p on p.ID = x.FAT_PRODUTO_ID "
+                         "group by x.DT_FATURAMENTO, p.NM_PRODUTO order by 1, 2");
     Params params;
     periodo(params, filtro.periodo);
     if (filtro.operador) params.emplace_back(QStringLiteral("OPERADOR"), *filtro.operador);

@@ -9,7 +9,9 @@
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include "platform/ui/qt/editor_data.h"
 #include <QImage>
 #include <QLineEdit>
@@ -136,6 +138,31 @@ TEST_F(RelatoriosAdmTelaTest, BillingByDayGroupsTheDayWithItsTotals)
     const QString arquivo = pasta.filePath(QStringLiteral("f.xls"));
     EXPECT_TRUE(tela.exportarXLS(arquivo));
     EXPECT_TRUE(QFile::exists(arquivo));
+}
+
+// The billing window as it runs its query: which cursor the program shows at that moment.
+class FaturamentoDiaObservado : public Tfrm_relVORANFaturamentoDia {
+public:
+    using Tfrm_relVORANFaturamentoDia::Tfrm_relVORANFaturamentoDia;
+
+    std::optional<Qt::CursorShape> cursorDuranteConsulta;
+
+protected:
+    std::optional<qv::report::Report> montarRelatorio() override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursorDuranteConsulta = cursor ? cursor->shape() : Qt::ArrowCursor;
+        return Tfrm_relVORANFaturamentoDia::montarRelatorio();
+    }
+};
+
+TEST_F(RelatoriosAdmTelaTest, BillingByDayRunsUnderTheBusyCursor)
+{
+    FaturamentoDiaObservado tela(ambiente, identidade());
+    tela.show();
+    filho<QPushButton>(tela, "btnVisualizar")->click();
+    EXPECT_EQ(tela.cursorDuranteConsulta, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RelatoriosAdmTelaTest, ClearButtonsEmptyTheirOwnFilterOnly)
