@@ -3,6 +3,7 @@
 // "database.ini", run statements whose failures are swallowed, open datasets, and test
 // and extend the catalogue.
 
+#include "core/un_catalogo_lido.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/value.h"
 
@@ -117,7 +118,14 @@ public:
     // Column type text for the FB driver; empty for codes it does not know.
     static QString fieldTypeText(int fieldType, int size, bool required);
 
+    // A catalogue read at once that vouches for existing objects: the tests above and the
+    // creations of objects it holds (which the server would refuse) then cost no statement.
+    // A schema statement run here leaves it stale. Null: everything goes to the server.
+    void setCatalogo(std::shared_ptr<TCatalogoLido> catalogo) { FCatalogo = std::move(catalogo); }
+
 protected:
+    // Called after a statement went through; a schema change leaves the catalogue stale.
+    void executou(const QString& sql);
     void setDriver(const QString& driver) { FDriver = driver; }
     const QString& confPath() const { return FConfPath; }
 
@@ -132,4 +140,5 @@ private:
     QString FConfPath;
     QString FDriver;
     bool FCreateIDLargeint = false;
+    std::shared_ptr<TCatalogoLido> FCatalogo;
 };

@@ -65,6 +65,7 @@ void TZTK_ConnFIBPlus::ExecSQL(const QString& sql)
         m_defTrans->start();
         statement.execute();
         m_defTrans->commit();
+        executou(sql);
     } catch (...) {
         try {
             if (m_defTrans->isActive()) m_defTrans->rollback();
@@ -82,6 +83,7 @@ void TZTK_ConnFIBPlus::ExecScript(const QStringList& sqls)
     } catch (...) {
         // Refusals are the caller's to ignore, as with ExecSQL.
     }
+    for (const QString& sql : sqls) executou(sql);
 }
 
 std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getDataSet(const QString& tableName)
