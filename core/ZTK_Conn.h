@@ -79,7 +79,7 @@ public:
     // "select * from" the table, opened and fetched, each posted change committed by itself.
     // Throws qv::fb::Error.
     virtual std::unique_ptr<qv::fb::DataSet> getDataSet(const QString& tableName) = 0;
-    // Any select, opened and fetched. Throws qv::fb::Error.
+    // Any select, opened and fetched, in a read-only transaction. Throws qv::fb::Error.
     virtual std::unique_ptr<qv::fb::DataSet> getQuery(const QString& sql, const Params& params) = 0;
     std::unique_ptr<qv::fb::DataSet> getQuery(const QString& sql) { return getQuery(sql, Params{}); }
 

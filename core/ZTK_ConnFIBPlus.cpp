@@ -102,6 +102,10 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getQuery(const QString& sql, 
 {
     if (!m_db) throw qv::fb::Error(QStringLiteral("Banco de dados não conectado"));
     auto dataSet = std::make_unique<qv::fb::DataSet>(*m_db);
+    // Read-only read committed: started committed by the server, it writes nothing.
+    qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+    leitura.readOnly = true;
+    dataSet->transaction().setOptions(leitura);
     dataSet->setSelectSql(sql);
     dataSet->setParams(params);
     dataSet->open();

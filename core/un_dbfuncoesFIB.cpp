@@ -185,6 +185,15 @@ std::optional<QString> columnDefinition(const CatalogueColumn& c)
     return definition;
 }
 
+// Read-only read committed: the server starts such a transaction committed, so a test of
+// the catalogue writes nothing to the database.
+qv::fb::TransactionOptions leitura()
+{
+    qv::fb::TransactionOptions options = qv::fb::TransactionOptions::readCommitted();
+    options.readOnly = true;
+    return options;
+}
+
 }  // namespace
 
 TNovaQuery::TNovaQuery(qv::fb::Database& db, const QString& sql)
@@ -437,6 +446,7 @@ bool TDBFuncoesFIB::opens(const QString& sql)
 {
     try {
         TNovaQuery query(db(), sql);
+        query.transaction().setOptions(leitura());
         query->execute();
         return true;
     } catch (...) {
@@ -448,6 +458,7 @@ bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params&
 {
     try {
         TNovaQuery query(db(), sql);
+        query.transaction().setOptions(leitura());
         query->setParams(params);
         query->execute();
         return !query->eof();
