@@ -213,6 +213,10 @@ std::optional<bool> TUpdate::encontra(const QString& sql, const TZTK_Conn::Param
 {
     try {
         std::unique_ptr<qv::fb::DataSet> dataSet = db().getNovoDataSetSelect(sql);
+        // Read-only read committed: started committed by the server, it writes nothing.
+        qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+        leitura.readOnly = true;
+        dataSet->transaction().setOptions(leitura);
         dataSet->setParams(params);
         dataSet->open();
         return !dataSet->isEmpty();
