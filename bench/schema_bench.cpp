@@ -1,7 +1,8 @@
 // The schema work of a program's start (base, framework, financial and product builders)
-// on an empty database and on one that is already current. Every statement of that work
-// runs in a transaction of its own, so the transactions the server counted stand for the
-// statements issued.
+// on an empty database and on one that is already current. Nearly every statement of that
+// work runs in a transaction of its own (the reads of the catalogue at the start and the
+// seeded cities share one each), so the transactions the server counted stand for the
+// statements issued: "statements" is their count per start, "per_statement" the time each.
 
 #include "core/ZTK_ConnFIBPlus.h"
 #include "core/un_dbfuncoesFIB.h"

@@ -82,8 +82,13 @@ void TZTK_Conn::addTable(const QString& tableName, bool /*createPK*/, bool /*aut
     if (!isFB() || !ZTK_SqlName::isValid(tableName)) return;
     const QString table = tableName.toUpper();
     const QString idType = fieldTypeText(FCreateIDLargeint ? ftLargeint : ftInteger, 0, true);
-    ExecSQL(QStringLiteral("create table ") + table + QStringLiteral(" ") + QStringLiteral(" (ID ") + idType
-            + QStringLiteral("); "));
+    // Statements the server would refuse are left out.
+    const bool catalogada = FCatalogo && FCatalogo->temTabela(table);
+    if (!catalogada) {
+        ExecSQL(QStringLiteral("create table ") + table + QStringLiteral(" ") + QStringLiteral(" (ID ") + idType
+                + QStringLiteral("); "));
+    }
+    if (catalogada && FCatalogo->temChavePrimaria(table)) return;
     ExecSQL(QStringLiteral(" ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT PK_") + table
             + QStringLiteral("_ID") + QStringLiteral(" PRIMARY KEY ( ID ); "));
 }
@@ -92,6 +97,7 @@ void TZTK_Conn::addField(const QString& tableName, const QString& fieldName, int
                          bool requerid)
 {
     if (!ZTK_SqlName::allValid({tableName, fieldName})) return;
+    if (FCatalogo && FCatalogo->temCampo(tableName, fieldName)) return;
     ExecSQL(QStringLiteral("alter table ") + tableName.toUpper() + QStringLiteral(" add ") + fieldName.toUpper()
             + QStringLiteral(" ") + fieldTypeText(fieldType, size, requerid));
 }
@@ -143,6 +149,7 @@ bool TZTK_Conn::catalogueHasRow(const QString& sql, const Params& params)
 bool TZTK_Conn::tableExist(const QString& tableName)
 {
     if (!ZTK_SqlName::isValid(tableName)) return false;
+    if (FCatalogo && FCatalogo->temTabela(tableName)) return true;
     return catalogueHasRow(
         QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"),
         {{QStringLiteral("NAME"), tableName.toUpper()}});
@@ -160,6 +167,9 @@ bool TZTK_Conn::opens(const QString& sql)
 bool TZTK_Conn::fieldExist(const QString& tableName, const QString& fieldName)
 {
     if (!ZTK_SqlName::allValid({tableName, fieldName}) || !tableExist(tableName)) return false;
+    if (FCatalogo && FCatalogo->temCampo(tableName, QStringLiteral("ID")) && FCatalogo->temCampo(tableName, fieldName)) {
+        return true;
+    }
     // Opening the select is the test, and it needs the table's ID column.
     return opens(QStringLiteral("select ") + fieldName.toUpper() + QStringLiteral(" from ") + tableName.toUpper()
                  + QStringLiteral(" where ID is null "));
@@ -168,6 +178,7 @@ bool TZTK_Conn::fieldExist(const QString& tableName, const QString& fieldName)
 bool TZTK_Conn::ForeignKeyExist(const QString& foreignKeyName)
 {
     if (!isFB() || !ZTK_SqlName::isValid(foreignKeyName)) return false;
+    if (FCatalogo && FCatalogo->temRestricao(foreignKeyName)) return true;
     return catalogueHasRow(QStringLiteral("select 0   from RDB$RELATION_CONSTRAINTS   where RDB$CONSTRAINT_NAME =  :NAME"),
                            {{QStringLiteral("NAME"), foreignKeyName}});
 }
@@ -175,6 +186,7 @@ bool TZTK_Conn::ForeignKeyExist(const QString& foreignKeyName)
 bool TZTK_Conn::generatorExist(const QString& genName)
 {
     if (!isFB() || !ZTK_SqlName::isValid(genName)) return false;
+    if (FCatalogo && FCatalogo->temGerador(genName)) return true;
     return catalogueHasRow(
         QStringLiteral("select a.RDB$GENERATOR_NAME   from RDB$GENERATORS a  where a.RDB$GENERATOR_NAME = :NAME"),
         {{QStringLiteral("NAME"), genName}});
@@ -190,6 +202,7 @@ bool TZTK_Conn::triggerExist(const QString& tableName, const QString& triggerNam
 
 bool TZTK_Conn::indexExist(const QString& indexName)
 {
+    if (FCatalogo && FCatalogo->temIndice(indexName)) return true;
     return catalogueHasRow(QStringLiteral("select 0 from RDB$INDICES where RDB$INDEX_NAME = :NAME"),
                            {{QStringLiteral("NAME"), indexName}});
 }
@@ -198,6 +211,7 @@ void TZTK_Conn::setFieldPrimaryKey(const QString& tableName, const QString& fiel
 {
     if (!fieldExist(tableName, fieldName)) return;
     const QString table = tableName.toUpper();
+    if (FCatalogo && FCatalogo->temChavePrimaria(table)) return;  // a second key is refused
     ExecSQL(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT PK_") + table
             + QStringLiteral("_ID") + QStringLiteral(" PRIMARY KEY ( ") + fieldName + QStringLiteral(" ) "));
 }
@@ -207,6 +221,11 @@ void TZTK_Conn::setDefaultValue(const QString& tableName, const QString& fieldNa
     if (!ZTK_SqlName::allValid({tableName, fieldName})) return;
     ExecSQL(QStringLiteral("alter table ") + tableName + QStringLiteral(" alter ") + fieldName
             + QStringLiteral(" set default ") + value + QStringLiteral(" "));
+}
+
+void TZTK_Conn::executou(const QString& sql)
+{
+    if (FCatalogo && TCatalogoLido::mudaEsquema(sql)) FCatalogo->invalidar();
 }
 
 void TZTK_Conn::DropTable(const QString& tableName)

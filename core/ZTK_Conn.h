@@ -3,6 +3,7 @@
 // "database.ini", run statements whose failures are swallowed, open datasets, and test
 // and extend the catalogue.
 
+#include "core/un_catalogo_lido.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/value.h"
 
@@ -78,7 +79,7 @@ public:
     // "select * from" the table, opened and fetched, each posted change committed by itself.
     // Throws qv::fb::Error.
     virtual std::unique_ptr<qv::fb::DataSet> getDataSet(const QString& tableName) = 0;
-    // Any select, opened and fetched. Throws qv::fb::Error.
+    // Any select, opened and fetched, in a read-only transaction. Throws qv::fb::Error.
     virtual std::unique_ptr<qv::fb::DataSet> getQuery(const QString& sql, const Params& params) = 0;
     std::unique_ptr<qv::fb::DataSet> getQuery(const QString& sql) { return getQuery(sql, Params{}); }
 
@@ -117,7 +118,14 @@ public:
     // Column type text for the FB driver; empty for codes it does not know.
     static QString fieldTypeText(int fieldType, int size, bool required);
 
+    // A catalogue read at once that vouches for existing objects: the tests above and the
+    // creations of objects it holds (which the server would refuse) then cost no statement.
+    // A schema statement run here leaves it stale. Null: everything goes to the server.
+    void setCatalogo(std::shared_ptr<TCatalogoLido> catalogo) { FCatalogo = std::move(catalogo); }
+
 protected:
+    // Called after a statement went through; a schema change leaves the catalogue stale.
+    void executou(const QString& sql);
     void setDriver(const QString& driver) { FDriver = driver; }
     const QString& confPath() const { return FConfPath; }
 
@@ -132,4 +140,5 @@ private:
     QString FConfPath;
     QString FDriver;
     bool FCreateIDLargeint = false;
+    std::shared_ptr<TCatalogoLido> FCatalogo;
 };

@@ -65,6 +65,7 @@ void TZTK_ConnFIBPlus::ExecSQL(const QString& sql)
         m_defTrans->start();
         statement.execute();
         m_defTrans->commit();
+        executou(sql);
     } catch (...) {
         try {
             if (m_defTrans->isActive()) m_defTrans->rollback();
@@ -82,6 +83,7 @@ void TZTK_ConnFIBPlus::ExecScript(const QStringList& sqls)
     } catch (...) {
         // Refusals are the caller's to ignore, as with ExecSQL.
     }
+    for (const QString& sql : sqls) executou(sql);
 }
 
 std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getDataSet(const QString& tableName)
@@ -100,6 +102,10 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getQuery(const QString& sql, 
 {
     if (!m_db) throw qv::fb::Error(QStringLiteral("Banco de dados não conectado"));
     auto dataSet = std::make_unique<qv::fb::DataSet>(*m_db);
+    // Read-only read committed: started committed by the server, it writes nothing.
+    qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+    leitura.readOnly = true;
+    dataSet->transaction().setOptions(leitura);
     dataSet->setSelectSql(sql);
     dataSet->setParams(params);
     dataSet->open();

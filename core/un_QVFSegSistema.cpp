@@ -168,6 +168,10 @@ bool TQVFSecSistema::logoff()
 std::int64_t TQVFSecSistema::lerID(const QString& sql, const Params& params)
 {
     auto dataSet = FDB.getNovoDataSetSelect(sql);
+    // Read-only read committed: started committed by the server, it writes nothing.
+    qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+    leitura.readOnly = true;
+    dataSet->transaction().setOptions(leitura);
     dataSet->setParams(params);
     dataSet->open();
     if (dataSet->isEmpty()) return kNaoEncontrado;

@@ -185,6 +185,15 @@ std::optional<QString> columnDefinition(const CatalogueColumn& c)
     return definition;
 }
 
+// Read-only read committed: the server starts such a transaction committed, so a test of
+// the catalogue writes nothing to the database.
+qv::fb::TransactionOptions leitura()
+{
+    qv::fb::TransactionOptions options = qv::fb::TransactionOptions::readCommitted();
+    options.readOnly = true;
+    return options;
+}
+
 }  // namespace
 
 TNovaQuery::TNovaQuery(qv::fb::Database& db, const QString& sql)
@@ -297,6 +306,7 @@ std::unique_ptr<TNovaQuery> TDBFuncoesFIB::makeQuery(const QString& sql, const T
             for (const auto& [name, value] : params) query->statement().setParam(name, value);
             query->statement().execute();
             query->transaction().commit();
+            if (FCatalogo && TCatalogoLido::mudaEsquema(sql)) FCatalogo->invalidar();
         }
         return query;
     } catch (const std::exception& e) {
@@ -387,6 +397,7 @@ std::int64_t TDBFuncoesFIB::getGenID(const QString& prGenName)
 
 bool TDBFuncoesFIB::existeGenerator(const QString& prGenName)
 {
+    if (FCatalogo && FCatalogo->temGerador(prGenName)) return true;
     return catalogueHasRow(
         QStringLiteral("select a.RDB$GENERATOR_NAME   from RDB$GENERATORS a  where a.RDB$GENERATOR_NAME = :nome "),
         {{QStringLiteral("nome"), prGenName}});
@@ -435,6 +446,7 @@ bool TDBFuncoesFIB::opens(const QString& sql)
 {
     try {
         TNovaQuery query(db(), sql);
+        query.transaction().setOptions(leitura());
         query->execute();
         return true;
     } catch (...) {
@@ -446,6 +458,7 @@ bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params&
 {
     try {
         TNovaQuery query(db(), sql);
+        query.transaction().setOptions(leitura());
         query->setParams(params);
         query->execute();
         return !query->eof();
@@ -456,6 +469,7 @@ bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params&
 
 bool TDBFuncoesFIB::relationExists(const QString& table)
 {
+    if (FCatalogo && FCatalogo->temTabela(table)) return true;
     return catalogueHasRow(QStringLiteral("select 0 from RDB$RELATIONS where RDB$RELATION_NAME = :TABELA"),
                            {{QStringLiteral("TABELA"), table}});
 }
@@ -475,12 +489,14 @@ QString TDBFuncoesFIB::logTime()
 bool TDBFuncoesFIB::tableExist(const QString& prTable)
 {
     if (!ZTK_SqlName::isValid(prTable)) return false;
+    if (FCatalogo && FCatalogo->temCampo(prTable, QStringLiteral("ID"))) return true;
     return opens(QStringLiteral("select ID from ") + prTable.toUpper() + QStringLiteral(" where ID is null "));
 }
 
 bool TDBFuncoesFIB::fieldExist(const QString& prTable, const QString& prField)
 {
     if (!ZTK_SqlName::isValid(prField) || !tableExist(prTable)) return false;
+    if (FCatalogo && FCatalogo->temCampo(prTable, prField)) return true;
     return opens(QStringLiteral("select ") + prField.toUpper() + QStringLiteral(" from ") + prTable.toUpper()
                  + QStringLiteral(" where ID is null "));
 }
@@ -556,6 +572,7 @@ bool TDBFuncoesFIB::addField(const QString& prTable, const QString& prField, int
 bool TDBFuncoesFIB::addConstraint(const QString& table, const QString& name, const QString& definition)
 {
     const QString index = ZTK_SqlName::indexNameFor(name, [this](const QString& candidate) {
+        if (FCatalogo && FCatalogo->temIndice(candidate)) return true;
         return catalogueHasRow(QStringLiteral("select 0 from RDB$INDICES where RDB$INDEX_NAME = :NOME"),
                                {{QStringLiteral("NOME"), candidate}});
     });
@@ -661,6 +678,7 @@ bool TDBFuncoesFIB::runInOneTransaction(const QStringList& sqls)
         transaction.start();
         for (const QString& sql : sqls) qv::fb::Statement(transaction, sql).execute();
         transaction.commit();
+        if (FCatalogo) FCatalogo->invalidar();
         return true;
     } catch (const std::exception& e) {
         log(qv::errorText(e));
@@ -745,12 +763,16 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
 
 bool TDBFuncoesFIB::versaoExiste(const QString& prNumVersao)
 {
+    if (FCatalogo && FCatalogo->temVersao(prNumVersao)) return true;
     return catalogueHasRow(QStringLiteral("select * from VERSAODB where NU_VERSAODB = :NU_VERSAODB"),
                            {{QStringLiteral("NU_VERSAODB"), prNumVersao}});
 }
 
 void TDBFuncoesFIB::addVersao(const QString& prNumVersao)
 {
-    run(QStringLiteral("insert into VERSAODB (NU_VERSAODB) values(:NU_VERSAODB)"),
-        {{QStringLiteral("NU_VERSAODB"), prNumVersao}});
+    if (!run(QStringLiteral("insert into VERSAODB (NU_VERSAODB) values(:NU_VERSAODB)"),
+             {{QStringLiteral("NU_VERSAODB"), prNumVersao}})) {
+        return;
+    }
+    if (FCatalogo) FCatalogo->anotarVersao(prNumVersao);
 }

@@ -4,6 +4,7 @@
 // the schema statements of the version steps with their log lines.
 
 #include "core/ZTK_Conn.h"
+#include "core/un_catalogo_lido.h"
 #include "platform/fb/database.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
@@ -121,6 +122,12 @@ public:
     bool versaoExiste(const QString& prNumVersao);
     void addVersao(const QString& prNumVersao);
 
+    // A catalogue read at once that vouches for existing objects, tables, columns,
+    // generators and steps, so the tests above ask the server only about the others; a
+    // schema statement run here leaves it stale. Null: every test asks the server.
+    void setCatalogo(std::shared_ptr<TCatalogoLido> catalogo) { FCatalogo = std::move(catalogo); }
+    TCatalogoLido* catalogo() const { return FCatalogo.get(); }
+
 private:
     // What a rename carries over: column definitions, the stored (not computed) columns and
     // the primary key's columns, names delimited.
@@ -149,4 +156,5 @@ private:
     LogFn FAddLog;
     PrefixFn FIDGenerator;
     std::shared_ptr<qv::fb::Database> FConnection;
+    std::shared_ptr<TCatalogoLido> FCatalogo;
 };

@@ -28,7 +28,7 @@ QString senhaAdministradorInicial(const QString& arquivoConfig, const QString& p
     return senha;
 }
 
-void construirBancoDoPrograma(TProgramContext& context)
+void construirBancoDoPrograma(TProgramContext& context, const std::function<void(const QString&)>& progresso)
 {
     TFuncoes& funcoes = context.funcoes();
     const auto addLog = [&funcoes](const QString& texto) { funcoes.addLog(texto); };
@@ -41,6 +41,7 @@ void construirBancoDoPrograma(TProgramContext& context)
             return senhaAdministradorInicial(funcoes.getFileNameConfApplication(), context.app().AppConfPath(), addLog);
         },
         [&funcoes] { return funcoes.getIDEmpresa(); },
+        progresso,
     };
     construirBanco(ctx);
 }

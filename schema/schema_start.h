@@ -23,5 +23,7 @@ inline constexpr int kTamanhoSenhaAdminInicial = 20;
 QString senhaAdministradorInicial(const QString& arquivoConfig, const QString& pastaConf,
                                   const std::function<void(const QString&)>& addLog);
 
-// Runs the base, framework, financial and product builders in order.
-void construirBancoDoPrograma(TProgramContext& context);
+// Runs the base, framework, financial and product builders in order; `progresso` is told
+// what the build is doing while it creates or updates the schema.
+void construirBancoDoPrograma(TProgramContext& context,
+                              const std::function<void(const QString&)>& progresso = {});

@@ -10,6 +10,7 @@ namespace {
 // answers instead, which keeps a second start from logging a refused creation.
 bool versaoDBExiste(TDBFuncoesFIB& db)
 {
+    if (const TCatalogoLido* catalogo = db.catalogo(); catalogo && catalogo->temTabela(QStringLiteral("VERSAODB"))) return true;
     const std::unique_ptr<qv::fb::DataSet> dataSet = db.getNovoDataSetSelectAberto(
         QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'VERSAODB'"), true);
     return dataSet && !dataSet->isEmpty();

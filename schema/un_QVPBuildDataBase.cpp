@@ -3,6 +3,7 @@
 #include "schema/un_FINBuildDataBase.h"
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_catalogo_seguranca.h"
+#include "schema/un_sessao_schema.h"
 #include "schema/un_up_0_6_0.h"
 #include "schema/un_up_0_7_5.h"
 #include "schema/un_up_0_7_6.h"
@@ -105,6 +106,9 @@ void TQVP_BuildDataBase::BuildSeguranca()
 void construirBanco(TSchemaContext& ctx)
 {
     const TTravaSchema trava(ctx);
+    // Read once the lock is held, so that no other program changes the schema meanwhile.
+    const TCatalogoEmUso catalogo(ctx);
+    if (catalogo.bancoNovo() && ctx.progresso) ctx.progresso(QStringLiteral("Criando o banco de dados"));
     TZTK_BuildDataBase(ctx).Build();
     TQVF_BuildDataBase(ctx).Build();
     TFIN_BuildDataBase(ctx).Build();

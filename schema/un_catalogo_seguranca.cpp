@@ -1,6 +1,8 @@
 #include "schema/un_catalogo_seguranca.h"
 
 #include "core/un_QVFSegSistema.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 
 #include <QString>
 
@@ -8,6 +10,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <span>
 #include <variant>
 #include <vector>
@@ -333,6 +338,55 @@ QString nomeFuncao(const QString& sigla)
     return palavra;
 }
 
+// What the database already holds of the catalogue, read at once: entries found here are
+// not asked for one by one. Codes are compared upper-case without trailing blanks, so an
+// entry found here is one the registration's own test would find; anything else goes
+// through that test.
+class TCatalogoGravado {
+public:
+    explicit TCatalogoGravado(TDBFuncoesFIB& db)
+    {
+        const auto ler = [&](qv::fb::Transaction& t, const QString& sql, const std::function<void(const qv::fb::Statement&)>& linha) {
+            qv::fb::Statement s(t, sql);
+            s.open();
+            while (s.fetch()) linha(s);
+            s.close();
+        };
+        std::unique_ptr<qv::fb::Transaction> t = db.getNovaTransaction();
+        ler(*t, QStringLiteral("select NM_SIGLA_SISTEMA from SEG_SISTEMA"),
+            [&](const qv::fb::Statement& s) { FSistemas.insert(chave(s.field(0).asString())); });
+        ler(*t, QStringLiteral("select SEG_SISTEMA_ID, NM_SIGLA_TELA, ID from SEG_TELA order by ID"),
+            [&](const qv::fb::Statement& s) {
+                FTelas.emplace(std::pair{s.field(0).asInt64(), chave(s.field(1).asString())}, s.field(2).asInt64());
+            });
+        ler(*t, QStringLiteral("select NM_SIGLA_GRUPO from SEG_TELA_GRUPO_FUNCAO"),
+            [&](const qv::fb::Statement& s) { FGrupos.insert(chave(s.field(0).asString())); });
+        ler(*t, QStringLiteral("select SEG_TELA_ID, NM_SIGLA_FUNCAO from SEG_TELA_FUNCAO"),
+            [&](const qv::fb::Statement& s) { FFuncoes.emplace(s.field(0).asInt64(), chave(s.field(1).asString())); });
+        t->commit();
+    }
+
+    bool temSistema(const char* sigla) const { return FSistemas.contains(chave(QString::fromUtf8(sigla))); }
+    bool temTela(std::int64_t sistema, const char* sigla) const
+    {
+        return FTelas.contains({sistema, chave(QString::fromUtf8(sigla))});
+    }
+    bool temGrupo(const char* sigla) const { return FGrupos.contains(chave(QString::fromUtf8(sigla))); }
+    bool temFuncao(std::int64_t sistema, const TFuncaoCatalogo& funcao) const
+    {
+        const auto tela = FTelas.find({sistema, chave(QString::fromUtf8(funcao.tela))});
+        return tela != FTelas.end() && FFuncoes.contains({tela->second, chave(QString::fromUtf8(funcao.sigla))});
+    }
+
+private:
+    static QString chave(const QString& sigla) { return sigla.trimmed().toUpper(); }
+
+    std::set<QString> FSistemas;
+    std::map<std::pair<std::int64_t, QString>, std::int64_t> FTelas;  // first ID of each
+    std::set<QString> FGrupos;
+    std::set<std::pair<std::int64_t, QString>> FFuncoes;
+};
+
 // A registration that cannot be made is skipped; the start of the program goes on.
 void tentar(const std::function<void()>& registro)
 {
@@ -342,9 +396,10 @@ void tentar(const std::function<void()>& registro)
     }
 }
 
-void registrarFuncao(TQVFSecSistema& seg, std::int64_t sistema, const TFuncaoCatalogo& funcao,
-                     const QString& descricao)
+void registrarFuncao(TQVFSecSistema& seg, const TCatalogoGravado* gravado, std::int64_t sistema,
+                     const TFuncaoCatalogo& funcao, const QString& descricao)
 {
+    if (gravado && gravado->temFuncao(sistema, funcao)) return;
     const QString sigla = QString::fromUtf8(funcao.sigla);
     tentar([&] {
         seg.registarFuncao(sistema, QString::fromUtf8(funcao.tela), nomeFuncao(sigla), sigla,
@@ -352,50 +407,65 @@ void registrarFuncao(TQVFSecSistema& seg, std::int64_t sistema, const TFuncaoCat
     });
 }
 
-void registrarTelas(TQVFSecSistema& seg, std::int64_t sistema)
+void registrarTelas(TQVFSecSistema& seg, const TCatalogoGravado* gravado, std::int64_t sistema)
 {
     for (const TTelaCatalogo& tela : kTelas) {
-        if (tela.sistema != sistema) continue;
+        if (tela.sistema != sistema || (gravado && gravado->temTela(sistema, tela.sigla))) continue;
         tentar([&] { seg.registarTela(sistema, QString::fromUtf8(tela.nome), QString::fromUtf8(tela.sigla)); });
     }
 }
 
-void registrarFuncoesCaixa(TQVFSecSistema& seg)
+void registrarFuncoesCaixa(TQVFSecSistema& seg, const TCatalogoGravado* gravado)
 {
     for (const TPassoCaixa& passo : kOrdemCaixa) {
         if (const auto* proprias = std::get_if<std::span<const TFuncaoCatalogo>>(&passo)) {
             for (const TFuncaoCatalogo& funcao : *proprias)
-                registrarFuncao(seg, kSistemaCaixa, funcao, QString::fromUtf8(funcao.descricao));
+                registrarFuncao(seg, gravado, kSistemaCaixa, funcao, QString::fromUtf8(funcao.descricao));
             continue;
         }
         const QLatin1String tela(std::get<const char*>(passo));
         for (const TFuncaoCatalogo& funcao : kFuncoesADM) {
             if (QLatin1String(funcao.tela) != tela || ausenteNoCaixa(funcao)) continue;
-            registrarFuncao(seg, kSistemaCaixa, funcao, descricaoNoCaixa(funcao));
+            registrarFuncao(seg, gravado, kSistemaCaixa, funcao, descricaoNoCaixa(funcao));
         }
     }
+}
+
+// Screens before their functions and groups before all functions, so that no function is
+// written against an unknown screen or group.
+void registrar(TQVFSecSistema& seg, const TCatalogoGravado* gravado)
+{
+    for (const TSistemaCatalogo& sistema : kSistemas) {
+        if (gravado && gravado->temSistema(sistema.sigla)) continue;
+        seg.registarSistema(sistema.id, QString::fromUtf8(sistema.nome), QString::fromUtf8(sistema.sigla));
+    }
+    registrarTelas(seg, gravado, kSistemaADM);
+    for (const TGrupoCatalogo& grupo : kGrupos) {
+        if (gravado && gravado->temGrupo(grupo.sigla)) continue;
+        tentar([&] { seg.registarGrupoFuncao(QString::fromUtf8(grupo.nome), QString::fromUtf8(grupo.sigla)); });
+    }
+    for (const TFuncaoCatalogo& funcao : kFuncoesADM)
+        registrarFuncao(seg, gravado, kSistemaADM, funcao, QString::fromUtf8(funcao.descricao));
+    registrarTelas(seg, gravado, kSistemaCaixa);
+    registrarFuncoesCaixa(seg, gravado);
 }
 
 }  // namespace
 
 void registrarCatalogoSeguranca(TQVFSecSistema& seg)
 {
-    // Screens before their functions and groups before all functions, so that no function
-    // is written against an unknown screen or group.
-    for (const TSistemaCatalogo& sistema : kSistemas)
-        seg.registarSistema(sistema.id, QString::fromUtf8(sistema.nome), QString::fromUtf8(sistema.sigla));
-    registrarTelas(seg, kSistemaADM);
-    for (const TGrupoCatalogo& grupo : kGrupos)
-        tentar([&] { seg.registarGrupoFuncao(QString::fromUtf8(grupo.nome), QString::fromUtf8(grupo.sigla)); });
-    for (const TFuncaoCatalogo& funcao : kFuncoesADM)
-        registrarFuncao(seg, kSistemaADM, funcao, QString::fromUtf8(funcao.descricao));
-    registrarTelas(seg, kSistemaCaixa);
-    registrarFuncoesCaixa(seg);
+    registrar(seg, nullptr);
 }
 
 void registrarCatalogoSeguranca(TDBFuncoesFIB& db, TDBFuncoesFIB::LogFn addLog)
 {
     if (!db.getDatabase()) return;
     TQVFSecSistema seg(db, std::move(addLog));
-    registrarCatalogoSeguranca(seg);
+    std::optional<TCatalogoGravado> gravado;
+    try {
+        gravado.emplace(db);
+    } catch (const std::exception&) {
+        // Each entry is then tested on its own.
+    }
+    registrar(seg, gravado ? &*gravado : nullptr);
 }

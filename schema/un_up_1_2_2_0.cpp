@@ -2,6 +2,8 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/error/error_text.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "schema/un_up_comum.h"
 
 #include <QFile>
@@ -39,11 +41,45 @@ qv::fb::Value chaveParana(const TUpComandos& sql)
     return uf->fieldByName(u"HANDLE25"_s).asString().trimmed();
 }
 
+// Every city with the key it draws, in one transaction through one prepared statement
+// each: all of them go in, or none and no key is drawn either.
+bool inserirCidadesDeUmaVez(const TUpComandos& sql, const std::vector<TMunicipio>& municipios, const qv::fb::Value& uf)
+{
+    try {
+        const std::unique_ptr<qv::fb::Transaction> transacao = sql.db().getNovaTransaction();
+        // As each draw of the database helper: a counter changed meanwhile is a conflict.
+        transacao->setOptions({qv::fb::TransactionOptions::Isolation::Snapshot, true, 3, false});
+        transacao->start();
+        qv::fb::Statement chave(*transacao, u"SELECT R_ID FROM getgenerator(:CD_IDENTIFICADOR, :NM_TABELA )"_s);
+        qv::fb::Statement cidade(*transacao, u"insert into CIDADE (HANDLE25, NM_CIDADE, CD_UF, CD_IBGE, FL_STATUS)"
+                                             " values (:HANDLE25, :NM_CIDADE, :CD_UF, :CD_IBGE, :FL_STATUS)"_s);
+        const QString prefixo = sql.ctx().idGenerator();
+        for (const TMunicipio& municipio : municipios) {
+            chave.setParams({{u"CD_IDENTIFICADOR"_s, prefixo}, {u"NM_TABELA"_s, u"CIDADE"_s}});
+            chave.execute();
+            if (chave.eof() || chave.field(0).isNull() || chave.field(0).asInt64() <= 0) return false;
+            const QString numero = QString::number(chave.field(0).asInt64()).rightJustified(10, u'0');
+            chave.close();
+            cidade.setParams({{u"HANDLE25"_s, prefixo + numero},
+                              {u"NM_CIDADE"_s, municipio.nome},
+                              {u"CD_UF"_s, uf},
+                              {u"CD_IBGE"_s, municipio.codigoIBGE},
+                              {u"FL_STATUS"_s, 0}});
+            cidade.execute();
+        }
+        transacao->commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;  // rolled back: the cities go in one by one, each refusal logged
+    }
+}
+
 void inserirCidades(const TUpComandos& sql)
 {
     const std::vector<TMunicipio> municipios = municipiosPR();
     if (municipios.empty()) sql.log(u"Lista de municípios não encontrada no programa"_s);
     const qv::fb::Value uf = chaveParana(sql);
+    if (!municipios.empty() && inserirCidadesDeUmaVez(sql, municipios, uf)) return;
     for (const TMunicipio& municipio : municipios) {
         QString chave;
         try {

@@ -163,6 +163,10 @@ bool TUpdate::guarded(const QString& versao, const std::function<bool()>& body)
     const TTravaSchema trava(FCtx);
     // Another program may have run the step while this one waited for the lock.
     if (db().versaoExiste(versao)) return false;
+    // A step may change anything, through any path: the catalogue read at the start no
+    // longer vouches for what it held.
+    if (TCatalogoLido* catalogo = db().catalogo()) catalogo->invalidar();
+    if (FCtx.progresso) FCtx.progresso(QStringLiteral("Iniciando atualização da estrutura de dados para a versão ") + versao);
     try {
         if (!body()) return false;
     } catch (const std::exception& e) {
@@ -192,6 +196,7 @@ bool executarSQL(TDBFuncoesFIB& db, const std::function<void(const QString&)>& a
         for (const auto& [name, value] : params) query->statement().setParam(name, value);
         query->statement().execute();
         query->transaction().commit();
+        if (TCatalogoLido* catalogo = db.catalogo(); catalogo && TCatalogoLido::mudaEsquema(sql)) catalogo->invalidar();
         return true;
     } catch (const std::exception& e) {
         addLog(qv::errorText(e));
@@ -208,6 +213,10 @@ std::optional<bool> TUpdate::encontra(const QString& sql, const TZTK_Conn::Param
 {
     try {
         std::unique_ptr<qv::fb::DataSet> dataSet = db().getNovoDataSetSelect(sql);
+        // Read-only read committed: started committed by the server, it writes nothing.
+        qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
+        leitura.readOnly = true;
+        dataSet->transaction().setOptions(leitura);
         dataSet->setParams(params);
         dataSet->open();
         return !dataSet->isEmpty();

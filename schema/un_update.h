@@ -29,6 +29,8 @@ struct TSchemaContext {
     std::function<QString()> senhaAdministrador;
     // The installation's company code (CONFIG.INI USER IDEMPRESA).
     std::function<QString()> idEmpresa;
+    // What the build is doing now, for a start-up window; none: not shown.
+    std::function<void(const QString&)> progresso = {};
 };
 
 // Exclusive use of the schema work among the programs that share the database: the one row

@@ -16,10 +16,15 @@ Tfrm_splash::Tfrm_splash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     auto* caixa = new QLabel(QStringLiteral("CAIXA"), this);
     caixa->setObjectName(QStringLiteral("lblCaixa"));
     caixa->setAlignment(Qt::AlignCenter);
+    FMensagem = new QLabel(this);
+    FMensagem->setObjectName(QStringLiteral("lblMensagem"));
+    FMensagem->setAlignment(Qt::AlignCenter);
+    FMensagem->setMinimumWidth(FMensagem->fontMetrics().averageCharWidth() * 70);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(48, 32, 48, 32);
     layout->addWidget(produto);
     layout->addWidget(caixa);
+    layout->addWidget(FMensagem);
 }
 
 void Tfrm_splash::exibir()
@@ -31,4 +36,10 @@ void Tfrm_splash::exibir()
     QApplication::processEvents();
 }
 
-void Tfrm_splash::addMensagem(const QString&) {}
+void Tfrm_splash::addMensagem(const QString& mensagem)
+{
+    FMensagem->setText(mensagem);
+    if (!isVisible()) return;
+    FMensagem->repaint();
+    QApplication::processEvents();
+}

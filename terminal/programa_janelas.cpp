@@ -58,7 +58,8 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
         localiser.setActive(true);
         localiser.setLocale(1046);
     };
-    context.app().start({carregarTextos, [&context] { construirBancoDoPrograma(context); },
+    const auto progresso = [&splash](const QString& mensagem) { splash.addMensagem(mensagem); };
+    context.app().start({carregarTextos, [&context, &progresso] { construirBancoDoPrograma(context, progresso); },
                          [&parada] { parada.reassert(); }});
     if (inicio.definirTitulo) QApplication::setApplicationName(context.app().NomeSistema());
     splash.close();

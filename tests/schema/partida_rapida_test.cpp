@@ -1,0 +1,201 @@
+// A start on a current database reads what exists and creates only what is missing; a
+// first start on an empty database says what it does and ends where a database brought up
+// step by step ends.
+
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "schema/un_FINBuildDataBase.h"
+#include "schema/un_QVFBuildDataBase.h"
+#include "schema/un_ZTKBuildDataBase.h"
+#include "tests/platform/ini/qstring_print.h"
+#include "tests/support/schema_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using qv::test::SchemaDatabase;
+
+// Transactions the server hands out while `acao` runs, the one that reads the counter aside:
+// every statement of the schema work runs in one of its own.
+qint64 transacoesDurante(SchemaDatabase& db, const std::function<void()>& acao)
+{
+    const auto proxima = [&db] { return db.count(QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE")); };
+    const qint64 antes = proxima();
+    acao();
+    return proxima() - antes - 1;
+}
+
+int escritaForcada(SchemaDatabase& db)
+{
+    return static_cast<int>(db.count(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")));
+}
+
+// A database of the current schema, shared by the tests of a start on it; each test leaves
+// it current again.
+class PartidaSobreBancoAtual : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = std::make_unique<SchemaDatabase>();
+        s_db->construir();
+        s_db->takeLog();
+    }
+    static void TearDownTestSuite() { s_db.reset(); }
+
+    static std::unique_ptr<SchemaDatabase> s_db;
+};
+
+std::unique_ptr<SchemaDatabase> PartidaSobreBancoAtual::s_db;
+
+TEST_F(PartidaSobreBancoAtual, TakesAHandfulOfStatementsAndLogsNothing)
+{
+    const qint64 transacoes = transacoesDurante(*s_db, [] { s_db->construir(); });
+    EXPECT_LE(transacoes, 60);
+    EXPECT_EQ(s_db->takeLog(), QStringList());
+}
+
+// Each case takes away one thing a start guarantees; the next start puts it back, whichever
+// builder or step owns it.
+TEST_F(PartidaSobreBancoAtual, PutsBackWhatWasTakenAway)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> retirar;
+        const char* verificar;  // answers 1 when the thing is back
+    };
+    const Caso casos[] = {
+        {"foreign key of the financial builder",
+         {"alter table FIN_CAIXA drop constraint FK_GEN_SITUACAO_ID_FIN_01"},
+         "select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'FK_GEN_SITUACAO_ID_FIN_01'"},
+        {"column of the financial builder",
+         {"alter table FIN_CAIXAOPERADOR drop TX_ANOTACAO"},
+         "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FIN_CAIXAOPERADOR'"
+         " and RDB$FIELD_NAME = 'TX_ANOTACAO'"},
+        {"generator of the financial builder",
+         {"drop sequence GEN_FIN_FORMA_PGTO_ID"},
+         "select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'GEN_FIN_FORMA_PGTO_ID'"},
+        {"seeded situation of the base builder",
+         {"delete from GEN_SITUACAO where ID = 5"},
+         "select count(*) from GEN_SITUACAO where ID = 5 and NM_SITUACAO = 'BLOQUEADO'"},
+        {"function of the security catalogue with its grant",
+         {"delete from SEG_PERFIL_TELA_FUNCAO where SEG_TELA_FUNCAO_ID in (select f.ID from SEG_TELA_FUNCAO f"
+          " join SEG_TELA t on t.ID = f.SEG_TELA_ID where t.SEG_SISTEMA_ID = 2 and f.NM_SIGLA_FUNCAO = 'FN_CAIXA_GERAL_ABRIR')",
+          "delete from SEG_TELA_FUNCAO f where f.NM_SIGLA_FUNCAO = 'FN_CAIXA_GERAL_ABRIR'"},
+         "select count(*) from SEG_TELA_FUNCAO f join SEG_PERFIL_TELA_FUNCAO p on p.SEG_TELA_FUNCAO_ID = f.ID"
+         " where f.NM_SIGLA_FUNCAO = 'FN_CAIXA_GERAL_ABRIR'"},
+        {"index of a sub-step whose record was taken away",
+         {"drop index IDX_VORAN_MOVTO_RPS", "drop index IDX_VORAN_MOVTO_LOTERPS", "drop index IDX_VORAN_MOVTO_SAIDA",
+          "drop index IDX_VORAN_MOVTO_CONTRATO_VEIC", "drop index IDX_VORAN_MOVTO_SMARTCARD",
+          "delete from VERSAODB where NU_VERSAODB = '1.3.8.5-2'"},
+         "select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IDX_VORAN_MOVTO_RPS'"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : caso.retirar) s_db->exec(QString::fromUtf8(sql));
+        ASSERT_EQ(s_db->count(QString::fromUtf8(caso.verificar)), 0);
+        s_db->construir();
+        EXPECT_EQ(s_db->count(QString::fromUtf8(caso.verificar)), 1);
+        s_db->takeLog();
+        // Current again: the start after it has nothing left to do.
+        EXPECT_LE(transacoesDurante(*s_db, [] { s_db->construir(); }), 60);
+    }
+    EXPECT_EQ(s_db->count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '1.3.8.5-2'")), 1);
+}
+
+// First start on an empty database -----------------------------------------------------------
+
+// The start-up window is told what the build does; the database's writes stay forced
+// throughout, since switching them on a database in use is not safe on the server.
+TEST(PartidaBancoVazio, SaysWhatItDoesAndKeepsTheWritesForced)
+{
+    SchemaDatabase db;
+    ASSERT_EQ(escritaForcada(db), 1);
+    QStringList mensagens;
+    QList<int> escritas;
+    db.ctx().progresso = [&](const QString& mensagem) {
+        mensagens.append(mensagem);
+        if (escritas.size() < 3) escritas.append(escritaForcada(db));
+    };
+    db.construir();
+
+    EXPECT_EQ(escritas, QList<int>({1, 1, 1}));
+    EXPECT_EQ(escritaForcada(db), 1);
+    ASSERT_FALSE(mensagens.isEmpty());
+    EXPECT_EQ(mensagens.front(), QStringLiteral("Criando o banco de dados"));
+    for (const char* esperada : {"Iniciando atualização da estrutura de dados para a versão 0.1.0",
+                                 "Iniciando atualização da estrutura de dados para a versão 0.6.0",
+                                 "Iniciando atualização da estrutura de dados para a versão 1.3.8.5-3"}) {
+        EXPECT_TRUE(mensagens.contains(QString::fromUtf8(esperada))) << esperada;
+    }
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from CIDADE")), 398);
+
+    // A current database says nothing.
+    mensagens.clear();
+    db.construir();
+    EXPECT_EQ(mensagens, QStringList());
+}
+
+// Every row of every table as text, but for the values each build draws afresh: times of
+// the build and the salted hash of the first password.
+QStringList linhas(SchemaDatabase& db)
+{
+    QStringList todas;
+    for (const QString& tabela : db.tabelas()) {
+        QStringList colunas;
+        for (const auto& [coluna, tipo] : db.colunas(tabela)) {
+            if (tipo.startsWith(QLatin1String("TIMESTAMP")) || tipo.startsWith(QLatin1String("DATE"))
+                || tipo.startsWith(QLatin1String("TIME")) || coluna == QLatin1String("DE_SENHA")) {
+                continue;
+            }
+            colunas.append(coluna);
+        }
+        if (colunas.isEmpty()) continue;
+        QStringList daTabela;
+        for (const qv::fb::Row& r : db.rows(QStringLiteral("select ") + colunas.join(QStringLiteral(", "))
+                                            + QStringLiteral(" from ") + tabela)) {
+            QStringList valores;
+            for (const qv::fb::Value& v : r) valores.append(v.isNull() ? QStringLiteral("<null>") : v.asString().trimmed());
+            daTabela.append(tabela + QStringLiteral(": ") + valores.join(QStringLiteral(" | ")));
+        }
+        std::sort(daTabela.begin(), daTabela.end());
+        todas += daTabela;
+    }
+    return todas;
+}
+
+QStringList diferencas(const QStringList& esperado, const QStringList& obtido)
+{
+    QStringList diferentes;
+    for (const QString& linha : esperado) {
+        if (!obtido.contains(linha)) diferentes.append(QStringLiteral("- ") + linha);
+    }
+    for (const QString& linha : obtido) {
+        if (!esperado.contains(linha)) diferentes.append(QStringLiteral("+ ") + linha);
+    }
+    return diferentes;
+}
+
+// An empty database built at one start against a database of the oldest schema (the
+// builders before the steps) brought up by a later start, whose catalogue read vouches for
+// the builders' objects until the first step runs.
+TEST(PartidaBancoVazio, EndsObjectForObjectAndRowForRowAsAnOlderDatabaseBroughtUp)
+{
+    SchemaDatabase novo;
+    novo.construir();
+
+    SchemaDatabase antigo;
+    TZTK_BuildDataBase(antigo.ctx()).Build();
+    TQVF_BuildDataBase(antigo.ctx()).Build();
+    TFIN_BuildDataBase(antigo.ctx()).Build();
+    antigo.construir();
+
+    EXPECT_EQ(diferencas(antigo.retrato(), novo.retrato()), QStringList());
+    EXPECT_EQ(diferencas(linhas(antigo), linhas(novo)), QStringList());
+}
+
+}  // namespace
