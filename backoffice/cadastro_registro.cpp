@@ -253,8 +253,9 @@ bool TRegistroCadastro::camposCabem()
         if (!regra) continue;
         const Value& v = ds->fieldByName(c.coluna);
         QString aviso;
-        // A read-only field is the program's to fill.
-        if (regra->notNull && !c.somenteLeitura && (v.isNull() || (regra->text && v.asString().trimmed().isEmpty())))
+        // A read-only field is the program's to fill. A blank text is left to the screen's
+        // checks, as the server takes it (the editors turn a blank field into NULL).
+        if (regra->notNull && !c.somenteLeitura && v.isNull())
             aviso = msgPreencherCampo(c.rotulo);
         else if (!v.isNull())
             aviso = qv::verificarTexto(c.rotulo, v.asString(), *regra);

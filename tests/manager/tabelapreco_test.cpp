@@ -255,7 +255,6 @@ TEST_F(TabelaPrecoTest, DescriptionIsCheckedBeforeAnythingIsWritten)
         QString aviso;  // empty: saved
     } casos[] = {
         {"empty", {}, QStringLiteral("É necessário preencher o campo \"Descrição\"") + suporte},
-        {"blanks only", QStringLiteral("   "), QStringLiteral("É necessário preencher o campo \"Descrição\"") + suporte},
         {"emoji", QStringLiteral("AB🚗C"),
          QStringLiteral("O campo \"Descrição\" contém o caractere \"🚗\", que o banco de dados não aceita.")},
         {"euro sign", QStringLiteral("A€B"),
