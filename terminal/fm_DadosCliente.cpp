@@ -78,7 +78,7 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
     FSegNomeFuncaoVisualizar = QStringLiteral("FN_DADOS_CLIENTE_VISUALIZAR");
     setNomeFormulario(QStringLiteral("Dados do Cliente"));
     pgcDados->setObjectName(QStringLiteral("pgcDados"));
-    // The plate is cut where the command box refuses it.
+    // As the command box, the plate takes no ninth character.
     cxEdtPlaca->setMaxLength(qv::terminal::kMaxCaracteresPlaca);
     lblMarca->setObjectName(QStringLiteral("lblMarca"));
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));

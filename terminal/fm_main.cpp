@@ -739,6 +739,7 @@ bool Tfrm_main::comandoCabe()
 
 void Tfrm_main::despachar()
 {
+    if (!comandoCabe()) return;
     TConfigComando config;
     config.usaSmartCard = m_dep.parametros.getParamUsaSmartCard();
     config.modeloSmartCard = m_dep.parametros.getParamSmartCardModelo();
@@ -746,7 +747,6 @@ void Tfrm_main::despachar()
     config.tipoCodBar = m_dep.parametros.getParamTipoCodBar();
     config.ignoraDVCodBar = m_dep.parametros.getParamIguinoraDVCodBar();
     config.prefixoChave = m_dep.funcoes.getIDGenerator();
-    if (!comandoCabe()) return;
     const auto lerCartao = [this] { return m_leitora ? m_leitora->getNumSmartCard() : QString(); };
     const TComando c = classificarComando(cxEdtComando->text(), m_estado.FNUSmartCard, lerCartao, config);
     m_estado.FNUSmartCard = c.cartao;
