@@ -49,7 +49,8 @@ TRegistroCadastro::TRegistroCadastro(TAmbienteCadastro& ambiente, const TDescric
       FTransacao(std::make_unique<qv::fb::Transaction>(*ambiente.db.getDatabase())),
       FLeitura(std::make_unique<qv::fb::Transaction>(*ambiente.db.getDatabase(), somenteLeitura())),
       FDados(std::make_unique<DataSet>(*FTransacao)),
-      FInativaOnExcluir(descricao.inativaOnExcluir)
+      FInativaOnExcluir(descricao.inativaOnExcluir),
+      FColunas(ambiente.db)
 {
     FDados->setAutoCommit(false);
     for (const TAcaoDataSet& acao : FDescricao.dependentes) prepararDataSet(acao);
@@ -195,6 +196,75 @@ void TRegistroCadastro::relatarErro(const QString& erro, const QString& operacao
         FListErro.append(texto);
     else
         TFuncoes::msgErroOK(texto);
+}
+
+TRegistroCadastro::TFalhaLida TRegistroCadastro::lerFalha(const std::exception& erro)
+{
+    if (auto recusa = qv::textoFalhaDados(erro, contextoFalha())) return {*recusa, true};
+    return {textoDoErro(erro), false};
+}
+
+void TRegistroCadastro::relatarFalha(const TFalhaLida& falha, const QString& operacao, bool coletavel)
+{
+    if (!falha.recusaDeValor) {
+        relatarErro(falha.texto, operacao, coletavel);
+    } else if (coletavel && !FExibirMensagemExcecao) {
+        FListErro.append(falha.texto);
+    } else {
+        TFuncoes::msgAvisoOK(falha.texto);
+    }
+}
+
+qv::TContextoFalha TRegistroCadastro::contextoFalha() const
+{
+    qv::TContextoFalha contexto;
+    contexto.rotulo = [this](const QString& tabela, const QString& coluna) { return rotuloDaColuna(tabela, coluna); };
+    return contexto;
+}
+
+QString TRegistroCadastro::tabelaDoCampo(const TCampoTela& campo) const
+{
+    if (campo.tabela.isEmpty()) return FDescricao.nomeTabela.trimmed();
+    for (const Dependente& d : FListDataSetAcao) {
+        const QString& nome = d.acao.Nome.isEmpty() ? d.acao.Table : d.acao.Nome;
+        if (nome.compare(campo.tabela, Qt::CaseInsensitive) == 0) return d.acao.Table.trimmed();
+    }
+    return {};
+}
+
+QString TRegistroCadastro::rotuloDaColuna(const QString& tabela, const QString& coluna) const
+{
+    for (const TCampoTela& c : FDescricao.campos) {
+        if (c.coluna.compare(coluna, Qt::CaseInsensitive) != 0) continue;
+        if (tabela.isEmpty() || tabelaDoCampo(c).compare(tabela, Qt::CaseInsensitive) == 0) return c.rotulo;
+    }
+    return {};
+}
+
+bool TRegistroCadastro::camposCabem()
+{
+    for (const TCampoTela& c : FDescricao.campos) {
+        // What is stored of a password is its hash, not what was typed.
+        if (c.editor == TTipoEditor::Senha) continue;
+        const DataSet* ds = dataSetDaTabela(c.tabela);
+        const QString tabela = tabelaDoCampo(c);
+        if (!ds || !editando(*ds) || !ds->hasField(c.coluna) || tabela.isEmpty()) continue;
+        const qv::fb::ColumnRule* regra = FColunas.regra(tabela, c.coluna);
+        if (!regra) continue;
+        const Value& v = ds->fieldByName(c.coluna);
+        QString aviso;
+        // A read-only field is the program's to fill. A blank text is left to the screen's
+        // checks, as the server takes it (the editors turn a blank field into NULL).
+        if (regra->notNull && !c.somenteLeitura && v.isNull())
+            aviso = msgPreencherCampo(c.rotulo);
+        else if (!v.isNull())
+            aviso = qv::verificarTexto(c.rotulo, v.asString(), *regra);
+        if (aviso.isEmpty()) continue;
+        TFuncoes::msgAvisoOK(aviso);
+        apontarCampo(c.objeto);
+        return false;
+    }
+    return true;
 }
 
 bool TRegistroCadastro::exclusaoPermitida(const QString& operacao)
@@ -529,7 +599,7 @@ bool TRegistroCadastro::Gravar()
     if (!validarFuncao(inserindo() ? FDescricao.funcoes.novo : FDescricao.funcoes.alterar)) return false;
     FCampoComErro.clear();
     try {
-        if (!validarDados()) return false;
+        if (!validarDados() || !camposCabem()) return false;
     } catch (const std::exception& erro) {
         // The checks read the database; the typed values stay as they are.
         relatarErro(textoDoErro(erro), QStringLiteral("Gravar"), true);
@@ -560,17 +630,22 @@ bool TRegistroCadastro::Gravar()
     } catch (const std::exception& erro) {
         // A new row's key was drawn before the write: after a lost commit answer it tells
         // whether the row is stored.
-        const TDesfechoFalha desfecho =
-            qv::desfechoFalha(erro, [&] { return !chaveGravada.isEmpty() && linhaGravada(chaveGravada); });
-        if (desfecho.gravada) return mostrarGravado(chaveGravada, desfecho.texto) && resultado;
-        const QString& texto = desfecho.texto;
+        TFalhaLida falha;
+        if (dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro)) {
+            const TDesfechoFalha desfecho =
+                qv::desfechoFalha(erro, [&] { return !chaveGravada.isEmpty() && linhaGravada(chaveGravada); });
+            if (desfecho.gravada) return mostrarGravado(chaveGravada, desfecho.texto) && resultado;
+            falha.texto = desfecho.texto;
+        } else {
+            falha = lerFalha(erro);
+        }
         try {
             if (FTransacao->isActive()) FTransacao->rollback();
             restaurar(retratos);
         } catch (const std::exception& outro) {
             TFuncoes::msgErroOK(msgVerificarFuncao(textoDoErro(outro), QStringLiteral("Gravar")));
         }
-        relatarErro(texto, QStringLiteral("Gravar"), true);
+        relatarFalha(falha, QStringLiteral("Gravar"), true);
         return false;
     }
 }

@@ -8,6 +8,8 @@
 
 #include "backoffice/cadastro_ambiente.h"
 #include "backoffice/cadastro_tipos.h"
+#include "core/un_falha_banco.h"
+#include "core/un_validacao_texto.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/transaction.h"
 
@@ -120,6 +122,10 @@ protected:
     virtual void depoisExcluir() {}
     virtual bool podeCancelar() { return true; }
     virtual bool depoisCancelar() { return true; }
+    // The caption the screen gives a column of `tabela` (the main table or a dependent's);
+    // empty when none of its fields shows it. A screen adds the columns it fills from a
+    // field in other tables.
+    virtual QString rotuloDaColuna(const QString& tabela, const QString& coluna) const;
 
     void apontarCampo(const QString& objeto) { FCampoComErro = objeto; }
     // A field the record requires: its column (of dependent `tabela`; empty: the main table),
@@ -174,6 +180,22 @@ private:
     // shown as saved, with the text that says so.
     bool linhaGravada(const QString& chaveGravada);
     bool mostrarGravado(const QString& chaveGravada, const QString& texto);
+    // A failure read for the user: a value the database refused is told as it is, anything
+    // else with the operation's name. Read it before rolling back: a lost connection is
+    // attached again here.
+    struct TFalhaLida {
+        QString texto;
+        bool recusaDeValor = false;
+    };
+    TFalhaLida lerFalha(const std::exception& erro);
+    void relatarFalha(const TFalhaLida& falha, const QString& operacao, bool coletavel);
+    qv::TContextoFalha contextoFalha() const;
+    // The table a field's column belongs to; empty for a list registered by SELECT.
+    QString tabelaDoCampo(const TCampoTela& campo) const;
+    // Each field of a row being written against its column: a required one left empty, a
+    // character the column's character set lacks or a text too long is warned of and the
+    // field pointed at.
+    bool camposCabem();
     // podeExcluir, whose reading of the database may fail: the failure is told and refuses.
     bool exclusaoPermitida(const QString& operacao);
     QString usuarioLogado() const;
@@ -193,4 +215,5 @@ private:
     bool FSqlGerado = false;
     QStringList FListErro;
     QString FCampoComErro;
+    qv::TColunasBanco FColunas;
 };

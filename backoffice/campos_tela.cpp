@@ -458,3 +458,14 @@ void TCamposTela::habilitar()
         }
     }
 }
+
+bool TCamposTela::focarPrimeiro()
+{
+    for (const auto& l : FLigacoes) {
+        QWidget* e = l->editor;
+        if (!e->isEnabled() || !e->isVisibleTo(e->window()) || somenteLeitura(e)) continue;
+        e->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}

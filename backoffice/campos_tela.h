@@ -38,6 +38,8 @@ public:
     // Editable only while their row is being inserted or edited (and, for insert-only
     // fields, inserted).
     void habilitar();
+    // Puts the focus on the first field shown that can be typed into now; false when none.
+    bool focarPrimeiro();
 
     // Reads a list's choices again with these values for the parameters of its SELECT (a
     // list that follows another field); the choice is set again by carregar.

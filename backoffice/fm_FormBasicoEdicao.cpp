@@ -97,6 +97,8 @@ bool Tfrm_FormBasicoEdicao::Novo()
 {
     const bool ok = FRegistro->Novo();
     depoisMudarRegistro();
+    // Wherever the focus was (a page's tab, a grid), the new row is typed from its first field.
+    if (ok) FCampos.focarPrimeiro();
     return ok;
 }
 

@@ -40,6 +40,25 @@ const qv::fb::Error* erroBanco(const std::exception& erro)
     return dynamic_cast<const qv::fb::Error*>(&erro);
 }
 
+// The Portuguese text of a refused value; none for a failure of another kind.
+std::optional<QString> traduzirDados(const std::exception& erro, const qv::TContextoFalha& contexto)
+{
+    const qv::fb::Error* banco = erroBanco(erro);
+    if (!banco) return std::nullopt;
+    if (banco->isNotNullViolation()) {
+        const qv::fb::Error::ColumnName coluna = banco->violatedColumn();
+        QString rotulo = contexto.rotulo && !coluna.field.isEmpty() ? contexto.rotulo(coluna.relation, coluna.field)
+                                                                    : QString();
+        if (rotulo.isEmpty()) rotulo = coluna.field.isEmpty() ? contexto.campo : coluna.field;
+        return rotulo.isEmpty() ? qv::kMsgCamposVazios : qv::kMsgCampoVazio.arg(rotulo);
+    }
+    if (banco->isTransliterationFailure())
+        return contexto.campo.isEmpty() ? qv::kMsgTextoCaracteres : qv::kMsgCampoCaracteres.arg(contexto.campo);
+    if (banco->isStringTruncation())
+        return contexto.campo.isEmpty() ? qv::kMsgTextoMaior : qv::kMsgCampoMaior.arg(contexto.campo);
+    return std::nullopt;
+}
+
 }  // namespace
 
 TFalhaBanco::TFalhaBanco(TZTK_Conn& conn, Log log) : m_conn(conn), m_log(std::move(log)) {}
@@ -60,8 +79,16 @@ bool TFalhaBanco::reconectarAposQueda(const std::exception& erro)
     return false;
 }
 
-QString TFalhaBanco::texto(const std::exception& erro)
+std::optional<QString> TFalhaBanco::textoDados(const std::exception& erro, const qv::TContextoFalha& contexto)
 {
+    std::optional<QString> texto = traduzirDados(erro, contexto);
+    if (texto) m_log(*texto + QLatin1Char(' ') + qv::errorText(erro));
+    return texto;
+}
+
+QString TFalhaBanco::texto(const std::exception& erro, const qv::TContextoFalha& contexto)
+{
+    if (auto dados = textoDados(erro, contexto)) return *dados;
     const qv::fb::Error* banco = erroBanco(erro);
     if (banco && banco->isConnectionLost())
         return reconectarAposQueda(erro) ? kMsgConexaoRestabelecida : kMsgBancoInacessivel;
@@ -128,14 +155,21 @@ TFalhaBancoEmVigor::~TFalhaBancoEmVigor()
     emVigor() = std::move(m_anterior);
 }
 
-QString textoFalha(const std::exception& erro)
+QString textoFalha(const std::exception& erro, const TContextoFalha& contexto)
 {
-    if (const auto falha = atual()) return falha->texto(erro);
+    if (const auto falha = atual()) return falha->texto(erro, contexto);
+    if (auto dados = traduzirDados(erro, contexto)) return *dados;
     if (const qv::fb::Error* banco = erroBanco(erro)) {
         if (banco->isConnectionLost()) return TFalhaBanco::kMsgBancoInacessivel;
         if (banco->isLockConflict()) return TFalhaBanco::kMsgRegistroOcupado;
     }
     return errorText(erro);
+}
+
+std::optional<QString> textoFalhaDados(const std::exception& erro, const TContextoFalha& contexto)
+{
+    if (const auto falha = atual()) return falha->textoDados(erro, contexto);
+    return traduzirDados(erro, contexto);
 }
 
 QString textoFalha(const std::exception_ptr& falha)

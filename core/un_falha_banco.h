@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TZTK_Conn;
 
@@ -26,6 +27,26 @@ struct TDesfechoFalha {
     bool gravada = false;
     QString texto;
 };
+
+namespace qv {
+
+// What the operation that failed knows of its fields, to name one in the text.
+struct TContextoFalha {
+    // The one field the operation writes or seeks (the command box); empty when none.
+    QString campo;
+    // The caption of a column on the screen; empty when the screen has none for it.
+    std::function<QString(const QString& tabela, const QString& coluna)> rotulo;
+};
+
+inline const QString kMsgCampoCaracteres = QStringLiteral("O campo \"%1\" contém caracteres que o banco de dados não aceita.");
+inline const QString kMsgTextoCaracteres =
+    QStringLiteral("Um texto informado contém caracteres que o banco de dados não aceita.");
+inline const QString kMsgCampoMaior = QStringLiteral("O texto do campo \"%1\" é maior do que o banco de dados aceita.");
+inline const QString kMsgTextoMaior = QStringLiteral("Um texto informado é maior do que o banco de dados aceita.");
+inline const QString kMsgCampoVazio = QStringLiteral("É necessário preencher o campo \"%1\".");
+inline const QString kMsgCamposVazios = QStringLiteral("É necessário preencher os campos obrigatórios.");
+
+}  // namespace qv
 
 class TFalhaBanco {
 public:
@@ -47,11 +68,15 @@ public:
     // The text to show for a failure of an operation the operator asked for. A lost
     // connection is reconnected here first; nothing of the failed operation stays, since the
     // server rolled its transaction back with the attachment.
-    QString texto(const std::exception& erro);
+    QString texto(const std::exception& erro, const qv::TContextoFalha& contexto = {});
     // The same for an operation whose keys were drawn before it wrote. When the answer of its
     // commit was lost, `gravada` is asked after the reconnect whether its rows are there; a
     // failure of that question counts as not there.
     TDesfechoFalha desfecho(const std::exception& erro, const std::function<bool()>& gravada);
+    // A text the database refused (characters, length, a required column left empty), in
+    // Portuguese and naming the field where the context knows it; the server's text goes to
+    // the log. None for any other failure.
+    std::optional<QString> textoDados(const std::exception& erro, const qv::TContextoFalha& contexto = {});
     // For work nobody asked for (timers): reconnects when the connection is lost and writes
     // the failure to the log only when `aviso` has not seen it yet. Never shows a box.
     void semOperador(const std::exception& erro, TAvisoRepetido& aviso);
@@ -85,7 +110,9 @@ private:
 
 // TFalhaBanco::texto of the one in force. Without one, the same sentences without a
 // reconnect (a lost connection reads as a database that cannot be reached).
-QString textoFalha(const std::exception& erro);
+QString textoFalha(const std::exception& erro, const TContextoFalha& contexto = {});
+// TFalhaBanco::textoDados of the one in force; without one, the same text without a log line.
+std::optional<QString> textoFalhaDados(const std::exception& erro, const TContextoFalha& contexto = {});
 // The same for whatever was caught; "Erro desconhecido" for a failure that is no exception.
 QString textoFalha(const std::exception_ptr& falha);
 // TFalhaBanco::desfecho of the one in force; without one, textoFalha and not found.

@@ -224,6 +224,14 @@ bool TRegistroTabelaPreco::depoisGravar()
     return true;
 }
 
+QString TRegistroTabelaPreco::rotuloDaColuna(const QString& tabela, const QString& coluna) const
+{
+    if (tabela.compare(QStringLiteral("FAT_PRODUTO"), Qt::CaseInsensitive) == 0
+        && coluna.compare(QStringLiteral("NM_PRODUTO"), Qt::CaseInsensitive) == 0)
+        return TRegistroCadastro::rotuloDaColuna(descricao().nomeTabela, QStringLiteral("DE_TABELAPRECO"));
+    return TRegistroCadastro::rotuloDaColuna(tabela, coluna);
+}
+
 // Hour band ---------------------------------------------------------------------------------
 
 TRegistroFaixaHorario::TRegistroFaixaHorario(TAmbienteCadastro& ambiente)

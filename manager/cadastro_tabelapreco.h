@@ -39,6 +39,8 @@ protected:
     void antesGravar() override;
     // A new table: its tolerance band.
     bool depoisGravar() override;
+    // The product's name is the table's description.
+    QString rotuloDaColuna(const QString& tabela, const QString& coluna) const override;
 
 private:
     bool FTabelaNova = false;  // the save under way inserts the table

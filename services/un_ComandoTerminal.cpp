@@ -64,7 +64,8 @@ TComando classificarComando(const QString& texto, const QString& cartaoAtual,
     if (!config.usaSmartCard && comecaComDigito(cmd)) {
         r.tipo = TTipoComando::TicketChave;
         if (!config.usaCodBar) {
-            r.chave = config.prefixoChave + cmd.rightJustified(10, QLatin1Char('0'));
+            // A longer number fits no movement key: it stays empty, so no ticket is found.
+            if (cmd.size() <= kDigitosTicket) r.chave = config.prefixoChave + cmd.rightJustified(kDigitosTicket, QLatin1Char('0'));
         } else if (config.tipoCodBar == QLatin1String("EAN13")) {
             // Any other length leaves the key empty, so no movement is found.
             if (trimmed.size() == 13) {

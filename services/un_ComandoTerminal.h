@@ -16,6 +16,8 @@ inline const QString kMsgSemCartao = QStringLiteral("Sem cartão na leitora. Ten
 // A plate is any text of up to 8 characters, taken as typed.
 inline constexpr int kMaxCaracteresPlaca = 8;
 inline const QString kMsgPlacaLonga = QStringLiteral("Placa deve ter no máximo 8 caracteres.");
+// The counter part of a movement key that a typed ticket number stands for.
+inline constexpr int kDigitosTicket = 10;
 
 // The installation's settings that decide how a text is read.
 struct TConfigComando {

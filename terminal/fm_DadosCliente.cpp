@@ -1,5 +1,6 @@
 #include "terminal/fm_DadosCliente.h"
 
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "services/un_ComandoTerminal.h"
 
@@ -16,11 +17,11 @@
 
 namespace {
 
-QLineEdit* campo(QWidget* pai, const char* nome, int tamanho)
+// What the column holds is checked at "Confirmar", so that a pasted text is refused, not cut.
+QLineEdit* campo(QWidget* pai, const char* nome)
 {
     auto* edit = new QLineEdit(pai);
     edit->setObjectName(QLatin1String(nome));
-    edit->setMaxLength(tamanho);
     return edit;
 }
 
@@ -54,20 +55,21 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
                                      QWidget* parent)
     : Tfrm_FormBase(segSistema, std::move(nomeSistema), parent),
       FConsulta(db),
+      FColunas(db),
       pgcDados(new QTabWidget(this)),
-      cxEdtNome(campo(this, "cxEdtNome", 100)),
-      cxEdtCPFCNPJCLiente(campo(this, "cxEdtCPFCNPJCLiente", 18)),
-      cxEdtEndereco(campo(this, "cxEdtEndereco", 100)),
-      cxEdtNumero(campo(this, "cxEdtNumero", 10)),
-      cxEdtComplemento(campo(this, "cxEdtComplemento", 100)),
-      cxEdtBairro(campo(this, "cxEdtBairro", 100)),
-      cxEdtCEP(campo(this, "cxEdtCEP", 10)),
+      cxEdtNome(campo(this, "cxEdtNome")),
+      cxEdtCPFCNPJCLiente(campo(this, "cxEdtCPFCNPJCLiente")),
+      cxEdtEndereco(campo(this, "cxEdtEndereco")),
+      cxEdtNumero(campo(this, "cxEdtNumero")),
+      cxEdtComplemento(campo(this, "cxEdtComplemento")),
+      cxEdtBairro(campo(this, "cxEdtBairro")),
+      cxEdtCEP(campo(this, "cxEdtCEP")),
       cxLkpUF(lista(this, "cxLkpUF")),
       cxLkpCidade(lista(this, "cxLkpCidade")),
       cxLkpModelo(lista(this, "cxLkpModelo")),
       lblMarca(new QLabel(this)),
       cxLkpCor(lista(this, "cxLkpCor")),
-      cxEdtPlaca(campo(this, "cxEdtPlaca", qv::terminal::kMaxCaracteresPlaca)),
+      cxEdtPlaca(campo(this, "cxEdtPlaca")),
       btnConfirmar(new QPushButton(QStringLiteral("Confirmar"), this)),
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
@@ -76,6 +78,8 @@ Tfrm_DadosCliente::Tfrm_DadosCliente(TQVFSecSistema& segSistema, QString nomeSis
     FSegNomeFuncaoVisualizar = QStringLiteral("FN_DADOS_CLIENTE_VISUALIZAR");
     setNomeFormulario(QStringLiteral("Dados do Cliente"));
     pgcDados->setObjectName(QStringLiteral("pgcDados"));
+    // As the command box, the plate takes no ninth character.
+    cxEdtPlaca->setMaxLength(qv::terminal::kMaxCaracteresPlaca);
     lblMarca->setObjectName(QStringLiteral("lblMarca"));
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
@@ -209,9 +213,41 @@ bool Tfrm_DadosCliente::documentoValido()
     return false;
 }
 
+bool Tfrm_DadosCliente::textosCabem()
+{
+    struct Destino {
+        QLineEdit* editor;
+        const char* rotulo;
+        const char* coluna;
+    };
+    const Destino destinos[] = {
+        {cxEdtNome, "Nome", "NM_CLIENTE"},          {cxEdtEndereco, "Endereço", "DE_ENDERECO"},
+        {cxEdtNumero, "Número", "NU_ENDERECO"},     {cxEdtComplemento, "Complemento", "DE_COMPLEMENTO"},
+        {cxEdtBairro, "Bairro", "NM_BAIRRO"},       {cxEdtCEP, "CEP", "NU_CEP"},
+        {cxEdtPlaca, "Placa", "DE_PLACA"},
+    };
+    try {
+        for (const Destino& d : destinos) {
+            const QString aviso = FColunas.verificar(QString::fromUtf8(d.rotulo), d.editor->text(),
+                                                     QStringLiteral("VORAN_MOVTO"), QLatin1String(d.coluna));
+            if (aviso.isEmpty()) continue;
+            TFuncoes::msgAvisoOK(aviso);
+            for (QWidget* pai = d.editor->parentWidget(); pai; pai = pai->parentWidget())
+                if (const int pagina = pgcDados->indexOf(pai); pagina >= 0) pgcDados->setCurrentIndex(pagina);
+            d.editor->setFocus();
+            d.editor->selectAll();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& erro) {
+        TFuncoes::msgErroOK(qv::textoFalha(erro));
+        return false;
+    }
+}
+
 void Tfrm_DadosCliente::confirmar()
 {
-    if (documentoValido()) accept();
+    if (documentoValido() && textosCabem()) accept();
 }
 
 bool Tfrm_DadosCliente::eventFilter(QObject* watched, QEvent* event)

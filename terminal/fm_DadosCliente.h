@@ -4,6 +4,7 @@
 // operator confirms goes back to the exit page.
 
 #include "backoffice/fm_FormBase.h"
+#include "core/un_validacao_texto.h"
 #include "services/un_BaixaSaida.h"
 #include "services/un_SaidaTerminal.h"
 
@@ -42,10 +43,14 @@ private:
     void mostrarMarca();
     // False, after the message, when the typed CPF/CNPJ is not valid.
     bool documentoValido();
+    // False, after the message and with the field focused, when a text does not fit the
+    // movement's column it goes to.
+    bool textosCabem();
     void confirmar();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     qv::terminal::TConsultaSaida FConsulta;
+    qv::TColunasBanco FColunas;
     QTabWidget* pgcDados;
     QLineEdit* cxEdtNome;
     QLineEdit* cxEdtCPFCNPJCLiente;

@@ -96,6 +96,7 @@ Tfrm_main::Tfrm_main(TDependenciasMain dependencias, QWidget* parent)
     : Tfrm_FormBase(dependencias.segSistema, dependencias.nomeSistema, parent),
       m_dep(std::move(dependencias)),
       m_entrada(m_dep.db, m_dep.parametros, m_dep.acesso, m_dep.podeAcessar),
+      m_colunas(m_dep.db),
       m_empresa(std::make_unique<TEmpresa>()),
       tmr_limparTela(new QTimer(this)),
       tm_AtuDataHora(new QTimer(this)),
@@ -690,7 +691,7 @@ Tfrm_main::TOperacaoEmCurso::TOperacaoEmCurso(Tfrm_main& janela) : m_janela(jane
 
 Tfrm_main::TOperacaoEmCurso::~TOperacaoEmCurso() { --m_janela.m_operacoes; }
 
-void Tfrm_main::executarOperacao(const std::function<void()>& acao)
+void Tfrm_main::executarOperacao(const std::function<void()>& acao, const qv::TContextoFalha& contexto)
 {
     TOperacaoEmCurso operacao(*this);
     try {
@@ -698,7 +699,7 @@ void Tfrm_main::executarOperacao(const std::function<void()>& acao)
     } catch (const qv::EAbortoSilencioso&) {
         reiniciarTela();
     } catch (const std::exception& e) {
-        TFuncoes::msgErroOK(qv::textoFalha(e));
+        TFuncoes::msgErroOK(qv::textoFalha(e, contexto));
         reiniciarTela();
     }
 }
@@ -721,11 +722,24 @@ void Tfrm_main::reiniciarTela()
 void Tfrm_main::processarComando()
 {
     if (operacaoEmCurso()) return;
-    executarOperacao([this] { despachar(); });
+    executarOperacao([this] { despachar(); }, {kRotuloComando, {}});
+}
+
+bool Tfrm_main::comandoCabe()
+{
+    // The box is sought in the movement's card column, the widest of those it reads.
+    const QString aviso = m_colunas.verificar(kRotuloComando, cxEdtComando->text(), QStringLiteral("VORAN_MOVTO"),
+                                              QStringLiteral("NU_SMARTCARD"));
+    if (aviso.isEmpty()) return true;
+    TFuncoes::msgAvisoOK(aviso);
+    cxEdtComando->setFocus();
+    cxEdtComando->selectAll();
+    return false;
 }
 
 void Tfrm_main::despachar()
 {
+    if (!comandoCabe()) return;
     TConfigComando config;
     config.usaSmartCard = m_dep.parametros.getParamUsaSmartCard();
     config.modeloSmartCard = m_dep.parametros.getParamSmartCardModelo();

@@ -10,6 +10,8 @@
 
 #include "backoffice/fm_FormBase.h"
 #include "core/un_aviso_repetido.h"
+#include "core/un_falha_banco.h"
+#include "core/un_validacao_texto.h"
 #include "platform/ui/qt/busy_cursor.h"
 #include "services/un_EntradaTerminal.h"
 
@@ -142,6 +144,8 @@ class Tfrm_main : public Tfrm_FormBase {
 public:
     static inline const QString kPerdaSmartCard = QStringLiteral("**PERDASMARTCARD");
     static inline const QString kRevalidarSmartCard = QStringLiteral("**REVALIDARSMARTCARD");
+    // Caption of the command box, named when what was typed cannot be sought.
+    static inline const QString kRotuloComando = QStringLiteral("Placa/Ticket");
     static inline const QString kMsgCaixaLivre = QStringLiteral("CAIXA LIVRE");
     static inline const QString kMsgEntrada = QStringLiteral("ENTRADA DE VEÍCULO");
     static inline const QString kMsgErroLeitura = QStringLiteral("Erro na leitura do cartão.");
@@ -246,7 +250,10 @@ private:
     // The operator's register, offered when none is open; false when there is still none.
     bool garantirCaixaAberto();
     // Runs an operator action under the dispatcher's failure handling.
-    void executarOperacao(const std::function<void()>& acao);
+    void executarOperacao(const std::function<void()>& acao, const qv::TContextoFalha& contexto = {});
+    // The command box's text fits the column it is sought in; otherwise warns, keeps the
+    // text selected for correction and answers false.
+    bool comandoCabe();
     void reiniciarTela();
 
     void carregarEmpresa();
@@ -260,6 +267,7 @@ private:
     TDependenciasMain m_dep;
     TEstadoMain m_estado;
     qv::terminal::TEntradaTerminal m_entrada;
+    qv::TColunasBanco m_colunas;
     std::unique_ptr<TImpressaoRecibos> m_impressao;
     std::unique_ptr<qv::net::CommandSender> m_gate;
     std::unique_ptr<TACSSMARTCARD> m_leitora;

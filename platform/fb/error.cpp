@@ -15,6 +15,11 @@ Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCod
 {
 }
 
+Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCodes, std::vector<QString> arguments)
+    : qv::TextError(text), m_sqlCode(sqlCode), m_gdsCodes(std::move(gdsCodes)), m_arguments(std::move(arguments))
+{
+}
+
 Error Error::notAttached()
 {
     return Error(QStringLiteral("The database is not attached"), 0, {isc_bad_db_handle});
@@ -56,5 +61,37 @@ bool Error::isNetworkFailure() const
 }
 
 CommitOutcomeUnknown::CommitOutcomeUnknown(const Error& cause) : Error(cause) {}
+bool Error::isTransliterationFailure() const
+{
+    return hasAny(*this, {isc_transliteration_failed, isc_malformed_string});
+}
+
+bool Error::isStringTruncation() const
+{
+    return hasAny(*this, {isc_string_truncation, isc_trunc_limits});
+}
+
+bool Error::isNotNullViolation() const
+{
+    return hasAny(*this, {isc_not_valid_for, isc_not_valid});
+}
+
+Error::ColumnName Error::violatedColumn() const
+{
+    if (!isNotNullViolation() || m_arguments.empty())
+        return {};
+    // The server names it "TABLE"."COLUMN" (quoted) or TABLE.COLUMN.
+    QString name = m_arguments.front();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const auto unquote = [](QString part) {
+        part = part.trimmed();
+        if (part.size() >= 2 && part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')))
+            part = part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return part;
+    };
+    if (dot < 0)
+        return {{}, unquote(name)};
+    return {unquote(name.left(dot)), unquote(name.mid(dot + 1))};
+}
 
 }  // namespace qv::fb

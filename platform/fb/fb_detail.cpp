@@ -14,17 +14,22 @@ Error makeError(IUtil* util, const IStatus* status)
 {
     const intptr_t* v = status->getErrors();
     std::vector<std::intptr_t> codes;
+    std::vector<QString> arguments;
     for (const intptr_t* p = v; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         if (kind == isc_arg_gds)
             codes.push_back(*p);
+        else if (kind == isc_arg_string)
+            arguments.push_back(QString::fromUtf8(reinterpret_cast<const char*>(*p)));
+        else if (kind == isc_arg_cstring)
+            arguments.push_back(QString::fromUtf8(reinterpret_cast<const char*>(p[1]), int(p[0])));
         p += (kind == isc_arg_cstring) ? 2 : 1;
     }
     char buffer[4096];
     const unsigned n = util->formatStatus(buffer, sizeof buffer, const_cast<IStatus*>(status));
     QString text = QString::fromUtf8(buffer, int(std::min<unsigned>(n, sizeof buffer))).trimmed();
     const int sqlCode = int(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
-    return Error(text, sqlCode, std::move(codes));
+    return Error(text, sqlCode, std::move(codes), std::move(arguments));
 }
 
 // ---------------------------------------------------------------- client library

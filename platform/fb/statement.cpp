@@ -138,6 +138,16 @@ Error conversionError(const Slot& slot, const QString& why)
     return Error(QStringLiteral("Parameter %1: %2").arg(slot.name.isEmpty() ? QStringLiteral("?") : slot.name, why));
 }
 
+// Carries the server's codes for the same refusal, so that callers read both alike.
+Error truncationError(const Slot& slot, qsizetype bytes)
+{
+    return Error(QStringLiteral("Parameter %1: text of %2 bytes exceeds the %3 allowed")
+                     .arg(slot.name.isEmpty() ? QStringLiteral("?") : slot.name)
+                     .arg(bytes)
+                     .arg(slot.length),
+                 -802, {isc_arith_except, isc_string_truncation});
+}
+
 std::int64_t scaledInteger(const Slot& slot, const Value& v)
 {
     const int scale = slot.scale;
@@ -374,7 +384,7 @@ public:
         case SQL_VARYING: {
             const QByteArray bytes = detail::encodeText(v.asString(), s.charSet, att().charsetId);
             if (unsigned(bytes.size()) > s.length)
-                throw conversionError(s, QStringLiteral("text of %1 bytes exceeds the %2 allowed").arg(bytes.size()).arg(s.length));
+                throw truncationError(s, bytes.size());
             const auto len = static_cast<unsigned short>(bytes.size());
             std::memcpy(p, &len, sizeof len);
             std::memcpy(p + sizeof len, bytes.constData(), len);

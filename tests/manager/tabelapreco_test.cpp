@@ -240,6 +240,74 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
     EXPECT_TRUE(textos().join(QLatin1Char('|')).contains(qv::adm::kMsgFaixaSemTabela));
 }
 
+TEST_F(TabelaPrecoTest, DescriptionIsCheckedBeforeAnythingIsWritten)
+{
+    const QString suporte = QStringLiteral("\nSe o problema persistir, entre em contato com o suporte técnico da TAVEK Zarezarare.");
+    const QString maximo = QStringLiteral("O campo \"Descrição\" aceita no máximo %1 caracteres.")
+                               .arg(banco().scalar(QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r "
+                                                                  "join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                                                  "where r.RDB$RELATION_NAME = 'VORAN_TABELAPRECO' "
+                                                                  "and r.RDB$FIELD_NAME = 'DE_TABELAPRECO'"))
+                                        ->asInt64());
+    const struct {
+        const char* caso;
+        qv::fb::Value descricao;
+        QString aviso;  // empty: saved
+    } casos[] = {
+        {"empty", {}, QStringLiteral("É necessário preencher o campo \"Descrição\"") + suporte},
+        {"emoji", QStringLiteral("AB🚗C"),
+         QStringLiteral("O campo \"Descrição\" contém o caractere \"🚗\", que o banco de dados não aceita.")},
+        {"euro sign", QStringLiteral("A€B"),
+         QStringLiteral("O campo \"Descrição\" contém o caractere \"€\", que o banco de dados não aceita.")},
+        {"t with stroke", QStringLiteral("ŧ"),
+         QStringLiteral("O campo \"Descrição\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
+        {"300 characters", QString(300, QLatin1Char('A')), maximo},
+        {"Latin-1 letters", QStringLiteral("ÇÃÉ"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        presenter->clear();
+        const qint64 tabelas = contar("VORAN_TABELAPRECO");
+        const qint64 produtos = contar("FAT_PRODUTO");
+        TRegistroTabelaPreco registro(ambiente);
+        ASSERT_TRUE(registro.Novo());
+        registro.definirValor(QStringLiteral("DE_TABELAPRECO"), c.descricao);
+        const bool gravou = registro.Gravar();
+        if (c.aviso.isEmpty()) {
+            ASSERT_TRUE(gravou) << textos().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(banco().scalar(QStringLiteral("select p.NM_PRODUTO from VORAN_TABELAPRECO t join FAT_PRODUTO p "
+                                                    "on p.ID = t.FAT_PRODUTO_ID where t.HANDLE25 = '%1'")
+                                         .arg(registro.chave()))
+                          ->asString(),
+                      c.descricao.asString());
+            continue;
+        }
+        EXPECT_FALSE(gravou);
+        EXPECT_EQ(textos(), QStringList{c.aviso});
+        EXPECT_EQ(registro.campoComErro(), QStringLiteral("edtDescricao"));
+        // Nothing of the table reached the database, and what was typed is still there to correct.
+        EXPECT_EQ(contar("VORAN_TABELAPRECO"), tabelas);
+        EXPECT_EQ(contar("FAT_PRODUTO"), produtos);
+        EXPECT_TRUE(registro.inserindo());
+        EXPECT_EQ(registro.valor(QStringLiteral("DE_TABELAPRECO")), c.descricao);
+    }
+}
+
+TEST_F(TabelaPrecoTest, ProductNameRefusedByTheServerIsToldAsTheDescription)
+{
+    // The database empties the product's name behind the screen's back.
+    banco().exec(QStringLiteral("create trigger TESTE_PRODUTO_SEM_NOME for FAT_PRODUTO before insert as "
+                                "begin new.NM_PRODUTO = null; end"));
+    const qint64 tabelas = contar("VORAN_TABELAPRECO");
+    TRegistroTabelaPreco registro(ambiente);
+    ASSERT_TRUE(registro.Novo());
+    registro.definirValor(QStringLiteral("DE_TABELAPRECO"), QStringLiteral("CARROS"));
+    EXPECT_FALSE(registro.Gravar());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("É necessário preencher o campo \"Descrição\".")});
+    EXPECT_EQ(contar("VORAN_TABELAPRECO"), tabelas);
+    EXPECT_EQ(registro.valor(QStringLiteral("DE_TABELAPRECO")).asString(), QStringLiteral("CARROS"));
+}
+
 }  // namespace
 
 #include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
@@ -253,6 +321,7 @@ TEST_F(TabelaPrecoTest, ToleranceBandIsKeptAndOnlyItsEndChanges)
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -442,6 +511,31 @@ TEST_F(TabelaPrecoTest, F5InTheBandWindowOpensTheChosenBand)
     EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(faixa.registro().chave(), escolhida);
     EXPECT_EQ(faixa.findChild<QLineEdit*>(QStringLiteral("edtValor"))->text(), QStringLiteral("15,00"));
+}
+
+TEST_F(TabelaPrecoTest, F10TypesTheNewTableFromItsDescriptionWhereverTheFocusWas)
+{
+    qv::test::widgetApp();
+    qv::adm::Tfrm_cad_VORAN_TABELAPRECO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    auto* paginas = janela.findChild<QTabWidget*>(QStringLiteral("pgcTabela"));
+    auto* descricao = janela.findChild<QLineEdit*>(QStringLiteral("edtDescricao"));
+    ASSERT_TRUE(paginas && descricao);
+    // The operator was on the bands, then clicks the "Geral" tab and presses F10.
+    paginas->setCurrentIndex(1);
+    QTabBar* abas = paginas->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
+    ASSERT_EQ(paginas->currentIndex(), 0);
+    // Whatever holds the focus then, the tabs here.
+    abas->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), abas);
+    QTest::keyClick(abas, Qt::Key_F10);
+    ASSERT_TRUE(janela.registro().inserindo());
+    EXPECT_EQ(QApplication::focusWidget(), descricao);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("VANS"));
+    EXPECT_EQ(descricao->text(), QStringLiteral("VANS"));
 }
 
 }  // namespace

@@ -663,6 +663,54 @@ TEST_F(DadosClienteTest, ConfirmGivesDigitsAndReopensFilledCancelKeepsEverything
     EXPECT_EQ(dados.placa, antes.placa);
 }
 
+TEST_F(DadosClienteTest, TextsTheMovementCannotHoldAreRefusedNamingTheField)
+{
+    const struct {
+        const char* caso;
+        const char* objeto;
+        QString texto;
+        QString aviso;  // empty: confirmed
+    } casos[] = {
+        {"emoji in the name", "cxEdtNome", QStringLiteral("AB🚗C"),
+         QStringLiteral("O campo \"Nome\" contém o caractere \"🚗\", que o banco de dados não aceita.")},
+        {"euro sign in the address", "cxEdtEndereco", QStringLiteral("A€B"),
+         QStringLiteral("O campo \"Endereço\" contém o caractere \"€\", que o banco de dados não aceita.")},
+        {"t with stroke in the district", "cxEdtBairro", QStringLiteral("ŧ"),
+         QStringLiteral("O campo \"Bairro\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
+        {"300 characters in the complement", "cxEdtComplemento", QString(300, QLatin1Char('A')),
+         QStringLiteral("O campo \"Complemento\" aceita no máximo 100 caracteres.")},
+        {"eleven characters in the number", "cxEdtNumero", QStringLiteral("12345678901"),
+         QStringLiteral("O campo \"Número\" aceita no máximo 10 caracteres.")},
+        // On the other page, which comes to the front.
+        {"euro sign in the plate", "cxEdtPlaca", QStringLiteral("A€B"),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"€\", que o banco de dados não aceita.")},
+        {"Latin-1 letters", "cxEdtNome", QStringLiteral("ÇÃÉ"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        presenter->clear();
+        TDadosClienteSaida dados;
+        const bool confirmado = executarDialogo(dados, [&](QWidget& d) {
+            auto* campo = qv::test::filho<QLineEdit>(d, c.objeto);
+            campo->setText(c.texto);
+            QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+            if (c.aviso.isEmpty()) return;
+            // Still open, on the field to correct.
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.focusWidget(), campo);
+            EXPECT_TRUE(campo->isVisible());
+            QTest::mouseClick(qv::test::filho<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
+        });
+        EXPECT_EQ(confirmado, c.aviso.isEmpty());
+        QStringList avisos;
+        for (const auto& m : presenter->shown()) avisos << m.text;
+        EXPECT_EQ(avisos, c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso});
+        if (confirmado) {
+            EXPECT_EQ(dados.cliente.nome, c.texto);
+        }
+    }
+}
+
 // The register screens -------------------------------------------------------------------
 
 TEST_F(DadosClienteTest, OpeningAndNoteScreensWriteTheirRows)

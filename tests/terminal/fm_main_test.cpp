@@ -498,6 +498,7 @@ TEST_F(FrmMainTest, InputsThatStopWithAMessage)
     const Caso casos[] = {
         {"plate of 9", "FALSE", QStringLiteral("ABC123456"), QStringLiteral("Placa deve ter no máximo 8 caracteres.")},
         {"unknown ticket reaches the exit with no key", "TRUE", QStringLiteral("123"), QString()},
+        {"ticket number longer than a key has room for", "FALSE", QStringLiteral("12345678901"), QString()},
     };
     setIni("CODBAR", "TIPOCODBAR", "EAN13");
     setIni("CODBAR", "IGUINORADVCODBAR", "TRUE");
@@ -516,6 +517,47 @@ TEST_F(FrmMainTest, InputsThatStopWithAMessage)
             EXPECT_TRUE(comando()->isEnabled());
         }
     }
+}
+
+TEST_F(FrmMainTest, CommandTheDatabaseCannotHoldIsRefusedAndKeptForCorrection)
+{
+    abrirCaixa();
+    const struct {
+        const char* caso;
+        QString texto;
+        QString aviso;  // empty: taken as a plate
+    } casos[] = {
+        {"emoji", QStringLiteral("AB🚗C"),
+         QStringLiteral("O campo \"Placa/Ticket\" contém o caractere \"🚗\", que o banco de dados não aceita.")},
+        {"euro sign", QStringLiteral("A€B"),
+         QStringLiteral("O campo \"Placa/Ticket\" contém o caractere \"€\", que o banco de dados não aceita.")},
+        {"t with stroke", QStringLiteral("ŧ"),
+         QStringLiteral("O campo \"Placa/Ticket\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
+        {"300 digits", QString(300, QLatin1Char('7')),
+         QStringLiteral("O campo \"Placa/Ticket\" aceita no máximo 100 caracteres.")},
+        {"Latin-1 letters", QStringLiteral("ÇÃÉ"), QString()},
+    };
+    const qint64 antes = valor(QStringLiteral("select count(*) from VORAN_MOVTO")).asInt64();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Tfrm_main& j = abrir();
+        presenter->textos.clear();
+        comando()->setFocus();
+        comando()->setText(c.texto);
+        QTest::keyClick(comando(), Qt::Key_Return);
+        if (c.aviso.isEmpty()) {
+            EXPECT_EQ(presenter->textos, QStringList{});
+            EXPECT_EQ(j.estado().FDEPlaca, c.texto);
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+            continue;
+        }
+        EXPECT_EQ(presenter->textos, QStringList{c.aviso});
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+        EXPECT_TRUE(comando()->isEnabled());
+        EXPECT_EQ(comando()->text(), c.texto);
+        EXPECT_EQ(comando()->selectedText(), c.texto);
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from VORAN_MOVTO")).asInt64(), antes);
 }
 
 TEST_F(FrmMainTest, BlockedPlateAsksAndTheAnswerDecides)
