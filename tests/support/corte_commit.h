@@ -40,4 +40,17 @@ private:
     std::thread m_vigia;
 };
 
+// Both moments of a cut, with what the operator is told after each.
+struct CasoCorte {
+    const char* nome;
+    CorteNoCommit::Momento momento;
+    const char* texto;
+};
+inline constexpr CasoCorte kCasosCorte[] = {
+    {"commit reached the server", CorteNoCommit::Momento::DepoisDoCommit,
+     "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
+    {"the commit never took effect", CorteNoCommit::Momento::AntesDoCommit,
+     "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
+};
+
 }  // namespace qv::test

@@ -277,20 +277,9 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
     qv::test::ProxyTcp proxy;
     qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
     using Momento = qv::test::CorteNoCommit::Momento;
-    struct Caso {
-        const char* nome;
-        Momento momento;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {"commit reached the server", Momento::DepoisDoCommit,
-         "A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada."},
-        {"the commit never took effect", Momento::AntesDoCommit,
-         "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
-    };
     Tfrm_main& j = abrir();
     std::size_t aberturas = 0;
-    for (const Caso& c : casos) {
+    for (const qv::test::CasoCorte& c : qv::test::kCasosCorte) {
         SCOPED_TRACE(c.nome);
         const QString placa = novaPlaca();
         const QString handle = entrada(placa);
