@@ -7,8 +7,7 @@
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/services/contrato_fixture.h"
-#include "tests/support/corte_commit.h"
-#include "tests/support/proxy_tcp.h"
+#include "tests/services/operacoes_cortadas.h"
 
 #include <functional>
 
@@ -214,16 +213,13 @@ TEST_F(ContratoVoranTest, LostCommitAnswerOfABillingOrItsSettlementIsSettledByIt
     const auto contagem = [this](const char* sql) {
         return [this, sql](std::int64_t id) { return valor(QString::fromLatin1(sql), {{QStringLiteral("ID"), id}}).asInt64(); };
     };
-    struct Operacao {
-        const char* nome;
-        const char* tabela;  // a table it writes
-        std::function<std::int64_t()> preparar;
-        std::function<QString(std::int64_t)> fazer;
-        std::function<qint64(std::int64_t)> contar;
+    const auto feita = [&](const QString& erro) {
+        EXPECT_EQ(erro, QString());
+        return ops.gravadoAposQueda();
     };
-    const Operacao operacoes[] = {
+    qv::test::cortarCadaOperacao(banco.alvo(), proxy, programa, {
         {"credit billing", "FAT_MOVTO_ITEM", [&] { return novoContrato(2, QDate(2026, 1, 10), 10, 0); },
-         [&](std::int64_t contrato) { return ops.gerarCredito(contrato, 3, Currency::fromInt(2)); },
+         [&](std::int64_t contrato) { return feita(ops.gerarCredito(contrato, 3, Currency::fromInt(2))); },
          contagem("select count(*) from FAT_MOVTO where FAT_CONTRATO_ID = :ID")},
         {"billing settlement", "FIN_MOVTO_BAIXA",
          [&] {
@@ -232,36 +228,10 @@ TEST_F(ContratoVoranTest, LostCommitAnswerOfABillingOrItsSettlementIsSettledByIt
          },
          [&](std::int64_t fatura) {
              const TPreparoBaixaFaturamento p = ops.prepararBaixa(fatura);
-             return p.preparado ? ops.baixar(*p.preparado, pagoEmDinheiro(p.preparado->total)) : p.mensagem;
+             return feita(p.preparado ? ops.baixar(*p.preparado, pagoEmDinheiro(p.preparado->total)) : p.mensagem);
          },
          contagem("select count(*) from FAT_MOVTO_FIN where FAT_MOVTO_ID = :ID")},
-    };
-    using Momento = qv::test::CorteNoCommit::Momento;
-    for (const Operacao& op : operacoes) {
-        for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
-            SCOPED_TRACE(std::string(op.nome) + (momento == Momento::DepoisDoCommit ? ", commit reached the server"
-                                                                                      : ", the commit never took effect"));
-            const std::int64_t id = op.preparar();
-            {
-                const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QLatin1String(op.tabela), momento);
-                programa.reconectar();
-                try {
-                    EXPECT_EQ(op.fazer(id), QString());
-                    EXPECT_TRUE(ops.gravadoAposQueda());
-                    EXPECT_EQ(momento, Momento::DepoisDoCommit);
-                } catch (const std::exception& erro) {
-                    EXPECT_EQ(momento, Momento::AntesDoCommit);
-                    EXPECT_EQ(qv::textoFalha(erro), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
-                                                                   "restabelecida. Repita a operação."));
-                    EXPECT_EQ(op.contar(id), 0);
-                    EXPECT_EQ(op.fazer(id), QString());
-                    EXPECT_FALSE(ops.gravadoAposQueda());
-                }
-                EXPECT_TRUE(corte.cortou());
-            }
-            EXPECT_EQ(op.contar(id), 1);
-        }
-    }
+    });
 }
 
 TEST_F(ContratoVoranTest, RefusedSettlementsWriteNothing)

@@ -6,8 +6,7 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/services/billing_fixture.h"
-#include "tests/support/corte_commit.h"
-#include "tests/support/proxy_tcp.h"
+#include "tests/services/operacoes_cortadas.h"
 
 #include <QElapsedTimer>
 #include <barrier>
@@ -326,15 +325,6 @@ TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
     TCaixaOperador abertura(db, [this] { return QString::number(geral); });
     TFechamentoCaixa fechamento(db);
 
-    // The row an operation works on, prepared by the test; the operation answers whether it
-    // was found after a lost answer; the rows it writes, counted.
-    struct Operacao {
-        const char* nome;
-        const char* tabela;  // its last write
-        std::function<std::int64_t()> preparar;
-        std::function<bool(std::int64_t)> fazer;
-        std::function<qint64(std::int64_t)> contar;
-    };
     const auto contagem = [this](const char* sql) {
         return [this, sql](std::int64_t id) {
             return valor(QString::fromLatin1(sql), {{QStringLiteral("ID"), id}}).asInt64();
@@ -347,7 +337,7 @@ TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
     };
     int usuarios = 0;
     const auto novoOperador = [&] { return novoUsuario(QStringLiteral("queda%1").arg(++usuarios)); };
-    const Operacao operacoes[] = {
+    qv::test::cortarCadaOperacao(banco.alvo(), proxy, programa, {
         {"register opening", "FIN_CAIXAOPERADOR", novoOperador,
          [&](std::int64_t u) {
              EXPECT_FALSE(abertura.abrir(u, c(0)).isEmpty());
@@ -374,31 +364,7 @@ TEST_F(LancamentoCaixaTest, LostCommitAnswerOfACashOperationIsSettledByItsKeys)
              return r.gravadoAposQueda;
          },
          contagem("select count(*) from FIN_CAIXAOPERADOR where ID = :ID and DH_FECHAMENTO is not null")},
-    };
-    using Momento = qv::test::CorteNoCommit::Momento;
-    for (const Operacao& op : operacoes) {
-        for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
-            SCOPED_TRACE(std::string(op.nome) + (momento == Momento::DepoisDoCommit ? ", commit reached the server"
-                                                                                      : ", the commit never took effect"));
-            const std::int64_t id = op.preparar();
-            {
-                const qv::test::CorteNoCommit corte(banco.alvo(), proxy, QLatin1String(op.tabela), momento);
-                programa.reconectar();
-                try {
-                    EXPECT_TRUE(op.fazer(id));
-                    EXPECT_EQ(momento, Momento::DepoisDoCommit);
-                } catch (const std::exception& erro) {
-                    EXPECT_EQ(momento, Momento::AntesDoCommit);
-                    EXPECT_EQ(qv::textoFalha(erro), QStringLiteral("A conexão com o banco de dados foi perdida e foi "
-                                                                   "restabelecida. Repita a operação."));
-                    EXPECT_EQ(op.contar(id), 0);
-                    EXPECT_FALSE(op.fazer(id));
-                }
-                EXPECT_TRUE(corte.cortou());
-            }
-            EXPECT_EQ(op.contar(id), 1);
-        }
-    }
+    });
 }
 
 TEST_F(LancamentoCaixaTest, OnlyAUsersNoteTakesANewText)
