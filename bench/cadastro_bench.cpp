@@ -1,9 +1,9 @@
 // The person registration over 100,000 people: the search by name prefix, and opening the
 // person window on an existing row (window, lookups, the row and its dependents and lists).
 
-#include "backoffice/cadastro_pesquisa.h"
-#include "backoffice/fm_cad_entidade.h"
-#include "backoffice/registros_cadastro.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
+#include "backoffice/people/fm_cad_entidade.h"
+#include "backoffice/people/registros_cadastro.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_password_hash.h"
 #include "tests/support/schema_model.h"

@@ -2,7 +2,7 @@
 // each) and 10,000 closed parking movements with a receivable, in five registers of the day:
 // the time to read its figures and to lay its report out.
 
-#include "backoffice/relatorios_pagina.h"
+#include "backoffice/framework/relatorios_pagina.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/prepared_report.h"

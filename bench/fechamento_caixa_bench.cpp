@@ -2,7 +2,7 @@
 // and one settlement each) and 5,000 parking movements, in a database where other registers
 // hold 20,000 more entries: the time to load its figures into the screen.
 
-#include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/cash/fm_FechamentoCaixa.h"
 #include "core/un_QVFSegSistema.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"

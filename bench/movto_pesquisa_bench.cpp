@@ -2,8 +2,8 @@
 // and by both, each run as the search window runs it (read-only transaction, every row
 // fetched), with the optimiser's plan.
 
-#include "backoffice/cadastro_pesquisa.h"
-#include "backoffice/fm_pesq_VORAN_MOVTO.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
+#include "backoffice/parking/fm_pesq_VORAN_MOVTO.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "tests/support/schema_model.h"

@@ -2,8 +2,8 @@
 // The equipment registration: its description, its search and the record engine over
 // ACS_EQUIPAMENTO. The parameters are edited in a frame chosen by the model's class name.
 
-#include "backoffice/cadastro_registro.h"
-#include "backoffice/cadastro_tipos.h"
+#include "backoffice/framework/cadastro_registro.h"
+#include "backoffice/framework/cadastro_tipos.h"
 
 #include <QString>
 

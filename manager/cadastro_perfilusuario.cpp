@@ -1,9 +1,9 @@
 #include "manager/cadastro_perfilusuario.h"
 
-#include "backoffice/cadastro_mensagens.h"
-#include "core/un_falha_banco.h"
+#include "backoffice/framework/cadastro_mensagens.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
 #include "platform/fb/statement.h"

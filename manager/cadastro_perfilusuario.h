@@ -3,8 +3,8 @@
 // profile still in use, and the permissions of a profile as the editor's three trees show
 // them (systems, screens, functions under their groups) with the save of one function.
 
-#include "backoffice/cadastro_registro.h"
-#include "backoffice/cadastro_tipos.h"
+#include "backoffice/framework/cadastro_registro.h"
+#include "backoffice/framework/cadastro_tipos.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // transaction of the save; an agreement table needs a number of its own; a band is checked
 // against the table's other active bands; the tolerance band cannot be deleted.
 
-#include "backoffice/cadastro_registro.h"
-#include "backoffice/cadastro_tipos.h"
+#include "backoffice/framework/cadastro_registro.h"
+#include "backoffice/framework/cadastro_tipos.h"
 
 #include <QString>
 

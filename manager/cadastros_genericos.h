@@ -3,8 +3,8 @@
 // vehicle colours, makes and models, billing products, payment methods), told once as
 // descriptions, and the engines of the members with rules of their own.
 
-#include "backoffice/cadastro_registro.h"
-#include "backoffice/cadastro_tipos.h"
+#include "backoffice/framework/cadastro_registro.h"
+#include "backoffice/framework/cadastro_tipos.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 // The administration program's window frame: a page control and the menu bar built from the
 // menu table, each entry running its launcher with the window as parent.
 
-#include "backoffice/cadastro_ambiente.h"
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/cadastro_ambiente.h"
+#include "backoffice/framework/fm_FormBase.h"
 #include "manager/menu_adm.h"
 
 #include <span>

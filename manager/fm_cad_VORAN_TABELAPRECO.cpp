@@ -1,7 +1,7 @@
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 
-#include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
-#include "backoffice/grade_leitura.h"
+#include "backoffice/framework/grade_leitura.h"
+#include "backoffice/parking/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "manager/linha_campo.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #pragma once
 // The price-table registration with its bands page, its search, and the hour-band window.
 
-#include "backoffice/dataset_table_model.h"
-#include "backoffice/fm_FormBasicoEdicao3.h"
-#include "backoffice/fm_FormBasicoPesquisa.h"
+#include "backoffice/framework/dataset_table_model.h"
+#include "backoffice/framework/fm_FormBasicoEdicao3.h"
+#include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastro_tabelapreco.h"
 #include "manager/menu_adm.h"
 

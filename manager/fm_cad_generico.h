@@ -2,9 +2,9 @@
 // The two windows of every lookup table: its registration, laid out from its description,
 // and its search; the make's registration adds the list of its models.
 
-#include "backoffice/dataset_table_model.h"
-#include "backoffice/fm_FormBasicoEdicao3.h"
-#include "backoffice/fm_FormBasicoPesquisa.h"
+#include "backoffice/framework/dataset_table_model.h"
+#include "backoffice/framework/fm_FormBasicoEdicao3.h"
+#include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastros_genericos.h"
 #include "manager/menu_adm.h"
 

@@ -3,8 +3,8 @@
 // the chosen system's screens and the chosen screen's functions under their groups, with the
 // panel that saves one function's situation.
 
-#include "backoffice/fm_FormBasicoEdicao3.h"
-#include "backoffice/fm_FormBasicoPesquisa.h"
+#include "backoffice/framework/fm_FormBasicoEdicao3.h"
+#include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/menu_adm.h"
 

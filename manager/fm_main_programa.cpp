@@ -1,5 +1,6 @@
 #include "manager/fm_main_programa.h"
 
+#include "backoffice/program/ambiente_programa.h"
 #include "core/program_context.h"
 #include "manager/fm_main.h"
 #include "platform/escpos/impressora.h"

@@ -2,8 +2,8 @@
 // The equipment registration window with its pages "Geral" and "Configuração", the latter
 // holding the model's parameter frame, and the equipment search.
 
-#include "backoffice/fm_FormBasicoEdicao3.h"
-#include "backoffice/fm_FormBasicoPesquisa.h"
+#include "backoffice/framework/fm_FormBasicoEdicao3.h"
+#include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastro_equipamento.h"
 #include "manager/fram_qvp_equip_params.h"
 #include "manager/menu_adm.h"

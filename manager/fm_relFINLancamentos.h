@@ -2,7 +2,7 @@
 // Financial entries: one line per apportionment of the entries of a period, by operator,
 // person and account.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/framework/fm_RelatorioBase.h"
 
 class Tfrm_relFINLancamento : public Tfrm_RelatorioBase {
 public:

@@ -2,7 +2,7 @@
 // Paying customers of a period: per person of a billing contract, the quantity billed and
 // the amount paid.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/framework/fm_RelatorioBase.h"
 
 class Tfrm_relPagantesDoPeriodo : public Tfrm_RelatorioBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Access statistics: how many stays of the period fell in each length class, and their value.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/framework/fm_RelatorioBase.h"
 
 class Tfrm_relVORANEstatisticaAcesso : public Tfrm_RelatorioBase {
 public:

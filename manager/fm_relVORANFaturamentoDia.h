@@ -2,7 +2,7 @@
 // Billing by day: per day and product the quantity, the agreement part, the loose part and
 // their total, with the export of the rows to a worksheet.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/framework/fm_RelatorioBase.h"
 
 class Tfrm_relVORANFaturamentoDia : public Tfrm_RelatorioBase {
 public:

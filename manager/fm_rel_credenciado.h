@@ -2,7 +2,7 @@
 // Credentialed persons (monthly customers): their contracts with value, validity and last
 // access, by person and by the day of the last access.
 
-#include "backoffice/fm_RelatorioBase.h"
+#include "backoffice/framework/fm_RelatorioBase.h"
 
 class Tfrm_rel_credenciado : public Tfrm_RelatorioBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A registration field laid out as a row of a form.
 
-#include "backoffice/campos_tela.h"
+#include "backoffice/framework/campos_tela.h"
 
 class QFormLayout;
 class QLabel;

@@ -1,7 +1,7 @@
 #pragma once
 // The command list: the special operations the operator may run on a card.
 
-#include "backoffice/fm_FormBasico.h"
+#include "backoffice/framework/fm_FormBasico.h"
 
 class Tfrm_CMD : public Tfrm_FormBasico {
     Q_OBJECT

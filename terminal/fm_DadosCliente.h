@@ -3,7 +3,7 @@
 // and a correction of the plate, model and colour. Writes nothing to the database; what the
 // operator confirms goes back to the exit page.
 
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/fm_FormBase.h"
 #include "core/un_validacao_texto.h"
 #include "services/un_BaixaSaida.h"
 #include "services/un_SaidaTerminal.h"

@@ -2,7 +2,7 @@
 // The login dialog of both window programs: the installation's automatic login when it has
 // one, otherwise user name and password typed until they are right or the user leaves.
 
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/fm_FormBase.h"
 
 #include <functional>
 

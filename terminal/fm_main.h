@@ -8,7 +8,7 @@
 // through the launchers of TLancadoresMain. A launcher that is not given leaves its menu
 // entry disabled; the logo opens the about box unless another launcher is given.
 
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/fm_FormBase.h"
 #include "core/un_aviso_repetido.h"
 #include "core/un_falha_banco.h"
 #include "core/un_validacao_texto.h"

@@ -1,7 +1,7 @@
 #include "terminal/fm_main_patio.h"
 
-#include "backoffice/dataset_table_model.h"
-#include "backoffice/grade_leitura.h"
+#include "backoffice/framework/dataset_table_model.h"
+#include "backoffice/framework/grade_leitura.h"
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"

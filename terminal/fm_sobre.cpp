@@ -1,6 +1,6 @@
 #include "terminal/fm_sobre.h"
 
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/fm_FormBase.h"
 #include "core/un_funcoes.h"
 
 #include <QHBoxLayout>

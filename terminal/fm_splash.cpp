@@ -1,6 +1,6 @@
 #include "terminal/fm_splash.h"
 
-#include "backoffice/fm_FormBase.h"
+#include "backoffice/framework/fm_FormBase.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "terminal/telas_caixa.h"
 
-#include "backoffice/cadastro_ambiente.h"
+#include "backoffice/framework/cadastro_ambiente.h"
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 

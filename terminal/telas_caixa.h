@@ -2,7 +2,7 @@
 // The opening screen of an operator register and its note screen, as the launchers that the
 // on-screen cash prompts (TCaixaPromptsJanela) run.
 
-#include "backoffice/fm_cad_CAIXA.h"
+#include "backoffice/cash/fm_cad_CAIXA.h"
 #include "services/un_CaixaOperador.h"
 #include "terminal/caixa_prompts_janela.h"
 

@@ -3,7 +3,7 @@
 // user of the administrator profile logged in, the screens' environment over them and a
 // scripted message presenter.
 
-#include "backoffice/cadastro_ambiente.h"
+#include "backoffice/framework/cadastro_ambiente.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"

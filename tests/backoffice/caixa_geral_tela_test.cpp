@@ -1,5 +1,5 @@
-#include "backoffice/fm_CaixaGeral.h"
-#include "backoffice/fm_cad_CAIXA.h"
+#include "backoffice/cash/fm_CaixaGeral.h"
+#include "backoffice/cash/fm_cad_CAIXA.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "tests/backoffice/cadastro_fixture.h"

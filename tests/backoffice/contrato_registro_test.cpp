@@ -1,4 +1,4 @@
-#include "backoffice/cadastro_contrato.h"
+#include "backoffice/parking/cadastro_contrato.h"
 #include "services/cash_prompts.h"
 #include "services/un_FuncoesAcesso.h"
 #include "tests/backoffice/cadastro_fixture.h"

@@ -1,8 +1,9 @@
-#include "backoffice/cadastro_contrato.h"
-#include "backoffice/dataset_table_model.h"
-#include "backoffice/fm_cad_VORAN_CONTRATO.h"
-#include "backoffice/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
-#include "backoffice/fm_pesq_CONTRATO.h"
+#include "backoffice/framework/dataset_table_model.h"
+#include "backoffice/parking/cadastro_contrato.h"
+#include "backoffice/parking/fm_cad_VORAN_CONTRATO.h"
+#include "backoffice/parking/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
+#include "backoffice/parking/fm_pesq_CONTRATO.h"
+#include "platform/ui/qt/editor_data.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 #include "services/un_ContratoVoran.h"
 #include "services/un_FuncoesAcesso.h"
@@ -11,7 +12,6 @@
 #include "tests/backoffice/caixa_sem_perguntas.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
-#include "platform/ui/qt/editor_data.h"
 
 #include <QAction>
 #include <QApplication>

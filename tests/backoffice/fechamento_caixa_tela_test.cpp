@@ -1,5 +1,5 @@
-#include "backoffice/fm_CaixaGeral.h"
-#include "backoffice/fm_FechamentoCaixa.h"
+#include "backoffice/cash/fm_CaixaGeral.h"
+#include "backoffice/cash/fm_FechamentoCaixa.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/backoffice/cadastro_fixture.h"

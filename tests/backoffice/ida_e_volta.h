@@ -4,7 +4,7 @@
 // edit, saved unchanged, and compared column by column (audit stamps aside). Shared by the
 // screens of both programs.
 
-#include "backoffice/fm_FormBasicoEdicao.h"
+#include "backoffice/framework/fm_FormBasicoEdicao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"

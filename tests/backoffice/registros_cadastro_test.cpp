@@ -1,7 +1,7 @@
-#include "backoffice/cadastro_mensagens.h"
-#include "backoffice/descricoes_cadastro.h"
-#include "backoffice/leitura_cartao.h"
-#include "backoffice/registros_cadastro.h"
+#include "backoffice/framework/cadastro_mensagens.h"
+#include "backoffice/parking/leitura_cartao.h"
+#include "backoffice/people/descricoes_cadastro.h"
+#include "backoffice/people/registros_cadastro.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/backoffice/leitor_roteirizado.h"
 

@@ -1,4 +1,4 @@
-#include "backoffice/texto_moeda.h"
+#include "backoffice/framework/texto_moeda.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "backoffice/cadastro_pesquisa.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
 #include "manager/cadastros_genericos.h"
 #include "manager/fm_cad_generico.h"
 #include "tests/backoffice/cadastro_fixture.h"

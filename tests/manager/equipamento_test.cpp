@@ -1,4 +1,4 @@
-#include "backoffice/cadastro_pesquisa.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
 #include "core/un_falha_banco.h"
 #include "manager/cadastro_equipamento.h"
 #include "manager/fm_qvp_cad_equipamento.h"

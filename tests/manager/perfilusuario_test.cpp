@@ -1,6 +1,6 @@
-#include "backoffice/cadastro_pesquisa.h"
-#include "core/un_falha_banco.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "manager/cadastro_perfilusuario.h"
 #include "manager/fm_cad_perfilusuario.h"
 #include "tests/backoffice/cadastro_fixture.h"

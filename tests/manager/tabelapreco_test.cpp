@@ -1,4 +1,4 @@
-#include "backoffice/cadastro_pesquisa.h"
+#include "backoffice/framework/cadastro_pesquisa.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_falha_banco.h"
 #include "manager/cadastro_tabelapreco.h"
@@ -310,7 +310,7 @@ TEST_F(TabelaPrecoTest, ProductNameRefusedByTheServerIsToldAsTheDescription)
 
 }  // namespace
 
-#include "backoffice/fm_pesq_VORAN_TABPRECOHORARIO.h"
+#include "backoffice/parking/fm_pesq_VORAN_TABPRECOHORARIO.h"
 #include "manager/fm_cad_VORAN_TABELAPRECO.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
