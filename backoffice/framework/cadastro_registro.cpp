@@ -779,3 +779,15 @@ bool TRegistroCadastro::exigidosPreenchidos(std::initializer_list<TCampoExigido>
     }
     return true;
 }
+
+std::optional<qv::fb::Value> primeiroValor(TDBFuncoesFIB& db, const QString& sql, const std::vector<std::pair<QString, qv::fb::Value>>& params)
+{
+    auto query = db.getNovoQuery(sql, false);
+    for (const auto& [nome, valor] : params) query->statement().setParam(nome, valor);
+    query->statement().execute();
+    std::optional<qv::fb::Value> resultado;
+    if (!query->statement().eof()) resultado = query->statement().field(0);
+    query->statement().close();
+    query->transaction().commit();
+    return resultado;
+}

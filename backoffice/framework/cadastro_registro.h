@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <optional>
 #include <vector>
 
 class TRegistroCadastro {
@@ -217,3 +219,7 @@ private:
     QString FCampoComErro;
     qv::TColunasBanco FColunas;
 };
+
+// The first column of the first row of a read in its own transaction, or nothing.
+std::optional<qv::fb::Value> primeiroValor(TDBFuncoesFIB& db, const QString& sql,
+                                           const std::vector<std::pair<QString, qv::fb::Value>>& params);

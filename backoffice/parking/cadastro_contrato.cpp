@@ -1,7 +1,7 @@
 #include "backoffice/parking/cadastro_contrato.h"
 
 #include "backoffice/framework/cadastro_mensagens.h"
-#include "backoffice/people/descricoes_cadastro.h"
+#include "backoffice/parking/descricoes_estacionamento.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"

@@ -1,7 +1,7 @@
 #include "backoffice/parking/fm_PESQ_VORAN_BLOQUEIO.h"
 
 #include "backoffice/framework/cadastro_lancadores.h"
-#include "backoffice/people/descricoes_cadastro.h"
+#include "backoffice/parking/descricoes_estacionamento.h"
 
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>

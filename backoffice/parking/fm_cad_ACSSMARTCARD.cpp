@@ -2,7 +2,7 @@
 
 #include "backoffice/framework/cadastro_lancadores.h"
 #include "backoffice/parking/leitura_cartao.h"
-#include "backoffice/people/registros_cadastro.h"
+#include "backoffice/parking/registros_estacionamento.h"
 #include "core/un_parametro.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
 

@@ -2,7 +2,7 @@
 
 #include "backoffice/framework/cadastro_lancadores.h"
 #include "backoffice/parking/fm_PESQ_VORAN_BLOQUEIO.h"
-#include "backoffice/people/registros_cadastro.h"
+#include "backoffice/parking/registros_estacionamento.h"
 
 Tfrm_cad_VORAN_BLOQUEIO::Tfrm_cad_VORAN_BLOQUEIO(TAmbienteCadastro& ambiente, TTipoForm prTipoForm, QWidget* parent)
     : Tfrm_CadastroSimples(ambiente, prTipoForm, std::make_unique<TRegistroBloqueio>(ambiente), parent)

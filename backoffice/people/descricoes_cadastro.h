@@ -1,14 +1,8 @@
 #pragma once
-// The descriptions of the plain registrations and their searches: vehicle blocks, access
-// cards, people with their addresses, e-mails, phones, contacts and notes, the company and
-// the users.
+// The descriptions of the people registrations and their searches: people with their addresses,
+// e-mails, phones, contacts and notes, the company and the users.
 
 #include "backoffice/framework/cadastro_tipos.h"
-
-const TDescricaoCadastro& descricaoBloqueio();
-const TDescricaoPesquisa& pesquisaBloqueio();
-
-const TDescricaoCadastro& descricaoCartao();
 
 const TDescricaoCadastro& descricaoEntidade();
 const TDescricaoCadastro& descricaoEnderecoEntidade();
@@ -41,18 +35,3 @@ inline const QString kHistorico = QStringLiteral("HISTORICO");
 inline const QString kEmails = QStringLiteral("EMAILS");
 inline const QString kEnderecos = QStringLiteral("ENDERECOS");
 }  // namespace DepEntidade
-
-// The monthly-customer contract (its parking part, credentialed person and lists), its vehicle
-// and card dialogs.
-const TDescricaoCadastro& descricaoContrato();
-const TDescricaoCadastro& descricaoContratoVeiculo();
-const TDescricaoCadastro& descricaoContratoCartao();
-
-// Names of the contract window's dependents and lists.
-namespace DepContrato {
-inline const QString kVoranContrato = QStringLiteral("VORAN_CONTRATO");
-inline const QString kCredenciado = QStringLiteral("ACS_CREDENCIADO");
-inline const QString kVeiculos = QStringLiteral("VEICULOS");
-inline const QString kCartoes = QStringLiteral("CARTOES");
-inline const QString kFaturamento = QStringLiteral("FATURAMENTO");
-}  // namespace DepContrato

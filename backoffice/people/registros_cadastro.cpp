@@ -11,105 +11,6 @@
 using qv::fb::DataSet;
 using qv::fb::Value;
 
-namespace {
-
-// The first column of the first row of a read, or nothing.
-std::optional<Value> ler(TDBFuncoesFIB& db, const QString& sql, const std::vector<std::pair<QString, Value>>& params)
-{
-    auto query = db.getNovoQuery(sql, false);
-    for (const auto& [nome, valor] : params) query->statement().setParam(nome, valor);
-    query->statement().execute();
-    std::optional<Value> resultado;
-    if (!query->statement().eof()) resultado = query->statement().field(0);
-    query->statement().close();
-    query->transaction().commit();
-    return resultado;
-}
-
-bool soDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
-}  // namespace
-
-// Vehicle block -------------------------------------------------------------------------------
-
-TRegistroBloqueio::TRegistroBloqueio(TAmbienteCadastro& ambiente) : TRegistroCadastro(ambiente, descricaoBloqueio()) {}
-
-void TRegistroBloqueio::novoRegistro()
-{
-    definirValor(QStringLiteral("FL_ATIVO"), 0);
-    definirValor(QStringLiteral("DH_BLOQUEIO"), ambiente().db.getDataHoraServidor());
-}
-
-// Access card ---------------------------------------------------------------------------------
-
-TRegistroCartao::TRegistroCartao(TAmbienteCadastro& ambiente) : TRegistroCadastro(ambiente, descricaoCartao()) {}
-
-void TRegistroCartao::novoRegistro()
-{
-    definirValor(QStringLiteral("GEN_SITUACAO_ID"), kSituacaoAtivo);
-}
-
-std::optional<std::int64_t> TRegistroCartao::cartaoDoNumero(const QString& numero)
-{
-    const auto id = ler(ambiente().db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = :NUMERO"),
-                        {{QStringLiteral("NUMERO"), numero}});
-    if (!id) return std::nullopt;
-    return id->asInt64();
-}
-
-bool TRegistroCartao::numeroValido(const QString& numero)
-{
-    if (!soDigitos(numero) || numero.size() > 10) {
-        TFuncoes::msgAvisoOK(comSuporte(kNumeroInvalido));
-        apontarCampo(QStringLiteral("edtNumCartao"));
-        return false;
-    }
-    const auto outro = ler(ambiente().db,
-                           QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = :NUMERO and ID <> :ID"),
-                           {{QStringLiteral("NUMERO"), numero}, {QStringLiteral("ID"), valor(QStringLiteral("ID")).asInt64()}});
-    if (outro) {
-        TFuncoes::msgAvisoOK(kJaCadastrado);
-        apontarCampo(QStringLiteral("edtNumCartao"));
-        return false;
-    }
-    return true;
-}
-
-bool TRegistroCartao::definirNumero(const QString& texto)
-{
-    const QString numero = texto.trimmed();
-    if (numero.isEmpty() || !emEdicao()) return true;
-    if (!numeroValido(numero)) return false;
-    definirValor(QStringLiteral("NU_SMARTCARD"), numero);
-    return true;
-}
-
-bool TRegistroCartao::validarDados()
-{
-    const QString numero = valor(QStringLiteral("NU_SMARTCARD")).asString().trimmed();
-    if (numero.isEmpty()) {
-        TFuncoes::msgAvisoOK(msgPreencherCampo(QStringLiteral("Número cartão")));
-        apontarCampo(QStringLiteral("edtNumCartao"));
-        return false;
-    }
-    return numeroValido(numero);
-}
-
-void TRegistroCartao::depoisExcluir()
-{
-    qv::fb::Statement links(transacao(),
-                            QStringLiteral("update ACS_CRED_SMARTCARD set GEN_SITUACAO_ID = 2, DH_ALTERADO = current_timestamp"
-                                           " where ACS_SMARTCARD_ID = :ID and GEN_SITUACAO_ID = 1"));
-    links.setParam(QStringLiteral("ID"), valor(QStringLiteral("ID")).asInt64());
-    links.execute();
-}
-
 // Person --------------------------------------------------------------------------------------
 
 TRegistroEntidade::TRegistroEntidade(TAmbienteCadastro& ambiente) : TRegistroCadastro(ambiente, descricaoEntidade()) {}
@@ -212,7 +113,7 @@ bool TRegistroEntidade::definirFoto(const QByteArray& imagem)
 
 bool TRegistroEntidade::podeExcluir()
 {
-    const auto contrato = ler(ambiente().db,
+    const auto contrato = primeiroValor(ambiente().db,
                               QStringLiteral("select first 1 ID from FAT_CONTRATO"
                                              " where PES_PESSOA_ID = :PESSOA and GEN_SITUACAO_ID = 1"),
                               {{QStringLiteral("PESSOA"), valor(QStringLiteral("ID")).asInt64()}});
@@ -361,7 +262,7 @@ TConsultaPesquisa montarPesquisaUsuario(bool listarExcluidos)
 
 bool existeRelacao(TDBFuncoesFIB& db, const QString& nome)
 {
-    return ler(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :NOME"),
+    return primeiroValor(db, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :NOME"),
                {{QStringLiteral("NOME"), nome.trimmed().toUpper()}})
         .has_value();
 }

@@ -3,6 +3,7 @@
 #include "backoffice/parking/fm_cad_ACSSMARTCARD.h"
 #include "backoffice/parking/fm_cad_VORAN_BLOQUEIO.h"
 #include "backoffice/parking/leitura_cartao.h"
+#include "backoffice/parking/registros_estacionamento.h"
 #include "backoffice/people/fm_cad_empresa.h"
 #include "backoffice/people/fm_cad_endereco_entidade.h"
 #include "backoffice/people/fm_cad_entidade.h"

@@ -1,5 +1,7 @@
 #include "backoffice/framework/cadastro_mensagens.h"
+#include "backoffice/parking/descricoes_estacionamento.h"
 #include "backoffice/parking/leitura_cartao.h"
+#include "backoffice/parking/registros_estacionamento.h"
 #include "backoffice/people/descricoes_cadastro.h"
 #include "backoffice/people/registros_cadastro.h"
 #include "tests/backoffice/cadastro_fixture.h"
