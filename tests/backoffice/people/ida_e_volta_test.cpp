@@ -1,0 +1,40 @@
+#include "backoffice/people/fm_cad_CONTATOENTIDADE.h"
+#include "backoffice/people/fm_cad_EMAILENTIDADE.h"
+#include "backoffice/people/fm_cad_HISTORICOENTIDADE.h"
+#include "backoffice/people/fm_cad_TELEFONEENTIDADE.h"
+#include "backoffice/people/fm_cad_endereco_entidade.h"
+#include "backoffice/people/fm_cad_entidade.h"
+#include "tests/backoffice/cadastro_fixture.h"
+#include "tests/backoffice/ida_e_volta.h"
+#include "tests/support/widget_app.h"
+
+namespace {
+
+using qv::test::CasoIdaEVolta;
+using qv::test::caso;
+
+class IdaEVoltaTest : public qv::test::CadastroTest {
+protected:
+    IdaEVoltaTest()
+    {
+        qv::test::widgetApp();
+        abrirCaixas(idLogado.toLongLong());
+    }
+};
+
+TEST_F(IdaEVoltaTest, EveryPeopleRegistrationKeepsEveryColumnWhenSavedUnchanged)
+{
+    const CasoIdaEVolta casos[] = {
+        caso<Tfrm_cad_entidade>("pessoa", {{QStringLiteral("ENTIDADETIPO.FK_TIPOENTIDADE"),
+                                            QStringLiteral("(select first 1 HANDLE25 from TIPOENTIDADE)")}}),
+        caso<Tfrm_cad_endereco_entidade>("endereco"),
+        caso<Tfrm_cad_EMAILENTIDADE>("email", {{QStringLiteral("DE_EMAIL"), QStringLiteral("'a@b.com'")}}),
+        caso<Tfrm_cad_TELEFONEENTIDADE>("telefone"),
+        caso<Tfrm_cad_CONTATOENTIDADE>("contato"),
+        caso<Tfrm_cad_HISTORICOENTIDADE>("historico"),
+    };
+    qv::test::IdaEVolta idaEVolta(banco(), ambiente, *presenter);
+    for (const CasoIdaEVolta& c : casos) idaEVolta.executar(c);
+}
+
+}  // namespace
