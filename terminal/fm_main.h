@@ -7,6 +7,10 @@
 // through setSaida() (see TSaidaMain), the monthly-customer form and the back-office screens
 // through the launchers of TLancadoresMain. A launcher that is not given leaves its menu
 // entry disabled; the logo opens the about box unless another launcher is given.
+//
+// The window's members are defined by concern: fm_main.cpp (creation, layout, show, close),
+// fm_main_comando.cpp (command dispatch, card events, keys), fm_main_entrada.cpp (the entry
+// page), fm_main_contadores.cpp (counters, clock and the screen reset) and fm_main_menu.cpp.
 
 #include "backoffice/framework/fm_FormBase.h"
 #include "core/un_aviso_repetido.h"

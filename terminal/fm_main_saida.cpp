@@ -1,19 +1,19 @@
 #include "terminal/fm_main_saida.h"
 
-#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_conversao.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
 #include "platform/escpos/erro.h"
 #include "platform/ui/msgbox.h"
 #include "services/cash_prompts.h"
+#include "services/un_ComandoTerminal.h"
 #include "services/un_ConfigImpressora.h"
 #include "services/un_DocumentosImpressora.h"
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_FuncoesVoran.h"
 #include "services/un_ImpressaoRecibos.h"
-#include "services/un_ComandoTerminal.h"
 
 #include <QComboBox>
 #include <QFont>
