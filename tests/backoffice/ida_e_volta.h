@@ -8,8 +8,10 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "tests/backoffice/cadastro_fixture.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/textos_mostrados.h"
+#include "tests/support/widget_app.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
@@ -304,6 +306,16 @@ private:
     std::set<QString> FSemReferencia;  // "TABELA.COLUNA" of foreign keys with nothing to refer to
     TAmbienteCadastro& FAmbiente;
     qv::ui::ScriptedPresenter& FPresenter;
+};
+
+// The back-office round trips: the screens' fixture, with the logged user's registers open.
+class IdaEVoltaTest : public CadastroTest {
+protected:
+    IdaEVoltaTest()
+    {
+        widgetApp();
+        abrirCaixas(idLogado.toLongLong());
+    }
 };
 
 }  // namespace qv::test

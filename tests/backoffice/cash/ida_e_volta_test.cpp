@@ -1,22 +1,12 @@
 #include "backoffice/cash/fm_cad_CAIXA_LANCAMENTO.h"
 #include "backoffice/cash/fm_cad_CAIXA_LANC_RATEIO.h"
-#include "tests/backoffice/cadastro_fixture.h"
 #include "tests/backoffice/ida_e_volta.h"
-#include "tests/support/widget_app.h"
 
 namespace {
 
 using qv::test::CasoIdaEVolta;
+using qv::test::IdaEVoltaTest;
 using qv::test::caso;
-
-class IdaEVoltaTest : public qv::test::CadastroTest {
-protected:
-    IdaEVoltaTest()
-    {
-        qv::test::widgetApp();
-        abrirCaixas(idLogado.toLongLong());
-    }
-};
 
 TEST_F(IdaEVoltaTest, CashEntryAndItsApportionmentKeepEveryColumnWhenSavedUnchanged)
 {

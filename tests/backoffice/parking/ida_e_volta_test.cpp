@@ -4,23 +4,13 @@
 #include "backoffice/parking/fm_cad_VORAN_CONTRATO_SMARTCARD.h"
 #include "backoffice/parking/fm_cad_VORAN_CONTRATO_VEICULO.h"
 #include "backoffice/people/fm_cad_entidade.h"
-#include "tests/backoffice/cadastro_fixture.h"
 #include "tests/backoffice/ida_e_volta.h"
-#include "tests/support/widget_app.h"
 
 namespace {
 
 using qv::test::CasoIdaEVolta;
+using qv::test::IdaEVoltaTest;
 using qv::test::caso;
-
-class IdaEVoltaTest : public qv::test::CadastroTest {
-protected:
-    IdaEVoltaTest()
-    {
-        qv::test::widgetApp();
-        abrirCaixas(idLogado.toLongLong());
-    }
-};
 
 TEST_F(IdaEVoltaTest, EveryParkingRegistrationKeepsEveryColumnWhenSavedUnchanged)
 {
