@@ -5,7 +5,7 @@
 #include "backoffice/framework/fm_FormBasicoEdicao3.h"
 #include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastro_tabelapreco.h"
-#include "manager/menu_adm.h"
+#include "manager/contexto_menu_adm.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "manager/fm_cad_perfilusuario.h"
 
-#include "core/un_falha_banco.h"
 #include "core/un_QVFSegSistema.h"
+#include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/error/error_text.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
+#include "manager/frames_equipamento.h"
 #include "manager/linha_campo.h"
 #include "platform/error/error_text.h"
 #include "services/un_LeituraCampo.h"

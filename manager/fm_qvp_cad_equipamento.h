@@ -5,8 +5,8 @@
 #include "backoffice/framework/fm_FormBasicoEdicao3.h"
 #include "backoffice/framework/fm_FormBasicoPesquisa.h"
 #include "manager/cadastro_equipamento.h"
+#include "manager/contexto_menu_adm.h"
 #include "manager/fram_qvp_equip_params.h"
-#include "manager/menu_adm.h"
 
 #include <QPointer>
 

@@ -1,8 +1,5 @@
 #include "manager/fram_qvp_equip_params.h"
 
-#include "manager/fram_QVPEquip_params_GertecBuscaPrecoG2.h"
-#include "manager/fram_QVPEquip_params_Henry8X.h"
-
 #include <QApplication>
 
 namespace qv::adm {
@@ -59,20 +56,6 @@ TFabricaFrame TRegistroFrames::procurar(const QString& nome) const
     for (const auto& [registrado, fabrica] : FFabricas)
         if (registrado.compare(nome, Qt::CaseInsensitive) == 0) return fabrica;
     return nullptr;
-}
-
-const TRegistroFrames& registroFramesEquipamento()
-{
-    static const TRegistroFrames registro = [] {
-        TRegistroFrames r;
-        r.registrar(QStringLiteral("Tframe_QVPEquip_params_Henry8X"),
-                    [](QWidget* pai) -> Tframe_QVPEquip_Params* { return new Tframe_QVPEquip_params_Henry8X(pai); });
-        r.registrar(QStringLiteral("Tframe_QVPEquip_params_GertecBuscaPrecoG2"), [](QWidget* pai) -> Tframe_QVPEquip_Params* {
-            return new Tframe_QVPEquip_params_GertecBuscaPrecoG2(pai);
-        });
-        return r;
-    }();
-    return registro;
 }
 
 }  // namespace qv::adm

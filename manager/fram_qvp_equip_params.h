@@ -58,9 +58,6 @@ private:
     std::vector<std::pair<QString, TFabricaFrame>> FFabricas;
 };
 
-// The frames of the administration program: Henry 8X and Gertec G2.
-const TRegistroFrames& registroFramesEquipamento();
-
 inline const QString kPrefixoClasseFrame = QStringLiteral("Tframe_QVPEquip_params_");
 
 }  // namespace qv::adm

@@ -3,26 +3,13 @@
 // menu down and the launcher of its screen. A row without a launcher is shown disabled; a
 // screen enables its entry by naming its launcher in its row of menu_adm.cpp.
 
-#include <span>
+#include "manager/contexto_menu_adm.h"
 
 #include <QString>
 
-class QWidget;
-class TFuncoes;
-struct TAmbienteCadastro;
+#include <span>
 
 namespace qv::adm {
-
-// What a launcher is given: the screens' environment (with the station's card reader), the
-// utility object and the main window, parent of the screen.
-struct TContextoMenuAdm {
-    TAmbienteCadastro& ambiente;
-    TFuncoes& funcoes;
-    QWidget& janela;
-};
-
-// Creates the screen, runs it and frees it; returns when it has closed.
-using TLancadorMenuAdm = void (*)(TContextoMenuAdm&);
 
 struct TItemMenuAdm {
     const char* caminho;                 // UTF-8 captions separated by " > "

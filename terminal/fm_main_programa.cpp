@@ -9,7 +9,6 @@
 #include "backoffice/parking/fm_cad_voran_movto.h"
 #include "backoffice/people/fm_cad_entidade.h"
 #include "backoffice/program/ambiente_programa.h"
-#include "backoffice/program/movto_programa.h"
 #include "core/program_context.h"
 #include "platform/escpos/impressora.h"
 #include "services/servicos_programa.h"

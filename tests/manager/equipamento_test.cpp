@@ -2,6 +2,7 @@
 #include "core/un_falha_banco.h"
 #include "manager/cadastro_equipamento.h"
 #include "manager/fm_qvp_cad_equipamento.h"
+#include "manager/frames_equipamento.h"
 #include "service/un_AtualizaEquipamento.h"
 #include "service/un_QVPEquip_GertecBuscaPrecoG2.h"
 #include "tests/backoffice/cadastro_fixture.h"
