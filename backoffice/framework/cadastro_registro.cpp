@@ -780,7 +780,8 @@ bool TRegistroCadastro::exigidosPreenchidos(std::initializer_list<TCampoExigido>
     return true;
 }
 
-std::optional<qv::fb::Value> primeiroValor(TDBFuncoesFIB& db, const QString& sql, const std::vector<std::pair<QString, qv::fb::Value>>& params)
+std::optional<qv::fb::Value> primeiroValor(TDBFuncoesFIB& db, const QString& sql,
+                                           const std::vector<std::pair<QString, qv::fb::Value>>& params)
 {
     auto query = db.getNovoQuery(sql, false);
     for (const auto& [nome, valor] : params) query->statement().setParam(nome, valor);

@@ -2,8 +2,7 @@
 
 namespace descricao {
 
-TCampoTela campo(const QString& coluna, const QString& rotulo, TTipoEditor editor,
-                 const QString& tabela)
+TCampoTela campo(const QString& coluna, const QString& rotulo, TTipoEditor editor, const QString& tabela)
 {
     TCampoTela c;
     c.coluna = coluna;
