@@ -52,10 +52,11 @@ QString pagaEmCaixa(const TFiltroFaturamentoDia& f)
         + operador + QStringLiteral("))");
 }
 
-// One row per item of a paid billing movement (of the chosen product), before any grouping:
-// grouping here would sort the rows by day first and send the agreement look-up below all over
-// the movements. The agreement part of the billing's parking movements rides on its first item
-// (of the chosen product), so the billing movement, its entries and its items are read once.
+// One row per item of a paid billing movement (of the chosen product), left ungrouped: a group
+// here would sort the rows by day before the agreement look-up runs, which would then jump all
+// over the parking movements. That look-up puts the agreement part of the billing's parking
+// movements on its first item (of the chosen product), so each billing movement, its entries
+// and its items are read once.
 QString itensFaturados(const TFiltroFaturamentoDia& f)
 {
     const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
