@@ -52,34 +52,27 @@ QString pagaEmCaixa(const TFiltroFaturamentoDia& f)
         + operador + QStringLiteral("))");
 }
 
-// Items of paid billing movements, per day and product key; the entries are only looked up,
-// so each item counts once.
+// One row per item of a paid billing movement (of the chosen product), left ungrouped: a group
+// here would sort the rows by day before the agreement look-up runs, which would then jump all
+// over the parking movements. That look-up puts the agreement part of the billing's parking
+// movements on its first item (of the chosen product), so each billing movement, its entries
+// and its items are read once.
 QString itensFaturados(const TFiltroFaturamentoDia& f)
 {
     const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
-    return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, i.FAT_PRODUTO_ID, "
-                          "cast(sum(i.QT_ITEM) as numeric(18,4)) as QT, cast(0 as numeric(18,4)) as CP, "
-                          "cast(sum(i.QT_ITEM * i.VL_ITEM) as numeric(18,4)) as AV "
-                          "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
-                          "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM")
-        + produto + pagaEmCaixa(f) + QStringLiteral(" group by 1, 2");
-}
-
-// The agreement part of the parking movements of paid billing movements, each billing's once,
-// with its first item (of the chosen product, when there is one). Only movements with a part
-// are followed to their billing's items: a part of zero adds nothing.
-QString convenioDosFaturados(const TFiltroFaturamentoDia& f)
-{
-    const QString produto = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
     // "+ 0" keeps the server from walking the whole key index to find the minimum.
-    return QStringLiteral("select cast(fm.DH_MOVTO as date), i.FAT_PRODUTO_ID, cast(0 as numeric(18,4)), "
-                          "cast(sum(v.VL_CP) as numeric(18,4)), cast(0 as numeric(18,4)) "
-                          "from FAT_MOVTO fm join VORAN_MOVTO v on v.FAT_MOVTO_ID = fm.ID "
-                          "join FAT_MOVTO_ITEM i on i.ID = (select min(i2.ID + 0) from FAT_MOVTO_ITEM i2 "
+    return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, i.FAT_PRODUTO_ID, "
+                          "cast(i.QT_ITEM as numeric(18,4)) as QT, "
+                          "cast(coalesce((select sum(v.VL_CP) from VORAN_MOVTO v where v.FAT_MOVTO_ID = fm.ID "
+                          "and v.VL_CP <> 0 and i.ID = (select min(i2.ID + 0) from FAT_MOVTO_ITEM i2 "
                           "where i2.FAT_MOVTO_ID = fm.ID")
-        + produto
-        + QStringLiteral(") where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM and v.VL_CP <> 0") + pagaEmCaixa(f)
-        + QStringLiteral(" group by 1, 2");
+        + produtoPrimeiro
+        + QStringLiteral(")), 0) as numeric(18,4)) as CP, "
+                         "cast(i.QT_ITEM * i.VL_ITEM as numeric(18,4)) as AV "
+                         "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
+                         "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM")
+        + produto + pagaEmCaixa(f);
 }
 
 // Post-paid stays without billing, by the day their agreement receivable was booked: those
@@ -158,14 +151,15 @@ QString empresaRelatorio(TDBFuncoesFIB& db)
 
 std::vector<TLinhaFaturamentoDia> faturamentoPorDia(TDBFuncoesFIB& db, const TFiltroFaturamentoDia& filtro)
 {
-    // Every part gives product keys; the name is read once per day and product.
+    // Both parts give product keys, summed per day and key before the name is read.
     const QString sql =
-        QStringLiteral("select x.DT_FATURAMENTO, p.NM_PRODUTO, sum(x.QT) as VL_QTDE, sum(x.CP) as VL_CP, "
-                       "sum(x.AV) as VL_AVULSO, sum(x.CP) + sum(x.AV) as VL_TOTAL from (")
-        + itensFaturados(filtro) + QStringLiteral(" union all ") + convenioDosFaturados(filtro)
-        + QStringLiteral(" union all ") + estadiasPos(filtro)
-        + QStringLiteral(") x join FAT_PRODUTO p on p.ID = x.FAT_PRODUTO_ID "
-                         "group by x.DT_FATURAMENTO, p.NM_PRODUTO order by 1, 2");
+        QStringLiteral("select g.DT_FATURAMENTO, p.NM_PRODUTO, sum(g.QT) as VL_QTDE, sum(g.CP) as VL_CP, "
+                       "sum(g.AV) as VL_AVULSO, sum(g.CP) + sum(g.AV) as VL_TOTAL from ("
+                       "select x.DT_FATURAMENTO, x.FAT_PRODUTO_ID, sum(x.QT) as QT, sum(x.CP) as CP, sum(x.AV) as AV "
+                       "from (")
+        + itensFaturados(filtro) + QStringLiteral(" union all ") + estadiasPos(filtro)
+        + QStringLiteral(") x group by 1, 2) g join FAT_PRODUTO p on p.ID = g.FAT_PRODUTO_ID "
+                         "group by g.DT_FATURAMENTO, p.NM_PRODUTO order by 1, 2");
     Params params;
     periodo(params, filtro.periodo);
     if (filtro.operador) params.emplace_back(QStringLiteral("OPERADOR"), *filtro.operador);
