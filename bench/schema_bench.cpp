@@ -1,8 +1,7 @@
 // The schema work of a program's start (base, framework, financial and product builders)
-// on an empty database and on one that is already current. Nearly every statement of that
-// work runs in a transaction of its own (the reads of the catalogue at the start and the
-// seeded cities share one each), so the transactions the server counted stand for the
-// statements issued: "statements" is their count per start, "per_statement" the time each.
+// on an empty database and on one that is already current. "transactions" is the count the
+// server handed out per start, "page_writes" the database pages it wrote (each commit writes
+// with forced writes), "per_transaction" the time each transaction took.
 
 #include "core/ZTK_ConnFIBPlus.h"
 #include "core/un_dbfuncoesFIB.h"
@@ -59,15 +58,19 @@ public:
 
     TSchemaContext& ctx() { return *m_ctx; }
 
-    qint64 proximaTransacao()
+    qint64 proximaTransacao() { return ler(QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE")); }
+    qint64 paginasEscritas() { return ler(QStringLiteral("select MON$PAGE_WRITES from MON$IO_STATS where MON$STAT_GROUP = 0")); }
+
+private:
+    qint64 ler(const QString& sql)
     {
         qv::fb::Transaction transaction(m_db.database());
-        qv::fb::Statement statement(transaction, QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE"));
+        qv::fb::Statement statement(transaction, sql);
         statement.execute();
         return statement.field(0).asInt64();
     }
 
-private:
+
     qv::test::TempDatabase m_db;
     QTemporaryDir m_conf;
     std::unique_ptr<TZTK_ConnFIBPlus> m_conn;
@@ -75,29 +78,33 @@ private:
     std::unique_ptr<TSchemaContext> m_ctx;
 };
 
-void registrar(benchmark::State& state, qint64 transacoes)
+void registrar(benchmark::State& state, qint64 transacoes, qint64 paginas)
 {
-    const double porVez = static_cast<double>(transacoes) / static_cast<double>(state.iterations());
-    state.counters["statements"] = porVez;
-    state.counters["per_statement"] =
-        benchmark::Counter(porVez * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double iteracoes = static_cast<double>(state.iterations());
+    state.counters["transactions"] = static_cast<double>(transacoes) / iteracoes;
+    state.counters["page_writes"] = static_cast<double>(paginas) / iteracoes;
+    state.counters["per_transaction"] = benchmark::Counter(static_cast<double>(transacoes),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void startOnEmptyDatabase(benchmark::State& state)
 {
     qint64 transacoes = 0;
+    qint64 paginas = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto programa = std::make_unique<Programa>();
+        const qint64 paginasAntes = programa->paginasEscritas();
         const qint64 antes = programa->proximaTransacao();
         state.ResumeTiming();
         construirBanco(programa->ctx());
         state.PauseTiming();
         transacoes += programa->proximaTransacao() - antes - 1;
+        paginas += programa->paginasEscritas() - paginasAntes;
         programa.reset();
         state.ResumeTiming();
     }
-    registrar(state, transacoes);
+    registrar(state, transacoes, paginas);
 }
 
 void startOnCurrentDatabase(benchmark::State& state)
@@ -105,16 +112,19 @@ void startOnCurrentDatabase(benchmark::State& state)
     Programa programa;
     construirBanco(programa.ctx());
     qint64 transacoes = 0;
+    qint64 paginas = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const qint64 paginasAntes = programa.paginasEscritas();
         const qint64 antes = programa.proximaTransacao();
         state.ResumeTiming();
         construirBanco(programa.ctx());
         state.PauseTiming();
         transacoes += programa.proximaTransacao() - antes - 1;
+        paginas += programa.paginasEscritas() - paginasAntes;
         state.ResumeTiming();
     }
-    registrar(state, transacoes);
+    registrar(state, transacoes, paginas);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ QDateTime TZTK_Conn::getServeDateTime()
 bool TZTK_Conn::catalogueHasRow(const QString& sql, const Params& params)
 {
     try {
+        if (FLote) return FLote->temLinha(sql, params);
         const auto ds = getQuery(sql, params);
         return ds && !ds->isEmpty();
     } catch (...) {
@@ -169,6 +170,13 @@ bool TZTK_Conn::fieldExist(const QString& tableName, const QString& fieldName)
     if (!ZTK_SqlName::allValid({tableName, fieldName}) || !tableExist(tableName)) return false;
     if (FCatalogo && FCatalogo->temCampo(tableName, QStringLiteral("ID")) && FCatalogo->temCampo(tableName, fieldName)) {
         return true;
+    }
+    if (FLote) {
+        try {
+            return FLote->temCampoEmTabelaComID(tableName, fieldName);
+        } catch (...) {
+            return false;
+        }
     }
     // Opening the select is the test, and it needs the table's ID column.
     return opens(QStringLiteral("select ") + fieldName.toUpper() + QStringLiteral(" from ") + tableName.toUpper()
@@ -221,6 +229,11 @@ void TZTK_Conn::setDefaultValue(const QString& tableName, const QString& fieldNa
     if (!ZTK_SqlName::allValid({tableName, fieldName})) return;
     ExecSQL(QStringLiteral("alter table ") + tableName + QStringLiteral(" alter ") + fieldName
             + QStringLiteral(" set default ") + value + QStringLiteral(" "));
+}
+
+void TZTK_Conn::confirmarLote()
+{
+    if (FLote) FLote->confirmar();
 }
 
 void TZTK_Conn::executou(const QString& sql)

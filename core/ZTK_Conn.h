@@ -4,6 +4,7 @@
 // and extend the catalogue.
 
 #include "core/un_catalogo_lido.h"
+#include "core/un_lote_esquema.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/value.h"
 
@@ -122,12 +123,18 @@ public:
     // creations of objects it holds (which the server would refuse) then cost no statement.
     // A schema statement run here leaves it stale. Null: everything goes to the server.
     void setCatalogo(std::shared_ptr<TCatalogoLido> catalogo) { FCatalogo = std::move(catalogo); }
+    // The schema batch of the database helper, on the same attachment: statements go into
+    // it and the catalogue tests read in its transaction; what opens a transaction or
+    // dataset of its own commits it first. Null: every statement stands alone.
+    void setLote(TLoteEsquema* lote) { FLote = lote; }
 
 protected:
     // Called after a statement went through; a schema change leaves the catalogue stale.
     void executou(const QString& sql);
     void setDriver(const QString& driver) { FDriver = driver; }
     const QString& confPath() const { return FConfPath; }
+    TLoteEsquema* lote() const { return FLote; }
+    void confirmarLote();
 
 private:
     bool isFB() const;
@@ -141,4 +148,5 @@ private:
     QString FDriver;
     bool FCreateIDLargeint = false;
     std::shared_ptr<TCatalogoLido> FCatalogo;
+    TLoteEsquema* FLote = nullptr;
 };

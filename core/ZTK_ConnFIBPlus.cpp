@@ -29,6 +29,8 @@ QString TZTK_ConnFIBPlus::ini(const QString& key, const QString& defaultValue) c
 bool TZTK_ConnFIBPlus::connect()
 {
     try {
+        // Detaching rolls back what is active: a batch on this attachment is committed first.
+        confirmarLote();
         createDatabaseObjects();
         m_db->detach();
         // The keys are read one by one, in this order, so that a first start writes the
@@ -60,6 +62,10 @@ bool TZTK_ConnFIBPlus::connected()
 void TZTK_ConnFIBPlus::ExecSQL(const QString& sql)
 {
     if (!m_db) return;
+    if (lote()) {
+        if (lote()->executar(sql, {}, {})) executou(sql);
+        return;
+    }
     try {
         qv::fb::Statement statement(*m_defTrans, sql);
         m_defTrans->start();
@@ -78,6 +84,7 @@ void TZTK_ConnFIBPlus::ExecSQL(const QString& sql)
 void TZTK_ConnFIBPlus::ExecScript(const QStringList& sqls)
 {
     if (!m_db) return;
+    confirmarLote();
     try {
         qv::fb::Script(*m_db).executeAll(sqls);
     } catch (...) {
@@ -92,6 +99,7 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getDataSet(const QString& tab
     if (!ZTK_SqlName::isValid(tableName)) {
         throw qv::fb::Error(QStringLiteral("Nome de tabela inválido: \"%1\"").arg(tableName));
     }
+    confirmarLote();
     // The layer's default display formats are the system's ("dd/MM/yyyy hh:mm" and so on).
     auto dataSet = std::make_unique<qv::fb::TableDataSet>(*m_db, tableName.toUpper(), QStringLiteral("ID"));
     dataSet->openTable();
@@ -101,6 +109,7 @@ std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getDataSet(const QString& tab
 std::unique_ptr<qv::fb::DataSet> TZTK_ConnFIBPlus::getQuery(const QString& sql, const Params& params)
 {
     if (!m_db) throw qv::fb::Error(QStringLiteral("Banco de dados não conectado"));
+    confirmarLote();
     auto dataSet = std::make_unique<qv::fb::DataSet>(*m_db);
     // Read-only read committed: started committed by the server, it writes nothing.
     qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();

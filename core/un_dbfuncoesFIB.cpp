@@ -250,6 +250,7 @@ qv::fb::Database& TDBFuncoesFIB::db() const
 std::unique_ptr<qv::fb::DataSet> TDBFuncoesFIB::getNovoDataSet(const QString& sqlSelect, const QString& sqlInsert,
                                                               const QString& sqlUpdate, const QString& sqlDelete)
 {
+    confirmarLote();
     auto dataSet = std::make_unique<qv::fb::DataSet>(db());
     dataSet->setAutoCommit(false);
     dataSet->setSelectSql(sqlSelect);
@@ -298,6 +299,7 @@ std::unique_ptr<TNovaQuery> TDBFuncoesFIB::getNovoQuery(const QString& sql, bool
 
 std::unique_ptr<TNovaQuery> TDBFuncoesFIB::makeQuery(const QString& sql, const TZTK_Conn::Params& params, bool execute)
 {
+    confirmarLote();
     std::unique_ptr<TNovaQuery> query;
     try {
         query = std::make_unique<TNovaQuery>(db(), sql);
@@ -316,8 +318,53 @@ std::unique_ptr<TNovaQuery> TDBFuncoesFIB::makeQuery(const QString& sql, const T
     }
 }
 
+bool TDBFuncoesFIB::executar(const QString& sql, const TZTK_Conn::Params& params, const TLoteEsquema::RecusaFn& recusa)
+{
+    bool executou = false;
+    if (FLote) {
+        executou = FLote->executar(sql, params, recusa);
+    } else {
+        std::unique_ptr<TNovaQuery> query;
+        try {
+            query = std::make_unique<TNovaQuery>(db(), sql);
+            query->transaction().start();
+            query->statement().setParams(params);
+            query->statement().execute();
+            query->transaction().commit();
+            executou = true;
+        } catch (const std::exception& e) {
+            if (recusa) recusa(qv::errorText(e));
+            if (query) rollbackQuietly(query->transaction());
+        }
+    }
+    if (executou && FCatalogo && TCatalogoLido::mudaEsquema(sql)) FCatalogo->invalidar();
+    return executou;
+}
+
+std::optional<bool> TDBFuncoesFIB::encontra(const QString& sql, const TZTK_Conn::Params& params,
+                                            const TLoteEsquema::RecusaFn& falha)
+{
+    try {
+        if (FLote) return FLote->encontra(sql, params);
+        TNovaQuery query(db(), sql);
+        query.transaction().setOptions(leitura());
+        query->setParams(params);
+        query->execute();
+        return !query->eof();
+    } catch (const std::exception& e) {
+        if (falha) falha(qv::errorText(e));
+        return std::nullopt;
+    }
+}
+
+void TDBFuncoesFIB::confirmarLote()
+{
+    if (FLote) FLote->confirmar();
+}
+
 std::unique_ptr<qv::fb::Transaction> TDBFuncoesFIB::getNovaTransaction()
 {
+    confirmarLote();
     return std::make_unique<qv::fb::Transaction>(db());
 }
 
@@ -336,6 +383,7 @@ void TDBFuncoesFIB::gerarSQLs(qv::fb::DataSet& prDataSet, const QString& prTable
 
 QString TDBFuncoesFIB::getGenerator(const QString& prIDGenerator, const QString& prNomeGenerator)
 {
+    confirmarLote();
     const std::lock_guard lock(drawMutex());
     TNovaQuery query(db(), QStringLiteral("SELECT R_ID FROM getgenerator(:CD_IDENTIFICADOR, :NM_TABELA )"));
     // The procedure reads the counter and then writes it. Under read committed a draw that
@@ -384,6 +432,7 @@ QString TDBFuncoesFIB::getGenerator(const QString& prNomeGenerator)
 std::int64_t TDBFuncoesFIB::getGenID(const QString& prGenName)
 {
     if (!ZTK_SqlName::isValid(prGenName)) return -1;
+    confirmarLote();
     try {
         TNovaQuery query(db(), QStringLiteral("select gen_id(") + prGenName + QStringLiteral(", 1) as id from RDB$DATABASE"));
         query->execute();
@@ -407,6 +456,7 @@ bool TDBFuncoesFIB::existeGenerator(const QString& prGenName)
 
 QDateTime TDBFuncoesFIB::getDataHoraServidor()
 {
+    if (FLote) return FLote->agora();
     TNovaQuery query(db(), QStringLiteral("select first 1 current_timestamp as dh from RDB$DATABASE"));
     query->execute();
     const QDateTime now = query->fieldByName(QStringLiteral("dh")).asDateTime();
@@ -428,7 +478,7 @@ QTime TDBFuncoesFIB::getHoraServidor() const
 
 bool TDBFuncoesFIB::run(const QString& sql, const TZTK_Conn::Params& params)
 {
-    return makeQuery(sql, params, true) != nullptr;
+    return executar(sql, params, [this](const QString& recusa) { log(recusa); });
 }
 
 bool TDBFuncoesFIB::runNamed(const QString& sql, std::initializer_list<QString> names)
@@ -457,11 +507,21 @@ bool TDBFuncoesFIB::opens(const QString& sql)
 bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params& params)
 {
     try {
+        if (FLote) return FLote->temLinha(sql, params);
         TNovaQuery query(db(), sql);
         query.transaction().setOptions(leitura());
         query->setParams(params);
         query->execute();
         return !query->eof();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDBFuncoesFIB::campoNoLote(const QString& table, const QString& field)
+{
+    try {
+        return FLote->temCampoEmTabelaComID(table, field);
     } catch (...) {
         return false;
     }
@@ -490,6 +550,7 @@ bool TDBFuncoesFIB::tableExist(const QString& prTable)
 {
     if (!ZTK_SqlName::isValid(prTable)) return false;
     if (FCatalogo && FCatalogo->temCampo(prTable, QStringLiteral("ID"))) return true;
+    if (FLote) return campoNoLote(prTable, QStringLiteral("ID"));
     return opens(QStringLiteral("select ID from ") + prTable.toUpper() + QStringLiteral(" where ID is null "));
 }
 
@@ -497,6 +558,7 @@ bool TDBFuncoesFIB::fieldExist(const QString& prTable, const QString& prField)
 {
     if (!ZTK_SqlName::isValid(prField) || !tableExist(prTable)) return false;
     if (FCatalogo && FCatalogo->temCampo(prTable, prField)) return true;
+    if (FLote) return campoNoLote(prTable, prField);
     return opens(QStringLiteral("select ") + prField.toUpper() + QStringLiteral(" from ") + prTable.toUpper()
                  + QStringLiteral(" where ID is null "));
 }
@@ -671,6 +733,7 @@ void TDBFuncoesFIB::renameField(const QString& prTable, const QString& prField, 
 
 bool TDBFuncoesFIB::runInOneTransaction(const QStringList& sqls)
 {
+    confirmarLote();
     try {
         // Waits: a drop right after committed changes to the table can meet a lock that the
         // server releases shortly.
@@ -764,8 +827,9 @@ void TDBFuncoesFIB::renametable(const QString& prTable, const QString& prNewTabl
 bool TDBFuncoesFIB::versaoExiste(const QString& prNumVersao)
 {
     if (FCatalogo && FCatalogo->temVersao(prNumVersao)) return true;
-    return catalogueHasRow(QStringLiteral("select * from VERSAODB where NU_VERSAODB = :NU_VERSAODB"),
-                           {{QStringLiteral("NU_VERSAODB"), prNumVersao}});
+    return encontra(QStringLiteral("select * from VERSAODB where NU_VERSAODB = :NU_VERSAODB"),
+                    {{QStringLiteral("NU_VERSAODB"), prNumVersao}})
+        .value_or(false);
 }
 
 void TDBFuncoesFIB::addVersao(const QString& prNumVersao)

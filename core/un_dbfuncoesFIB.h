@@ -5,6 +5,7 @@
 
 #include "core/ZTK_Conn.h"
 #include "core/un_catalogo_lido.h"
+#include "core/un_lote_esquema.h"
 #include "platform/fb/database.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
@@ -68,7 +69,16 @@ public:
     // the log, the work is rolled back and null is answered. Without: the caller fills the
     // parameters and runs and ends the transaction.
     std::unique_ptr<TNovaQuery> getNovoQuery(const QString& sql, bool execute);
+    // One statement with named parameters: in the open batch when there is one, else in a
+    // transaction of its own. A refusal goes to `recusa` as the server's text (none:
+    // swallowed) and answers false.
+    bool executar(const QString& sql, const TZTK_Conn::Params& params, const TLoteEsquema::RecusaFn& recusa);
     std::unique_ptr<qv::fb::Transaction> getNovaTransaction();
+    // Whether the select finds a row (in the open batch when there is one, so that it sees
+    // what the batch did); nothing when it cannot be run, the server's text then going to
+    // `falha`.
+    std::optional<bool> encontra(const QString& sql, const TZTK_Conn::Params& params = {},
+                                 const TLoteEsquema::RecusaFn& falha = {});
     // When the dataset is open and prTable is not blank: modify statements for all fields of
     // prTable keyed on the comma-separated fields of prPK. Otherwise nothing.
     void gerarSQLs(qv::fb::DataSet& prDataSet, const QString& prTable, const QString& prPK);
@@ -128,6 +138,14 @@ public:
     void setCatalogo(std::shared_ptr<TCatalogoLido> catalogo) { FCatalogo = std::move(catalogo); }
     TCatalogoLido* catalogo() const { return FCatalogo.get(); }
 
+    // While a batch is lent, the schema statements go into it and the catalogue tests read in
+    // its transaction; whatever opens a transaction or dataset of its own commits the batch
+    // first, so that nothing reads around it. Null: every statement stands alone.
+    void setLote(TLoteEsquema* lote) { FLote = lote; }
+    TLoteEsquema* lote() const { return FLote; }
+    // Commits the lent batch, if any.
+    void confirmarLote();
+
 private:
     // What a rename carries over: column definitions, the stored (not computed) columns and
     // the primary key's columns, names delimited.
@@ -146,8 +164,11 @@ private:
     // run() for statements built from names, which are refused unless plain identifiers.
     bool runNamed(const QString& sql, std::initializer_list<QString> names);
     bool opens(const QString& sql);
+    // A read of the system tables only: in the batch's transaction while one is lent.
     bool catalogueHasRow(const QString& sql, const TZTK_Conn::Params& params);
     bool relationExists(const QString& table);
+    // fieldExist's test, read in the lent batch.
+    bool campoNoLote(const QString& table, const QString& field);
     bool runInOneTransaction(const QStringList& sqls);
     std::optional<TableShape> readTableShape(const QString& table);
     QString logTime();
@@ -157,4 +178,5 @@ private:
     PrefixFn FIDGenerator;
     std::shared_ptr<qv::fb::Database> FConnection;
     std::shared_ptr<TCatalogoLido> FCatalogo;
+    TLoteEsquema* FLote = nullptr;
 };

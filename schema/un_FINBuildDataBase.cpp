@@ -1,5 +1,7 @@
 #include "schema/un_FINBuildDataBase.h"
 
+#include "schema/un_sessao_schema.h"
+
 #include <initializer_list>
 
 namespace {
@@ -60,6 +62,7 @@ void criarGerador(TZTK_Conn& conn, const QString& nome, int valor)
 void TFIN_BuildDataBase::Build()
 {
     const TTravaSchema trava(ctx());
+    const TLoteEmUso lote(ctx());
     TZTK_BuildDataBase::Build();
 
     TZTK_Conn& c = conn();

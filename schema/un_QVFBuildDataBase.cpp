@@ -2,6 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/fb/dataset.h"
+#include "schema/un_sessao_schema.h"
 #include "schema/un_up_0_1_0.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool versaoDBExiste(TDBFuncoesFIB& db)
 void TQVF_BuildDataBase::Build()
 {
     const TTravaSchema trava(ctx());
+    const TLoteEmUso lote(ctx());
 
     TDBFuncoesFIB& db = ctx().db;
     if (!versaoDBExiste(db)) {

@@ -4,6 +4,7 @@
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_catalogo_seguranca.h"
 #include "schema/un_sessao_schema.h"
+#include "schema/un_sessao_schema.h"
 #include "schema/un_up_0_6_0.h"
 #include "schema/un_up_0_7_5.h"
 #include "schema/un_up_0_7_6.h"
@@ -94,6 +95,7 @@ const std::vector<TFabricaPasso> kPassos = {
 void TQVP_BuildDataBase::Build()
 {
     const TTravaSchema trava(ctx());
+    const TLoteEmUso lote(ctx());
     for (const TFabricaPasso criar : kPassos) criar(ctx())->execute();
     BuildSeguranca();
 }
@@ -109,6 +111,9 @@ void construirBanco(TSchemaContext& ctx)
     // Read once the lock is held, so that no other program changes the schema meanwhile.
     const TCatalogoEmUso catalogo(ctx);
     if (catalogo.bancoNovo() && ctx.progresso) ctx.progresso(QStringLiteral("Criando o banco de dados"));
+    // Only this build of a new database goes in batches.
+    const std::unique_ptr<bool, void (*)(bool*)> emLotes(&ctx.emLotes, [](bool* valor) { *valor = false; });
+    ctx.emLotes = catalogo.bancoNovo();
     TZTK_BuildDataBase(ctx).Build();
     TQVF_BuildDataBase(ctx).Build();
     TFIN_BuildDataBase(ctx).Build();

@@ -2,10 +2,12 @@
 
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "schema/un_sessao_schema.h"
 
 void TZTK_BuildDataBase::Build()
 {
     const TTravaSchema trava(FCtx);
+    const TLoteEmUso lote(FCtx);
 
     conn().addTable(QStringLiteral("SYS_EXEC_SCRIPT"));
     conn().addField(QStringLiteral("SYS_EXEC_SCRIPT"), QStringLiteral("DE_GUID"), ftString, 100, true);

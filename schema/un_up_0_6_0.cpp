@@ -53,18 +53,11 @@ void TUpSQL::adicionarCampos(const QString& tabela, std::initializer_list<TUpCam
 
 void TUpSQL::exigirCampo(const QString& tabela, const QString& campo) const
 {
-    try {
-        const auto coluna = FDB.getNovoDataSetSelect(
-            QStringLiteral("select coalesce(RDB$NULL_FLAG, 0) as NN from RDB$RELATION_FIELDS "
-                           "where RDB$RELATION_NAME = :TABELA and RDB$FIELD_NAME = :CAMPO"));
-        coluna->setParam(QStringLiteral("TABELA"), tabela.toUpper());
-        coluna->setParam(QStringLiteral("CAMPO"), campo.toUpper());
-        coluna->open();
-        if (coluna->isEmpty() || coluna->fieldByName(QStringLiteral("NN")).asInteger() != 0) return;
-    } catch (const qv::fb::Error& e) {
-        FAddLog(e.text());
-        return;
-    }
+    const std::optional<bool> anulavel =
+        FDB.encontra(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :TABELA"
+                                    " and RDB$FIELD_NAME = :CAMPO and coalesce(RDB$NULL_FLAG, 0) = 0"),
+                     {{QStringLiteral("TABELA"), tabela.toUpper()}, {QStringLiteral("CAMPO"), campo.toUpper()}}, FAddLog);
+    if (!anulavel.value_or(false)) return;
     if (temLinhas(tabela, campo + QStringLiteral(" is null"))) return;
     executar(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ALTER ") + campo + QStringLiteral(" SET NOT NULL"));
 }
@@ -73,8 +66,9 @@ bool TUpSQL::temLinhas(const QString& tabela, const QString& filtro) const
 {
     QString sql = QStringLiteral("select first 1 1 as X from ") + tabela;
     if (!filtro.isEmpty()) sql += QStringLiteral(" where ") + filtro;
-    const auto linhas = FDB.getNovoDataSetSelectAberto(sql, true);
-    return linhas && !linhas->isEmpty();
+    // A table the open batch made holds no row yet.
+    if (const TLoteEsquema* lote = FDB.lote(); lote && lote->criouTabela(tabela)) return false;
+    return FDB.encontra(sql).value_or(false);
 }
 
 QString upChaveFixa(int numero, QChar prefixo)

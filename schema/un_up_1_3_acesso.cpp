@@ -50,15 +50,7 @@ public:
     // A statement with parameters whose refusal is swallowed like the connection's.
     void execSilencioso(const QString& sql, const Params& params) const
     {
-        const std::unique_ptr<TNovaQuery> query = db().getNovoQuery(sql, false);
-        if (!query) return;
-        try {
-            query->transaction().start();
-            for (const auto& [nome, valor] : params) query->statement().setParam(nome, valor);
-            query->statement().execute();
-            query->transaction().commit();
-        } catch (const qv::fb::Error&) {
-        }
+        db().executar(sql, params, {});
     }
 
     // Database helper (logged).
@@ -529,7 +521,8 @@ bool contasDasFaixas(const TPassos& p)
     } regras[] = {{kContaConvenioPos, convenio, upChaveFixa(2)},
                   {kContaConvenioAvulso, convenio, upChaveFixa(1)},
                   {kContaRotativo, QString(), qv::fb::Value()}};
-    qv::fb::Transaction trans(*p.db().getDatabase());
+    const std::unique_ptr<qv::fb::Transaction> transacao = p.db().getNovaTransaction();
+    qv::fb::Transaction& trans = *transacao;
     trans.start();
     if (!temColuna(trans, u"VORAN_TABPRECOHORARIO"_s, u"FIN_PLCONTA_ID"_s)) return true;
     for (const auto& regra : regras) {

@@ -1,6 +1,7 @@
 #include "schema/un_update.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "schema/un_sessao_schema.h"
 #include "platform/error/error_text.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
@@ -167,6 +168,9 @@ bool TUpdate::guarded(const QString& versao, const std::function<bool()>& body)
     // longer vouches for what it held.
     if (TCatalogoLido* catalogo = db().catalogo()) catalogo->invalidar();
     if (FCtx.progresso) FCtx.progresso(QStringLiteral("Iniciando atualização da estrutura de dados para a versão ") + versao);
+    // The step's statements and its record go in one batch, committed when the scope ends,
+    // whatever the step answers.
+    const TLoteEmUso lote(FCtx);
     try {
         if (!body()) return false;
     } catch (const std::exception& e) {
@@ -189,19 +193,7 @@ void TUpdate::avancarProgresso() {}
 bool executarSQL(TDBFuncoesFIB& db, const std::function<void(const QString&)>& addLog, const QString& sql,
                  const TZTK_Conn::Params& params)
 {
-    std::unique_ptr<TNovaQuery> query = db.getNovoQuery(sql, false);
-    if (!query) return false;
-    try {
-        query->transaction().start();
-        for (const auto& [name, value] : params) query->statement().setParam(name, value);
-        query->statement().execute();
-        query->transaction().commit();
-        if (TCatalogoLido* catalogo = db.catalogo(); catalogo && TCatalogoLido::mudaEsquema(sql)) catalogo->invalidar();
-        return true;
-    } catch (const std::exception& e) {
-        addLog(qv::errorText(e));
-        return false;  // the query's transaction rolls back with it
-    }
+    return db.executar(sql, params, addLog);
 }
 
 bool TUpdate::executar(const QString& sql, const TZTK_Conn::Params& params)
@@ -211,16 +203,5 @@ bool TUpdate::executar(const QString& sql, const TZTK_Conn::Params& params)
 
 std::optional<bool> TUpdate::encontra(const QString& sql, const TZTK_Conn::Params& params)
 {
-    try {
-        std::unique_ptr<qv::fb::DataSet> dataSet = db().getNovoDataSetSelect(sql);
-        // Read-only read committed: started committed by the server, it writes nothing.
-        qv::fb::TransactionOptions leitura = qv::fb::TransactionOptions::readCommitted();
-        leitura.readOnly = true;
-        dataSet->transaction().setOptions(leitura);
-        dataSet->setParams(params);
-        dataSet->open();
-        return !dataSet->isEmpty();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return db().encontra(sql, params);
 }

@@ -31,6 +31,11 @@ struct TSchemaContext {
     std::function<QString()> idEmpresa;
     // What the build is doing now, for a start-up window; none: not shown.
     std::function<void(const QString&)> progresso = {};
+    // The statements of each builder and step go in one batch each (TLoteEmUso). Set for a
+    // database that holds none of the application's tables: on an older one the server
+    // loses track of tables whose forms change many times in a row, so there every
+    // statement stands alone.
+    bool emLotes = false;
 };
 
 // Exclusive use of the schema work among the programs that share the database: the one row
