@@ -10,6 +10,9 @@
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +141,47 @@ TEST(PartidaBancoVazio, SaysWhatItDoesAndKeepsTheWritesForced)
     mensagens.clear();
     db.construir();
     EXPECT_EQ(mensagens, QStringList());
+}
+
+// The server's online validation of the database ("host/port:file"): its whole report.
+QString validacao(const QString& alvo)
+{
+    const qsizetype dois = alvo.indexOf(QLatin1Char(':'), alvo.indexOf(QLatin1Char('/')));
+    const auto credenciais = qv::test::Credentials::fromEnvironment();
+    QProcess fbsvcmgr;
+    fbsvcmgr.setProcessChannelMode(QProcess::MergedChannels);
+    fbsvcmgr.start(QStringLiteral("fbsvcmgr"),
+                   {alvo.left(dois) + QStringLiteral(":service_mgr"), QStringLiteral("-user"), credenciais.user,
+                    QStringLiteral("-password"), credenciais.password, QStringLiteral("action_validate"),
+                    QStringLiteral("dbname"), alvo.mid(dois + 1)});
+    if (!fbsvcmgr.waitForFinished(120000)) return QStringLiteral("fbsvcmgr did not end");
+    return QString::fromLocal8Bit(fbsvcmgr.readAll()) + QStringLiteral("\nexit ") + QString::number(fbsvcmgr.exitCode());
+}
+
+// A new database is built in few transactions, each holding many schema statements; the
+// server must find every page and record of it sound.
+TEST(PartidaBancoVazio, LeavesADatabaseTheServerValidatesWithoutFault)
+{
+    SchemaDatabase db;
+    db.construir();
+    const QString relatorio = validacao(db.alvo());
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("Validation finished"))) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.endsWith(QStringLiteral("exit 0"))) << relatorio.toStdString();
+    // Every relation validated is reported "is ok".
+    const QRegularExpression relacao(QStringLiteral("Relation \\d+ \\([A-Z0-9_$]+\\)\\s*$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression ok(QStringLiteral("Relation \\d+ \\([A-Z0-9_$]+\\) is ok\\s*$"),
+                                QRegularExpression::MultilineOption);
+    const auto contar = [&relatorio](const QRegularExpression& re) {
+        qsizetype n = 0;
+        for (auto it = re.globalMatch(relatorio); it.hasNext(); it.next()) ++n;
+        return n;
+    };
+    EXPECT_GT(contar(relacao), 50);
+    EXPECT_EQ(contar(ok), contar(relacao)) << relatorio.toStdString();
+    for (const char* falha : {"error", "corrupt", "warning", "orphan", "damaged"})
+        EXPECT_FALSE(relatorio.contains(QLatin1String(falha), Qt::CaseInsensitive))
+            << falha << "\n" << relatorio.toStdString();
 }
 
 // Every row of every table as text, but for the values each build draws afresh: times of
