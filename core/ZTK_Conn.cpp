@@ -171,13 +171,7 @@ bool TZTK_Conn::fieldExist(const QString& tableName, const QString& fieldName)
     if (FCatalogo && FCatalogo->temCampo(tableName, QStringLiteral("ID")) && FCatalogo->temCampo(tableName, fieldName)) {
         return true;
     }
-    if (FLote) {
-        try {
-            return FLote->temCampoEmTabelaComID(tableName, fieldName);
-        } catch (...) {
-            return false;
-        }
-    }
+    if (FLote) return FLote->temCampoEmTabelaComID(tableName, fieldName);
     // Opening the select is the test, and it needs the table's ID column.
     return opens(QStringLiteral("select ") + fieldName.toUpper() + QStringLiteral(" from ") + tableName.toUpper()
                  + QStringLiteral(" where ID is null "));

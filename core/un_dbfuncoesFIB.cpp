@@ -518,15 +518,6 @@ bool TDBFuncoesFIB::catalogueHasRow(const QString& sql, const TZTK_Conn::Params&
     }
 }
 
-bool TDBFuncoesFIB::campoNoLote(const QString& table, const QString& field)
-{
-    try {
-        return FLote->temCampoEmTabelaComID(table, field);
-    } catch (...) {
-        return false;
-    }
-}
-
 bool TDBFuncoesFIB::relationExists(const QString& table)
 {
     if (FCatalogo && FCatalogo->temTabela(table)) return true;
@@ -550,7 +541,7 @@ bool TDBFuncoesFIB::tableExist(const QString& prTable)
 {
     if (!ZTK_SqlName::isValid(prTable)) return false;
     if (FCatalogo && FCatalogo->temCampo(prTable, QStringLiteral("ID"))) return true;
-    if (FLote) return campoNoLote(prTable, QStringLiteral("ID"));
+    if (FLote) return FLote->temCampoEmTabelaComID(prTable, QStringLiteral("ID"));
     return opens(QStringLiteral("select ID from ") + prTable.toUpper() + QStringLiteral(" where ID is null "));
 }
 
@@ -558,7 +549,7 @@ bool TDBFuncoesFIB::fieldExist(const QString& prTable, const QString& prField)
 {
     if (!ZTK_SqlName::isValid(prField) || !tableExist(prTable)) return false;
     if (FCatalogo && FCatalogo->temCampo(prTable, prField)) return true;
-    if (FLote) return campoNoLote(prTable, prField);
+    if (FLote) return FLote->temCampoEmTabelaComID(prTable, prField);
     return opens(QStringLiteral("select ") + prField.toUpper() + QStringLiteral(" from ") + prTable.toUpper()
                  + QStringLiteral(" where ID is null "));
 }

@@ -167,8 +167,6 @@ private:
     // A read of the system tables only: in the batch's transaction while one is lent.
     bool catalogueHasRow(const QString& sql, const TZTK_Conn::Params& params);
     bool relationExists(const QString& table);
-    // fieldExist's test, read in the lent batch.
-    bool campoNoLote(const QString& table, const QString& field);
     bool runInOneTransaction(const QStringList& sqls);
     std::optional<TableShape> readTableShape(const QString& table);
     QString logTime();

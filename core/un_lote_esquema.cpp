@@ -100,11 +100,15 @@ bool TLoteEsquema::temLinha(const QString& sql, const qv::fb::Params& params)
 bool TLoteEsquema::temCampoEmTabelaComID(const QString& tabela, const QString& campo)
 {
     const qv::fb::Params params{{QStringLiteral("TABELA"), tabela.toUpper()}, {QStringLiteral("CAMPO"), campo.toUpper()}};
-    return temLinha(QStringLiteral("select 0 from RDB$RELATION_FIELDS i join RDB$RELATION_FIELDS c"
-                                   " on c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
-                                   " where i.RDB$RELATION_NAME = :TABELA and i.RDB$FIELD_NAME = 'ID'"
-                                   " and c.RDB$FIELD_NAME = :CAMPO"),
-                    params);
+    try {
+        return temLinha(QStringLiteral("select 0 from RDB$RELATION_FIELDS i join RDB$RELATION_FIELDS c"
+                                       " on c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
+                                       " where i.RDB$RELATION_NAME = :TABELA and i.RDB$FIELD_NAME = 'ID'"
+                                       " and c.RDB$FIELD_NAME = :CAMPO"),
+                        params);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TLoteEsquema::encontra(const QString& sql, const qv::fb::Params& params)

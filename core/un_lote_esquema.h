@@ -41,7 +41,8 @@ public:
     // did; prepared once per batch. Throw qv::fb::Error.
     bool temLinha(const QString& sql, const qv::fb::Params& params);
     // The column exists in a table that has an ID column: what a select of the column from
-    // the table "where ID is null" tests once the batch is committed.
+    // the table "where ID is null" tests once the batch is committed. A read that fails
+    // answers false, as that select would.
     bool temCampoEmTabelaComID(const QString& tabela, const QString& campo);
     QDateTime agora();
     // Whether any select finds a row, read in the batch's transaction, after the batch's

@@ -1,11 +1,11 @@
 #include "schema/un_update.h"
 
 #include "core/un_dbfuncoesFIB.h"
-#include "schema/un_sessao_schema.h"
 #include "platform/error/error_text.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "schema/un_sessao_schema.h"
 
 #include <chrono>
 #include <thread>

@@ -1,36 +1,19 @@
 #include "backoffice/cash/registros_financeiro.h"
 
+#include "backoffice/framework/campos_descricao.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
 #include "services/un_LancamentoCaixa.h"
+
+using descricao::campo;
+using descricao::lista;
 
 namespace {
 
 using qv::fb::Value;
 
 const QString kTela = QStringLiteral("FRM_CAD_FINLANCAMENTO");
-
-TCampoTela campo(const QString& coluna, const QString& rotulo, TTipoEditor editor = TTipoEditor::Texto)
-{
-    TCampoTela c;
-    c.coluna = coluna;
-    c.rotulo = rotulo;
-    c.objeto = QStringLiteral("edt") + coluna;
-    c.editor = editor;
-    return c;
-}
-
-TCampoTela lista(const QString& coluna, const QString& rotulo, const QString& sql, const QString& chave,
-                 const QString& exibicao)
-{
-    TCampoTela c = campo(coluna, rotulo, TTipoEditor::Lista);
-    c.objeto = QStringLiteral("cbx") + coluna;
-    c.sqlLista = sql;
-    c.chaveLista = chave;
-    c.exibicaoLista = exibicao;
-    return c;
-}
 
 TAcaoDataSet listaDoLancamento(const QString& nome, const QString& sql)
 {
