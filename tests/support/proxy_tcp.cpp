@@ -94,6 +94,18 @@ void ProxyTcp::cortar() { pedir(Pedido::Cliente); }
 
 void ProxyTcp::cortarTudo() { pedir(Pedido::Tudo); }
 
+void ProxyTcp::silenciar()
+{
+    m_silencio = true;
+    acordar();
+}
+
+void ProxyTcp::retomar()
+{
+    m_silencio = false;
+    acordar();
+}
+
 void ProxyTcp::fecharTodos()
 {
     for (const Par& p : m_pares) {
@@ -139,12 +151,16 @@ void ProxyTcp::executar()
         fds.clear();
         fds.push_back({m_acordar, POLLIN, 0});
         fds.push_back({m_escuta, POLLIN, 0});
-        for (int fd : m_aguardando) fds.push_back({fd, POLLIN, 0});
+        // Silent: links are accepted and kept, but no byte is read from any of them.
+        const bool silencio = m_silencio;
+        if (!silencio)
+            for (int fd : m_aguardando) fds.push_back({fd, POLLIN, 0});
         const std::size_t inicioPares = fds.size();
-        for (const Par& p : m_pares) {
-            fds.push_back({p.cliente, POLLIN, 0});
-            fds.push_back({p.servidor, POLLIN, 0});
-        }
+        if (!silencio)
+            for (const Par& p : m_pares) {
+                fds.push_back({p.cliente, POLLIN, 0});
+                fds.push_back({p.servidor, POLLIN, 0});
+            }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) {
             std::uint64_t n = 0;
@@ -165,6 +181,7 @@ void ProxyTcp::executar()
             continue;
         }
         if (fds[1].revents & POLLIN) aceitar();
+        if (silencio) continue;
         // A server that answers a cut link has carried out what it was asked.
         std::vector<int> aguardando;
         for (std::size_t i = 2; i < inicioPares; ++i) {

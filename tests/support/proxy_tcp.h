@@ -1,6 +1,7 @@
 #pragma once
 // A TCP forwarder on loopback between a program and a server, whose links the test cuts at the
-// moment it chooses. New connections are forwarded again after a cut.
+// moment it chooses, or that goes silent as a pulled cable or a frozen server host does. New
+// connections are forwarded again after a cut.
 
 #include <QtGlobal>
 
@@ -29,6 +30,11 @@ public:
     // Closes both sides of every open link, and returns once they are closed: the server sees
     // the link go while it works.
     void cortarTudo();
+    // Goes silent: every link, open or new, stays connected on both sides and nothing is
+    // forwarded either way until `retomar`, which forwards what waited. Callable from any thread.
+    void silenciar();
+    void retomar();
+    bool silencioso() const { return m_silencio; }
 
 private:
     struct Par {
@@ -49,6 +55,7 @@ private:
     quint16 m_porta = 0;
     quint16 m_destino;
     std::atomic<bool> m_parar{false};
+    std::atomic<bool> m_silencio{false};
     std::mutex m_mutex;
     std::condition_variable m_feito;
     Pedido m_pedido = Pedido::Nenhum;  // guarded by m_mutex
