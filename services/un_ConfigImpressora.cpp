@@ -25,6 +25,11 @@ TConfigImpressora configurarImpressora(const TFuncoes& funcoes, qv::escpos::Impr
     }
     impressora.setColunas(
         qv::textToInteger(funcoes.getINIParam(QStringLiteral("PRINT"), QStringLiteral("COLUMNS"), QStringLiteral("48"))));
+    qv::escpos::LimitesTempo limites = impressora.limites();
+    limites.resposta = qv::textToBoolean(funcoes.getINIParam(QStringLiteral("PRINT"), QStringLiteral("STATUS"), QStringLiteral("TRUE")))
+                           ? qv::escpos::LimitesTempo{}.resposta
+                           : std::chrono::milliseconds{0};
+    impressora.setLimites(limites);
     impressora.setPorta(porta);
     impressora.ativar();
     return c;

@@ -20,7 +20,9 @@ struct TConfigImpressora {
 
 // Reads PRINT and, when MODELNAME is not empty, sets the printer's model ("TEXTO" writes to
 // "log_impressora.txt" in the log folder; a name outside the table keeps the model), its
-// columns (COLUMNS, default "48") and port, and activates it. Answers what was read.
+// columns (COLUMNS, default "48"), whether each job waits for the printer's status answer
+// (STATUS, default "TRUE"; "FALSE" for a printer that cannot answer) and port, and activates
+// it. Answers what was read.
 // Throws qv::escpos::ErroImpressora when activation fails and qv::ConversionError for a
 // COLUMNS or GAVETA that is not a number or truth value: the terminal shows
 // msgErroAtivacaoImpressora(), the administration program the error's own text.

@@ -29,6 +29,21 @@ private:
 
 }  // namespace
 
+QString msgImpressaoFalhou(TDocumentoNaoImpresso documento, const QString& causa)
+{
+    switch (documento) {
+    case TDocumentoNaoImpresso::TicketEntrada:
+        return QStringLiteral("Entrada registrada, mas o ticket não foi impresso.\r%1\r"
+                              "Para imprimir novamente, use a reimpressão de ticket na página do pátio.")
+            .arg(causa);
+    case TDocumentoNaoImpresso::ReciboSaida:
+        return QStringLiteral("Saída registrada, mas o recibo não foi impresso.\r%1\r"
+                              "Para imprimir novamente, use \"Reimprimir Recibo\" na tela de Movimento.")
+            .arg(causa);
+    }
+    return causa;
+}
+
 TImpressaoRecibos::TImpressaoRecibos(qv::escpos::Impressora& impressora, Pausa pausa)
     : m_impressora(impressora), m_pausa(std::move(pausa))
 {
@@ -41,7 +56,8 @@ void TImpressaoRecibos::pausaBloqueante(std::chrono::milliseconds duracao)
 
 bool TImpressaoRecibos::impressoraAtiva() const
 {
-    if (m_impressora.ativo()) return true;
+    // A printer that was off at the window's show prints as soon as it is back.
+    if (m_impressora.reativar()) return true;
     qv::ui::showMessage(qv::ui::MsgKind::Plain, qv::ui::MsgButtons::Ok, QStringLiteral("Sem impressora ativa."));
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's printing: each operation builds its document, tests that the printer is
-// active ("Sem impressora ativa." otherwise, nothing printed), prints its copies and, for
+// active (an inactive one is activated once more; "Sem impressora ativa." when it still
+// fails, nothing printed), prints its copies and, for
 // the tickets and receipts, ends with a 1000 ms pause that runs no event loop, so no card
 // event or timer can start another operation inside it.
 //
@@ -19,6 +20,13 @@
 namespace qv::escpos {
 class Impressora;
 }
+
+// The document of a saved operation that did not print.
+enum class TDocumentoNaoImpresso { TicketEntrada, ReciboSaida };
+
+// What the operator reads then: the operation is saved, the printer's cause, and how to
+// print the document again.
+QString msgImpressaoFalhou(TDocumentoNaoImpresso documento, const QString& causa);
 
 class TImpressaoRecibos {
 public:
@@ -57,7 +65,7 @@ public:
     static void pausaBloqueante(std::chrono::milliseconds duracao);
 
 private:
-    // False, after the message, when the printer is inactive.
+    // False, after the message, when the printer is inactive and cannot be activated.
     bool impressoraAtiva() const;
     void imprimirCopias(const QString& documento, int copias, bool abrirGaveta);
     int colunas() const;

@@ -23,6 +23,24 @@ void Impressora::setPorta(const QString& porta)
 {
     m_porta = porta;
     m_ativo = false;
+    m_portaDefinida = true;
+}
+
+void Impressora::desativar()
+{
+    m_ativo = false;
+    m_portaDefinida = false;
+}
+
+bool Impressora::reativar()
+{
+    if (m_ativo || !m_portaDefinida) return m_ativo;
+    try {
+        ativar();
+    } catch (const ErroImpressora&) {
+        // Still off: the caller says there is no active printer.
+    }
+    return m_ativo;
 }
 
 void Impressora::ativar()
@@ -52,7 +70,19 @@ void Impressora::enviar(const QByteArray& bytes)
     if (!m_ativo) throw ErroImpressora(QStringLiteral("Sem impressora ativa."));
     auto porta = m_abridor(m_porta, m_limites);
     porta->escrever(bytes);
+    confirmar(*porta);
     porta->concluir();
+}
+
+void Impressora::confirmar(Porta& porta) const
+{
+    const QByteArray pedido = pedidoStatus(m_modelo);
+    if (pedido.isEmpty() || m_limites.resposta.count() <= 0) return;
+    const auto resposta = porta.perguntar(
+        pedido, [](QByteArrayView r) { return lerStatusPapel(r) != StatusPapel::Incompleto; }, m_limites.resposta);
+    if (resposta && lerStatusPapel(*resposta) == StatusPapel::Ausente) {
+        throw ErroImpressora(QStringLiteral("Erro ao imprimir (%1): sem papel.").arg(m_porta));
+    }
 }
 
 }  // namespace qv::escpos

@@ -1,7 +1,8 @@
 #pragma once
 // The receipt printer: a model, a column count and a port, made active once the port has
 // been reached. Each print call parses the tagged text, encodes it for the model and sends
-// it as one job. Created inactive, plain text, 48 columns, port "COM1".
+// it as one job, which ends only when a printer that can answer has confirmed it (its
+// status answer, with paper). Created inactive, plain text, 48 columns, port "COM1".
 
 #include "platform/escpos/modelo.h"
 #include "platform/escpos/porta.h"
@@ -35,8 +36,12 @@ public:
 
     // Reaches the port once; throws ErroImpressora (the printer stays inactive) when it fails.
     void ativar();
-    void desativar() { m_ativo = false; }
+    // Inactive, and not reactivated until a port is set again.
+    void desativar();
     bool ativo() const { return m_ativo; }
+    // An inactive printer whose port was set and whose activation failed tries once more
+    // (bounded by the limits); answers ativo().
+    bool reativar();
 
     // Prints the tagged text as one job (no line feed added). Throws ErroImpressora when
     // inactive or when the port fails; the printer stays active for the next call.
@@ -48,6 +53,9 @@ public:
 
 private:
     void enviar(const QByteArray& bytes);
+    // Waits for the printer to answer the status request after the job: a printer that
+    // does not answer, drops the link or has no paper did not print it.
+    void confirmar(Porta& porta) const;
 
     AbridorPorta m_abridor;
     Modelo m_modelo = Modelo::Texto;
@@ -55,6 +63,7 @@ private:
     QString m_porta = QStringLiteral("COM1");
     LimitesTempo m_limites;
     bool m_ativo = false;
+    bool m_portaDefinida = false;
 };
 
 // The standard way to a port: abrirPorta().

@@ -201,4 +201,19 @@ QByteArray pulsoGaveta(Modelo modelo)
     return modelo == Modelo::Texto ? QByteArray() : dialeto(modelo).gaveta;
 }
 
+QByteArray pedidoStatus(Modelo modelo)
+{
+    return modelo == Modelo::Texto ? QByteArray() : QByteArray("\x10\x04\x04", 3);
+}
+
+StatusPapel lerStatusPapel(QByteArrayView resposta)
+{
+    for (qsizetype i = resposta.size() - 1; i >= 0; --i) {
+        const auto b = static_cast<quint8>(resposta[i]);
+        if ((b & 0x93) != 0x12) continue;
+        return (b & 0x60) != 0 ? StatusPapel::Ausente : StatusPapel::Presente;
+    }
+    return StatusPapel::Incompleto;
+}
+
 }  // namespace qv::escpos

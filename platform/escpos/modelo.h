@@ -4,6 +4,7 @@
 #include "platform/escpos/tags.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -29,5 +30,14 @@ QByteArray codificar(const std::vector<Comando>& comandos, Modelo modelo, int co
 
 // The model's cash drawer pulse (empty for plain text).
 QByteArray pulsoGaveta(Modelo modelo);
+
+// The real-time status request sent after a job (DLE EOT 4, the paper roll sensor); the
+// printer answers it once it has read what came before. Empty for plain text.
+QByteArray pedidoStatus(Modelo modelo);
+
+enum class StatusPapel { Incompleto, Presente, Ausente };
+// Reads the answer so far: the last byte of the status form (0xx1xx10) decides; other bytes
+// (automatic status the printer may send on its own) are passed over.
+StatusPapel lerStatusPapel(QByteArrayView resposta);
 
 }  // namespace qv::escpos

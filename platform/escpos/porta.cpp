@@ -23,9 +23,36 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-QString erroSistema(const QString& oQue, const QString& porta, int erro)
+const QString kLigacaoEncerrada = QStringLiteral("a impressora encerrou a conexão");
+
+// What the operator reads for a system error code.
+QString causa(int erro)
 {
-    return QStringLiteral("%1 (%2): %3").arg(oQue, porta, QString::fromLocal8Bit(std::strerror(erro)));
+    switch (erro) {
+    case ECONNREFUSED: return QStringLiteral("conexão recusada");
+    case ETIMEDOUT: return QStringLiteral("tempo esgotado");
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case ENETDOWN: return QStringLiteral("impressora inacessível pela rede");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return QStringLiteral("dispositivo não encontrado");
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("sem permissão de acesso");
+    case EBUSY: return QStringLiteral("dispositivo em uso");
+    case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED: return kLigacaoEncerrada;
+    default: return QStringLiteral("falha de comunicação");
+    }
+}
+
+ErroImpressora erroSistema(const QString& oQue, const QString& porta, int erro)
+{
+    return ErroImpressora(QStringLiteral("%1 (%2): %3.").arg(oQue, porta, causa(erro)),
+                          QStringLiteral("%1 (%2): %3").arg(oQue, porta, QString::fromLocal8Bit(std::strerror(erro))));
 }
 
 class Descritor {
@@ -66,6 +93,34 @@ public:
         : m_fd(fd), m_nome(std::move(nome)), m_limite(limiteEscrita), m_tipo(tipo) {}
 
     void setTipo(Tipo tipo) { m_tipo = tipo; }
+    void setPodeResponder(bool pode) { m_podeResponder = pode; }
+
+    std::optional<QByteArray> perguntar(QByteArrayView pedido, const std::function<bool(QByteArrayView)>& completa,
+                                        std::chrono::milliseconds limite) override
+    {
+        if (!m_podeResponder) return std::nullopt;
+        escrever(pedido);
+        const auto fim = Relogio::now() + limite;
+        QByteArray resposta;
+        char buf[256];
+        for (;;) {
+            const ssize_t n = m_tipo == Tipo::Socket ? ::recv(m_fd.get(), buf, sizeof buf, 0)
+                                                     : ::read(m_fd.get(), buf, sizeof buf);
+            if (n > 0) {
+                resposta.append(buf, n);
+                if (completa(resposta)) return resposta;
+                continue;
+            }
+            // A device that is no line has no way back when it reads as end of file.
+            if (n == 0 && m_tipo == Tipo::Arquivo && resposta.isEmpty()) return std::nullopt;
+            if (n == 0) throw falhaImpressao(kLigacaoEncerrada);
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                throw erroSistema(QStringLiteral("Erro ao imprimir"), m_nome, errno);
+            }
+            if (!esperar(m_fd.get(), POLLIN, fim)) throw falhaImpressao(QStringLiteral("a impressora não respondeu"));
+        }
+    }
 
     void escrever(QByteArrayView bytes) override
     {
@@ -83,7 +138,7 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                throw ErroImpressora(erroSistema(QStringLiteral("Erro ao escrever na impressora"), m_nome, errno));
+                throw erroSistema(QStringLiteral("Erro ao imprimir"), m_nome, errno);
             }
             if (!esperar(m_fd.get(), POLLOUT, limite)) throw tempoEsgotado();
         }
@@ -96,6 +151,11 @@ public:
     }
 
 private:
+    ErroImpressora falhaImpressao(const QString& motivo) const
+    {
+        return ErroImpressora(QStringLiteral("Erro ao imprimir (%1): %2.").arg(m_nome, motivo));
+    }
+
     ErroImpressora tempoEsgotado() const
     {
         return ErroImpressora(QStringLiteral("Tempo esgotado ao escrever na impressora (%1).").arg(m_nome));
@@ -125,13 +185,14 @@ private:
     QString m_nome;
     std::chrono::milliseconds m_limite;
     Tipo m_tipo;
+    bool m_podeResponder = false;
 };
 
 void configurarSerial(int fd, const QString& nome)
 {
     termios t{};
     if (::tcgetattr(fd, &t) != 0) {
-        throw ErroImpressora(erroSistema(QStringLiteral("Erro ao configurar a porta serial"), nome, errno));
+        throw erroSistema(QStringLiteral("Erro ao configurar a porta serial"), nome, errno);
     }
     ::cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
@@ -140,20 +201,31 @@ void configurarSerial(int fd, const QString& nome)
     ::cfsetispeed(&t, B9600);
     ::cfsetospeed(&t, B9600);
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        throw ErroImpressora(erroSistema(QStringLiteral("Erro ao configurar a porta serial"), nome, errno));
+        throw erroSistema(QStringLiteral("Erro ao configurar a porta serial"), nome, errno);
     }
 }
 
+// A device the printer can answer on is opened for reading too; one that only takes writing
+// (a one-way device node) still prints, unconfirmed.
 std::unique_ptr<Porta> abrirDispositivo(const QString& caminho, const LimitesTempo& limites)
 {
     const QByteArray nome = QFile::encodeName(caminho);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw ErroImpressora(erroSistema(QStringLiteral("Erro ao abrir a impressora"), caminho, errno));
+    constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const bool perguntar = limites.resposta.count() > 0;
+    int fd = perguntar ? ::open(nome.constData(), O_RDWR | kFlags) : -1;
+    const bool leitura = fd >= 0;
+    if (!leitura && (!perguntar || errno == EACCES || errno == EPERM || errno == EINVAL || errno == EROFS)) {
+        fd = ::open(nome.constData(), O_WRONLY | kFlags);
+    }
+    if (fd < 0) throw erroSistema(QStringLiteral("Erro ao abrir a impressora"), caminho, errno);
     auto porta = std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, PortaDescritor::Tipo::Arquivo);
     if (::isatty(fd)) {
         configurarSerial(fd, caminho);
         porta->setTipo(PortaDescritor::Tipo::Serial);
+        // What the printer sent before this job does not answer it.
+        if (leitura) ::tcflush(fd, TCIFLUSH);
     }
+    porta->setPodeResponder(leitura);
     return porta;
 }
 
@@ -161,7 +233,7 @@ std::unique_ptr<Porta> abrirArquivo(const QString& caminho, const LimitesTempo& 
 {
     const QByteArray nome = QFile::encodeName(caminho);
     const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) throw ErroImpressora(erroSistema(QStringLiteral("Erro ao abrir o arquivo da impressora"), caminho, errno));
+    if (fd < 0) throw erroSistema(QStringLiteral("Erro ao abrir o arquivo da impressora"), caminho, errno);
     return std::make_unique<PortaDescritor>(fd, caminho, limites.escrever, PortaDescritor::Tipo::Arquivo);
 }
 
@@ -182,7 +254,8 @@ std::unique_ptr<Porta> abrirTcp(const QString& host, quint16 numero, const Limit
     AddrInfo ai;
     const int r = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(numero).constData(), &dicas, &ai.lista);
     if (r != 0) {
-        throw ErroImpressora(QStringLiteral("Impressora não encontrada (%1): %2").arg(nome, QString::fromLocal8Bit(::gai_strerror(r))));
+        throw ErroImpressora(QStringLiteral("Impressora não encontrada (%1): endereço não encontrado.").arg(nome),
+                             QStringLiteral("Impressora não encontrada (%1): %2").arg(nome, QString::fromLocal8Bit(::gai_strerror(r))));
     }
     const auto limite = Relogio::now() + limites.abrir;
     int ultimoErro = ETIMEDOUT;
@@ -193,6 +266,7 @@ std::unique_ptr<Porta> abrirTcp(const QString& host, quint16 numero, const Limit
             continue;
         }
         auto porta = std::make_unique<PortaDescritor>(fd, nome, limites.escrever, PortaDescritor::Tipo::Socket);
+        porta->setPodeResponder(true);
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return porta;
         if (errno != EINPROGRESS) {
             ultimoErro = errno;
@@ -208,7 +282,7 @@ std::unique_ptr<Porta> abrirTcp(const QString& host, quint16 numero, const Limit
         if (so == 0) return porta;
         ultimoErro = so;
     }
-    throw ErroImpressora(erroSistema(QStringLiteral("Impressora não encontrada"), nome, ultimoErro));
+    throw erroSistema(QStringLiteral("Impressora não encontrada"), nome, ultimoErro);
 }
 
 // A raw CUPS job: the bytes are gathered and submitted whole by concluir().
@@ -244,7 +318,8 @@ public:
 private:
     [[noreturn]] void falhou() const
     {
-        throw ErroImpressora(QStringLiteral("Erro ao imprimir na fila %1: %2").arg(m_nome, QString::fromUtf8(::cupsLastErrorString())));
+        throw ErroImpressora(QStringLiteral("Erro ao imprimir na fila %1: falha do servidor de impressão.").arg(m_nome),
+                             QStringLiteral("Erro ao imprimir na fila %1: %2").arg(m_nome, QString::fromUtf8(::cupsLastErrorString())));
     }
 
     QByteArray m_fila;
@@ -255,6 +330,12 @@ private:
 };
 
 }  // namespace
+
+std::optional<QByteArray> Porta::perguntar(QByteArrayView, const std::function<bool(QByteArrayView)>&,
+                                          std::chrono::milliseconds)
+{
+    return std::nullopt;
+}
 
 EnderecoPorta interpretarPorta(const QString& porta)
 {

@@ -75,6 +75,23 @@ TEST_F(ConfigImpressoraTest, ModelPortAndColumnsOfTheSettings)
     }
 }
 
+// STATUS FALSE: a printer that cannot answer is never asked and prints unconfirmed.
+TEST_F(ConfigImpressoraTest, StatusAnswerIsAwaitedUnlessTurnedOff)
+{
+    definir(u"MODELNAME"_s, u"EPSON"_s);
+    definir(u"PORT"_s, u"tcp:10.0.0.5:9100"_s);
+    qv::test::ImpressoraBuffer buffer;
+    configurarImpressora(*funcoes, buffer.impressora());
+    EXPECT_EQ(buffer.impressora().limites().resposta, 2000ms);
+    EXPECT_EQ(lido(u"PRINT"_s, u"STATUS"_s), u"TRUE"_s);
+    definir(u"STATUS"_s, u"FALSE"_s);
+    configurarImpressora(*funcoes, buffer.impressora());
+    EXPECT_EQ(buffer.impressora().limites().resposta, 0ms);
+    definir(u"STATUS"_s, u"TRUE"_s);
+    configurarImpressora(*funcoes, buffer.impressora());
+    EXPECT_EQ(buffer.impressora().limites().resposta, 2000ms);
+}
+
 TEST_F(ConfigImpressoraTest, TextModelWritesToTheLogFolder)
 {
     definir(u"MODELNAME"_s, u"TEXTO"_s);

@@ -97,6 +97,38 @@ TEST_F(ImpressaoRecibosTest, InactivePrinterPrintsNothingAndSaysSo)
     EXPECT_EQ(mensagens(), std::vector<QString>(6, u"Sem impressora ativa."_s));
 }
 
+// A printer off at the window's show is activated again, once, before "Sem impressora
+// ativa."; it prints as soon as it is back.
+TEST_F(ImpressaoRecibosTest, PrinterOffAtTheShowIsTriedAgainAtEachDocument)
+{
+    buffer.falharAoAbrir(true);
+    buffer.impressora().setPorta(u"tcp:127.0.0.1:9100"_s);
+    EXPECT_THROW(buffer.impressora().ativar(), qv::escpos::ErroImpressora);
+    const qsizetype tentativas = buffer.portasAbertas().size();
+
+    impressao.imprimirTicketEntrada(empresa, entrada, {}, 1);
+    EXPECT_EQ(buffer.portasAbertas().size(), tentativas + 1) << "one more activation, no more";
+    EXPECT_EQ(mensagens(), std::vector<QString>{u"Sem impressora ativa."_s});
+    EXPECT_TRUE(trabalhos().empty());
+
+    buffer.falharAoAbrir(false);
+    impressao.imprimirTicketEntrada(empresa, entrada, {}, 1);
+    EXPECT_EQ(trabalhos().size(), 1u);
+    EXPECT_EQ(mensagens().size(), 1u);
+    EXPECT_TRUE(buffer.impressora().ativo());
+}
+
+TEST_F(ImpressaoRecibosTest, MessageOfASavedOperationWhoseDocumentDidNotPrint)
+{
+    const QString causa = u"Erro ao imprimir (tcp:10.0.0.5:9100): sem papel."_s;
+    EXPECT_EQ(msgImpressaoFalhou(TDocumentoNaoImpresso::TicketEntrada, causa),
+              u"Entrada registrada, mas o ticket não foi impresso.\rErro ao imprimir (tcp:10.0.0.5:9100): sem papel.\r"
+              u"Para imprimir novamente, use a reimpressão de ticket na página do pátio."_s);
+    EXPECT_EQ(msgImpressaoFalhou(TDocumentoNaoImpresso::ReciboSaida, causa),
+              u"Saída registrada, mas o recibo não foi impresso.\rErro ao imprimir (tcp:10.0.0.5:9100): sem papel.\r"
+              u"Para imprimir novamente, use \"Reimprimir Recibo\" na tela de Movimento."_s);
+}
+
 TEST_F(ImpressaoRecibosTest, MovementReceiptReprintPausesWhetherPrintedOrNot)
 {
     TReciboMovto recibo;

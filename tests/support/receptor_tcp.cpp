@@ -1,6 +1,7 @@
 #include "tests/support/receptor_tcp.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -45,13 +46,18 @@ void ReceptorTcp::executar()
         }
         Conexao c;
         char buf[65536];
+        const qsizetype cair = m_cairApos;
+        qsizetype analisado = 0;
         while (!m_parar) {
             pollfd q{fd, POLLIN, 0};
             if (::poll(&q, 1, 50) <= 0) continue;
-            const ssize_t n = ::read(fd, buf, sizeof buf);
+            const std::size_t cabe = cair > 0 ? static_cast<std::size_t>(cair - c.dados.size()) : sizeof buf;
+            const ssize_t n = ::read(fd, buf, std::min(cabe, sizeof buf));
             if (n <= 0) break;
             c.dados.append(buf, n);
             c.ultimoByte = std::chrono::steady_clock::now();
+            if (cair > 0 && c.dados.size() >= cair) break;
+            responderStatus(fd, c.dados, analisado);
         }
         ::close(fd);
         {
@@ -59,6 +65,20 @@ void ReceptorTcp::executar()
             m_conexoes.push_back(std::move(c));
         }
         m_cond.notify_all();
+    }
+}
+
+// DLE EOT n: one status byte of the form 0xx1xx10; paper out sets the paper-end bits of the
+// paper sensor (n = 4) and of the offline cause (n = 2), and offline in the printer status.
+void ReceptorTcp::responderStatus(int fd, const QByteArray& dados, qsizetype& analisado) const
+{
+    for (; analisado + 2 < dados.size(); ++analisado) {
+        if (dados[analisado] != '\x10' || dados[analisado + 1] != '\x04') continue;
+        const char n = dados[analisado + 2];
+        if (n < 1 || n > 4) continue;
+        static constexpr quint8 kSemPapel[] = {0x08, 0x20, 0x00, 0x60};
+        const auto status = static_cast<char>(0x12 | (m_semPapel ? kSemPapel[n - 1] : 0));
+        ::send(fd, &status, 1, MSG_NOSIGNAL);
     }
 }
 

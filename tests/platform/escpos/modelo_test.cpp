@@ -77,6 +77,31 @@ TEST(ModeloTest, DrawerPulsePerModel)
     }
 }
 
+TEST(ModeloTest, StatusRequestAndItsAnswer)
+{
+    EXPECT_EQ(pedidoStatus(Modelo::Epson), hexBytes("[10][04][04]"));
+    EXPECT_EQ(pedidoStatus(Modelo::Bematech), hexBytes("[10][04][04]"));
+    EXPECT_EQ(pedidoStatus(Modelo::Texto), QByteArray());
+    const struct {
+        const char* nome;
+        const char* resposta;
+        StatusPapel esperado;
+    } casos[] = {
+        {"nothing yet", "", StatusPapel::Incompleto},
+        {"paper present", "[12]", StatusPapel::Presente},
+        {"paper near its end still prints", "[1e]", StatusPapel::Presente},
+        {"paper out", "[72]", StatusPapel::Ausente},
+        {"one paper-end bit is enough", "[32]", StatusPapel::Ausente},
+        {"bytes outside the status form are passed over", "[00][ff]A", StatusPapel::Incompleto},
+        {"the last status byte decides", "[72][12]", StatusPapel::Presente},
+        {"a status byte after other bytes", "[ff][72]", StatusPapel::Ausente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(lerStatusPapel(hexBytes(c.resposta)), c.esperado);
+    }
+}
+
 TEST(ModeloTest, NamesOfTheSettings)
 {
     EXPECT_EQ(modeloPorNome(u"TEXTO"_s), Modelo::Texto);

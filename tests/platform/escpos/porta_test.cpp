@@ -7,6 +7,7 @@
 #include "tests/support/servidor_cups.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <stdlib.h>
 #include <termios.h>
@@ -93,9 +96,89 @@ TEST(PortaTest, TcpPortSendsOneConnectionPerJob)
     impressora.ativar();
     EXPECT_EQ(receptor.recebido(0), QByteArray()) << "activation only connects";
     impressora.imprimir(u"</zera></ce>Olá</lf>"_s);
-    EXPECT_EQ(receptor.recebido(1), hexBytes("[1b]@[1b]t[10][1b]a[01]Ol[e1]\n"));
+    EXPECT_EQ(receptor.recebido(1), hexBytes("[1b]@[1b]t[10][1b]a[01]Ol[e1]\n[10][04][04]"))
+        << "each job ends with the status request";
     impressora.abrirGaveta();
-    EXPECT_EQ(receptor.recebido(2), hexBytes("[1b]p[00][19][fa]"));
+    EXPECT_EQ(receptor.recebido(2), hexBytes("[1b]p[00][19][fa][10][04][04]"));
+}
+
+// A network printer that takes the bytes but prints nothing is a printing failure, told in
+// Portuguese within seconds; the system's own text is kept for the log.
+TEST(PortaTest, NetworkPrinterThatDoesNotConfirmTheJobFails)
+{
+    enum class Falha { Nenhuma, Recusa, Silencio, Queda, SemPapel };
+    const struct {
+        const char* nome;
+        Falha falha;
+        const char* texto;  // after "(tcp:127.0.0.1:PORT): "
+        std::chrono::milliseconds minimo;
+    } casos[] = {
+        {"printer that answers with paper", Falha::Nenhuma, nullptr, 0ms},
+        {"printer switched off after the activation", Falha::Recusa, "Impressora não encontrada|conexão recusada.", 0ms},
+        {"printer that takes the connection and never reads", Falha::Silencio, "Erro ao imprimir|a impressora não respondeu.", 2000ms},
+        {"printer that drops the link in the middle of the job", Falha::Queda, "Erro ao imprimir|a impressora encerrou a conexão.", 0ms},
+        {"printer out of paper", Falha::SemPapel, "Erro ao imprimir|sem papel.", 0ms},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto receptor = std::make_unique<qv::test::ReceptorTcp>(c.falha != Falha::Silencio);
+        const QString porta = u"tcp:127.0.0.1:%1"_s.arg(receptor->porta());
+        Impressora impressora;
+        impressora.setModelo(Modelo::Epson);
+        impressora.setPorta(porta);
+        impressora.ativar();
+        if (c.falha == Falha::Recusa) receptor.reset();
+        if (c.falha == Falha::Queda) receptor->cairApos(40);
+        if (c.falha == Falha::SemPapel) receptor->semPapel(true);
+        const QString recibo = u"</zera>"_s + u"</ae>Placa: ABC1D23</lf>"_s.repeated(20) + u"</corte_parcial>"_s;
+        const auto inicio = std::chrono::steady_clock::now();
+        if (!c.texto) {
+            EXPECT_NO_THROW(impressora.imprimir(recibo));
+            continue;
+        }
+        try {
+            impressora.imprimir(recibo);
+            ADD_FAILURE() << "the job was taken for printed";
+        } catch (const ErroImpressora& e) {
+            const QStringList partes = QString::fromUtf8(c.texto).split(u'|');
+            EXPECT_EQ(e.texto(), u"%1 (%2): %3"_s.arg(partes[0], porta, partes[1]));
+            if (c.falha == Falha::Recusa) {
+                EXPECT_EQ(e.detalhe(), u"Impressora não encontrada (%1): %2"_s.arg(porta, QString::fromLocal8Bit(std::strerror(ECONNREFUSED))));
+            }
+        }
+        const auto tempo = std::chrono::steady_clock::now() - inicio;
+        EXPECT_GE(tempo, c.minimo);
+        EXPECT_LT(tempo, 4s) << "told within seconds";
+        EXPECT_TRUE(impressora.ativo()) << "the next job tries again";
+    }
+}
+
+// A printer that cannot answer the status request keeps printing when it is not asked.
+TEST(PortaTest, PrinterNotAskedForItsStatusPrintsUnconfirmed)
+{
+    qv::test::ReceptorTcp mudo(false);
+    Impressora impressora;
+    impressora.setModelo(Modelo::Epson);
+    impressora.setLimites({3000ms, 5000ms, 0ms});
+    impressora.setPorta(u"tcp:127.0.0.1:%1"_s.arg(mudo.porta()));
+    impressora.ativar();
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(impressora.imprimir(u"</ae>UM</lf>"_s));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
+}
+
+TEST(PortaTest, MissingDeviceIsToldInPortuguese)
+{
+    Impressora impressora;
+    impressora.setPorta(u"/dev/impressora_inexistente"_s);
+    try {
+        impressora.ativar();
+        FAIL() << "a missing device was activated";
+    } catch (const ErroImpressora& e) {
+        EXPECT_EQ(e.texto(), u"Erro ao abrir a impressora (/dev/impressora_inexistente): dispositivo não encontrado."_s);
+        EXPECT_EQ(e.detalhe(), u"Erro ao abrir a impressora (/dev/impressora_inexistente): %1"_s.arg(
+                                   QString::fromLocal8Bit(std::strerror(ENOENT))));
+    }
 }
 
 TEST(PortaTest, UnreachableTcpPortFailsAtActivation)
@@ -177,7 +260,21 @@ TEST(PortaTest, SerialDeviceIsSetTo9600Raw8N1)
     impressora.setModelo(Modelo::Epson);
     impressora.setPorta(escravo);
     impressora.ativar();
-    impressora.imprimir(u"A\nB</lf>"_s);
+    // The printer's side answers the status request once it has read it.
+    QByteArray lido;
+    std::thread responder([&] {
+        char buf[64];
+        while (!lido.endsWith(hexBytes("[10][04][04]"))) {
+            pollfd p{mestre, POLLIN, 0};
+            if (::poll(&p, 1, 3000) <= 0) return;
+            const ssize_t n = ::read(mestre, buf, sizeof buf);
+            if (n <= 0) return;
+            lido.append(buf, n);
+        }
+        if (::write(mestre, "\x12", 1) != 1) lido += "(no answer written)";
+    });
+    EXPECT_NO_THROW(impressora.imprimir(u"A\nB</lf>"_s));
+    responder.join();
 
     termios t{};
     ASSERT_EQ(::tcgetattr(observador, &t), 0);
@@ -188,16 +285,19 @@ TEST(PortaTest, SerialDeviceIsSetTo9600Raw8N1)
     EXPECT_FALSE(t.c_cflag & CSTOPB);
     EXPECT_FALSE(t.c_oflag & OPOST) << "no LF to CR LF translation";
 
-    QByteArray lido;
-    char buf[64];
-    while (lido.size() < 4) {
-        pollfd p{mestre, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 2000), 0);
-        const ssize_t n = ::read(mestre, buf, sizeof buf);
-        ASSERT_GT(n, 0);
-        lido.append(buf, n);
+    EXPECT_EQ(lido, hexBytes("A\nB\n[10][04][04]")) << "the template's line feed and the tag's go out as they are, no CR added";
+
+    // A device that answers nothing did not print: told after the answer's limit.
+    impressora.setLimites({3000ms, 5000ms, 500ms});
+    impressora.ativar();
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        impressora.imprimir(u"C</lf>"_s);
+        ADD_FAILURE() << "an unconfirmed job on a device that can answer";
+    } catch (const ErroImpressora& e) {
+        EXPECT_EQ(e.texto(), u"Erro ao imprimir (%1): a impressora não respondeu."_s.arg(escravo));
     }
-    EXPECT_EQ(lido, QByteArray("A\nB\n")) << "the template's line feed and the tag's go out as they are, no CR added";
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
     ::close(observador);
     ::close(mestre);
 }
