@@ -5,6 +5,7 @@
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "platform/escpos/erro.h"
 #include "platform/escpos/impressora.h"
 #include "platform/ini/path_case.h"
 #include "platform/net/command_sender.h"
@@ -383,8 +384,26 @@ void Tfrm_main::ativarImpressora()
 {
     try {
         configurarImpressora(m_dep.funcoes, m_dep.impressora);
+    } catch (const qv::escpos::ErroImpressora& e) {
+        registrarNoLog(e.detalhe());
+        TFuncoes::msgErroOK(msgErroAtivacaoImpressora());
     } catch (const std::exception&) {
         TFuncoes::msgErroOK(msgErroAtivacaoImpressora());
+    }
+}
+
+void Tfrm_main::avisarImpressaoFalhou(TDocumentoNaoImpresso documento, const qv::escpos::ErroImpressora& erro)
+{
+    registrarNoLog(erro.detalhe());
+    TFuncoes::msgErroOK(msgImpressaoFalhou(documento, erro.texto()));
+}
+
+void Tfrm_main::registrarNoLog(const QString& texto) const
+{
+    try {
+        m_dep.funcoes.addLog(texto);
+    } catch (const std::exception&) {
+        // A log that cannot be written does not stop the operator's message.
     }
 }
 

@@ -43,10 +43,12 @@ class TFuncoesAcesso;
 class TFuncoesFinanceiro;
 class TImpressaoRecibos;
 class TParametros;
+enum class TDocumentoNaoImpresso;
 class TQVFSecSistema;
 struct TEmpresaRecibo;
 
 namespace qv::escpos {
+class ErroImpressora;
 class Impressora;
 }
 namespace qv::net {
@@ -172,6 +174,8 @@ public:
     void iniciarLimpezaTela();
     // Sends the gate command when the terminal drives the gate; silent on failure.
     void liberarAcesso();
+    // Tells that the saved operation's document did not print; the system's text goes to the log.
+    void avisarImpressaoFalhou(TDocumentoNaoImpresso documento, const qv::escpos::ErroImpressora& erro);
     TACSSMARTCARD* leitora() const { return m_leitora.get(); }
     TImpressaoRecibos& impressao() { return *m_impressao; }
     TEmpresaRecibo empresa() const;
@@ -264,6 +268,7 @@ private:
     void carregarTabelasPreco();
     void carregarModelosCores();
     void ativarImpressora();
+    void registrarNoLog(const QString& texto) const;
     void atualizarDataHora();
     void atualizarBotaoAbrirCaixa();
     void exibirPagina(QWidget* pagina);

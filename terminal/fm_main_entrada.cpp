@@ -159,8 +159,9 @@ void Tfrm_main::registrarEntrada()
     const int vias = indice >= 0 && indice < static_cast<int>(m_tabelasPreco.size()) ? m_tabelasPreco[indice].viasEntrada : 0;
 
     // The entry is written: the screen lets it go before printing, so that nothing can write
-    // it a second time, whatever the printer does.
+    // it a second time, whatever the printer does, and the gate opens without waiting on it.
     limparTela();
+    if (m_dep.parametros.getParamRegistraSaidaBaixa()) liberarAcesso();
     try {
         if (mensalista) {
             m_impressao->imprimirTicketEntradaMensalista(empresa(), recibo, getQtdeViasReciboEntrada(m_dep.funcoes));
@@ -171,9 +172,8 @@ void Tfrm_main::registrarEntrada()
             m_impressao->imprimirTicketEntrada(empresa(), recibo, codBarras, vias);
         }
     } catch (const qv::escpos::ErroImpressora& e) {
-        TFuncoes::msgErroOK(e.texto());
+        avisarImpressaoFalhou(TDocumentoNaoImpresso::TicketEntrada, e);
     }
-    if (m_dep.parametros.getParamRegistraSaidaBaixa()) liberarAcesso();
     cxEdtComando->setEnabled(true);
     cxEdtComando->clear();
     cxEdtComando->setFocus();

@@ -515,7 +515,9 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
     complemento.codBarras.imprimir = m_dep.parametros.getParamPrintCodBarrasSaida();
     complemento.codBarras.tipo = m_dep.parametros.getParamTipoCodBar();
 
-    // The exit is written: whatever the printer does, nothing can settle it again.
+    // The exit is written: whatever the printer does, nothing can settle it again, and the
+    // gate opens without waiting on it.
+    m_janela.liberarAcesso();
     try {
         if (mensalista)
             m_janela.impressao().imprimirReciboSaidaMensalista(m_janela.empresa(), recibo, registraSaida,
@@ -525,10 +527,11 @@ void TSaidaPagina::concluirSaida(const qv::terminal::TBaixaFeita& feita)
                                                      qv::textToBoolean(m_dep.funcoes.getINIParam(
                                                          QStringLiteral("PRINT"), QStringLiteral("GAVETA"),
                                                          QStringLiteral("FALSE"))));
+    } catch (const qv::escpos::ErroImpressora& ex) {
+        m_janela.avisarImpressaoFalhou(TDocumentoNaoImpresso::ReciboSaida, ex);
     } catch (const std::exception& ex) {
         TFuncoes::msgErroOK(qv::textoFalha(ex));
     }
-    m_janela.liberarAcesso();
     m_janela.iniciarLimpezaTela();
     m_janela.limparTela();
 }

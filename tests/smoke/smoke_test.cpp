@@ -5,6 +5,7 @@
 #include "platform/currency/currency.h"
 #include "platform/fb/value.h"
 #include "tests/support/daemon_runner.h"
+#include "tests/support/receptor_tcp.h"
 #include "tests/support/schema_model.h"
 #include "tests/smoke/x_display.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -106,6 +108,26 @@ public:
         return qv::test::waitUntil([&] { return qv::test::processIdle(m_processo->pid(), 500ms); }, 60s);
     }
 
+    // Keys by their X names, in order; false at the first that could not be sent.
+    bool teclas(std::initializer_list<const char*> nomes) const
+    {
+        for (const char* nome : nomes)
+            if (!m_tela.key(QLatin1String(nome))) return false;
+        return true;
+    }
+
+    // After the login with no register open: the question, Enter for "Sim", and the opening
+    // form with 0,00. Empty, or what did not come.
+    QString abrirCaixaComZero()
+    {
+        if (!aguardarJanelaSeguinte()) return QStringLiteral("no register question");
+        if (!teclas({"Return"})) return QStringLiteral("keys not sent");
+        if (!aguardarJanelaSeguinte()) return QStringLiteral("no register opening form");
+        if (!teclas({"ctrl+a"}) || !m_tela.type(QStringLiteral("0,00")) || !teclas({"Return"}))
+            return QStringLiteral("keys not sent");
+        return {};
+    }
+
     // SIGTERM ends the program cleanly within a few seconds.
     void encerrar()
     {
@@ -144,11 +166,7 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
                                        QStringLiteral("[USER]"), QStringLiteral("SENHAADMIN=") + kSenha});
     auto& banco = programa.banco();
     const auto& tela = programa.tela();
-    const auto teclas = [&tela](std::initializer_list<const char*> nomes) {
-        for (const char* nome : nomes)
-            if (!tela.key(QLatin1String(nome))) return false;
-        return true;
-    };
+    const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
     const QString impressora = programa.instalacao().root() + QStringLiteral("/LOG/log_impressora.txt");
     const auto impresso = [&impressora] {
         QFile arquivo(impressora);
@@ -160,10 +178,7 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
     ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
 
     // No register yet: the question, Enter for "Sim", and the opening form with 0,00.
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no register question" << programa.relato();
-    ASSERT_TRUE(teclas({"Return"}));
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no register opening form" << programa.relato();
-    ASSERT_TRUE(teclas({"ctrl+a"}) && tela.type(QStringLiteral("0,00")) && teclas({"Return"}));
+    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
     const QString registro = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
                                             "and VL_ABERTURA = 0 and DH_FECHAMENTO is null");
     ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(registro) == 1; }, 30s)) << programa.relato();
@@ -248,6 +263,62 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
                                               "DH_FECHAMENTO is not null and VL_FECHAMENTO = 3").arg(movto[0][2].asInt64());
     EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(fechamento) == 1; }, 30s)) << programa.relato();
 
+    programa.encerrar();
+}
+
+// A network printer that takes the connection and never reads, at a paid exit: the exit is
+// settled once, the gate command is out while the printer's message is still on screen, the
+// message comes within seconds and the log holds the cause.
+TEST_F(Fumaca, TerminalPaidExitWithASilentPrinterOpensTheGateAndTellsTheReceipt)
+{
+    qv::test::ReceptorTcp impressora(false);
+    qv::test::ReceptorTcp gate;
+    ProgramaNoX programa("Quadrivo");
+    const QString porta = QStringLiteral("tcp:127.0.0.1:%1").arg(impressora.porta());
+    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=EPSON"), QStringLiteral("PORT=") + porta,
+                                       QStringLiteral("[SVRACESSO]"), QStringLiteral("ACESSA=TRUE"),
+                                       QStringLiteral("HOST=127.0.0.1"), QStringLiteral("PORTA=%1").arg(gate.porta())});
+    auto& banco = programa.banco();
+    const auto& tela = programa.tela();
+    const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
+    const QString naoRespondeu = QStringLiteral("Erro ao imprimir (%1): a impressora não respondeu.").arg(porta);
+    const QString placa = QStringLiteral("SIL1E23");
+
+    programa.iniciar();
+    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+
+    // The entry's ticket does not print either: its message, Enter.
+    ASSERT_TRUE(tela.type(placa) && teclas({"Return", "Return"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no message for the ticket" << programa.relato();
+    const std::size_t gatesDaEntrada = gate.recebido(0, 3s).isEmpty() ? 0 : 1;
+    ASSERT_TRUE(teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "the main window did not come back" << programa.relato();
+
+    banco.exec(QStringLiteral("update VORAN_MOVTO set DH_ENTRADA = dateadd(-11 minute to DH_ENTRADA) "
+                              "where DE_PLACA = '%1'").arg(placa));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(tela.type(placa) && teclas({"Return", "Return", "Return"}));
+    ASSERT_TRUE(tela.type(QStringLiteral("20,00")));
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(teclas({"Return", "Return"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no message for the receipt" << programa.relato();
+    EXPECT_LT(relogio.elapsed(), 10000) << "the message waits on nothing but the printer's answer limit";
+
+    // The message is on screen: the exit is settled once and the gate command already went.
+    const QString fechado = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = '%1' and "
+                                           "FK_SITUACAO = 'i000000000000000000000004'").arg(placa);
+    EXPECT_EQ(banco.count(fechado), 1);
+    EXPECT_EQ(banco.count(QStringLiteral("select count(*) from FIN_MOVTO f join VORAN_MOVTO v on v.FIN_MOVTO_ID = f.ID "
+                                         "where v.DE_PLACA = '%1'").arg(placa)), 1);
+    EXPECT_EQ(gate.recebido(gatesDaEntrada, 3s), QByteArray("ACS-LIBERAR")) << programa.relato();
+    EXPECT_EQ(programa.instalacao().logText().count(naoRespondeu), 2) << programa.relato();
+
+    ASSERT_TRUE(teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    EXPECT_TRUE(programa.processo().running()) << programa.relato();
     programa.encerrar();
 }
 

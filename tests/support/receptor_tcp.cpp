@@ -10,12 +10,15 @@
 
 namespace qv::test {
 
-ReceptorTcp::ReceptorTcp(bool lerDados) : m_lerDados(lerDados)
+ReceptorTcp::ReceptorTcp(bool lerDados, quint16 porta) : m_lerDados(lerDados)
 {
     m_escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int sim = 1;
+    if (m_escuta >= 0) ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(porta);
     socklen_t len = sizeof a;
     if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_escuta, 8) != 0
         || ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &len) != 0) {

@@ -18,7 +18,8 @@ namespace qv::test {
 
 class ReceptorTcp {
 public:
-    explicit ReceptorTcp(bool lerDados = true);
+    // `porta` 0: any free port; another: that one (a printer back on its address).
+    explicit ReceptorTcp(bool lerDados = true, quint16 porta = 0);
     ~ReceptorTcp();
     ReceptorTcp(const ReceptorTcp&) = delete;
     ReceptorTcp& operator=(const ReceptorTcp&) = delete;

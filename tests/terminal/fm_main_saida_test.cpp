@@ -1,7 +1,9 @@
 #include "core/un_QVFSegSistema.h"
 #include "core/un_falha_banco.h"
+#include "platform/escpos/impressora.h"
 #include "platform/ui/msgbox.h"
 #include "services/acs_smartcard/un_ACSSMARTCARD.h"
+#include "services/un_ConfigImpressora.h"
 #include "services/un_FuncoesCaixa.h"
 #include "services/un_FuncoesFaturamento.h"
 #include "services/un_FuncoesFinanceiro.h"
@@ -30,6 +32,10 @@
 #include <QTest>
 #include <QDialog>
 #include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -130,7 +136,7 @@ public:
     Tfrm_main& abrir()
     {
         TDependenciasMain dep{seg, QStringLiteral("Quadrivo"), db(), *funcoes, *parametros, *acesso, financeiro,
-                              impressora.impressora(),
+                              impressoraDaJanela ? *impressoraDaJanela : impressora.impressora(),
                               [this] {
                                   const bool entrou =
                                       seg.login(QStringLiteral("ADMIN"), qv::test::SchemaDatabase::kSenhaAdmin);
@@ -205,6 +211,8 @@ public:
     TFuncoesCaixa funcoesCaixa{db(), *parametros, prompts};
     TQVP_FuncoesVORAN voran{db(), *funcoes, *parametros, *acesso};
     qv::test::ImpressoraBuffer impressora;
+    // A real printer in place of the buffer, when set before abrir().
+    qv::escpos::Impressora* impressoraDaJanela = nullptr;
     std::int64_t caixa = 0;
     QString tabela;
     TDadosClienteSaida dadosDialogo;
@@ -576,6 +584,159 @@ TEST_F(SaidaJanelaTest, CardLaidDuringAPlateExitLeavesThatExit)
     QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000004"));
     EXPECT_EQ(campo(outro, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+}
+
+// A presenter that notes, for each box, how long after the operation's start it showed and
+// what the gate had been sent by then.
+class PresenterDoMomento final : public qv::ui::MessagePresenter {
+public:
+    struct Caixa {
+        QString texto;
+        std::chrono::steady_clock::duration apos;
+        QByteArray gate;
+    };
+    explicit PresenterDoMomento(qv::test::ReceptorTcp& gate) : m_gate(gate) {}
+    void iniciar(std::size_t conexaoGate)
+    {
+        m_conexao = conexaoGate;
+        m_inicio = std::chrono::steady_clock::now();
+        caixas.clear();
+    }
+    int show(const qv::ui::MessageRequest& request) override
+    {
+        const auto apos = std::chrono::steady_clock::now() - m_inicio;
+        // A gate command sent only after the box would never arrive while it is up.
+        caixas.push_back({request.text, apos, m_gate.recebido(m_conexao, std::chrono::seconds(3))});
+        return qv::ui::mrOk;
+    }
+    std::vector<Caixa> caixas;
+
+private:
+    qv::test::ReceptorTcp& m_gate;
+    std::size_t m_conexao = 0;
+    std::chrono::steady_clock::time_point m_inicio;
+};
+
+// A network printer that refuses, never reads, drops the link in the middle of the document
+// or has no paper: the entry and the paid exit are saved, the gate is sent before the box,
+// and the box, within seconds, says what was saved, why nothing printed and how to print again.
+TEST_F(SaidaJanelaTest, DocumentThatDidNotPrintIsToldAfterTheGateOpens)
+{
+    setParametroFlag("FL_REGISTRA_SAIDA_BAIXA", true);
+    qv::escpos::Impressora rede;
+    impressoraDaJanela = &rede;
+    Tfrm_main& j = abrir();
+    auto momento = std::make_shared<PresenterDoMomento>(gate);
+    const qv::ui::ScopedPresenter escopo(momento);
+
+    enum class Operacao { Entrada, SaidaPaga };
+    enum class Falha { Recusa, Silencio, Queda, SemPapel };
+    const QString ticket = QStringLiteral("Entrada registrada, mas o ticket não foi impresso.\r%1\r"
+                                          "Para imprimir novamente, use a reimpressão de ticket na página do pátio.");
+    const QString recibo = QStringLiteral("Saída registrada, mas o recibo não foi impresso.\r%1\r"
+                                          "Para imprimir novamente, use \"Reimprimir Recibo\" na tela de Movimento.");
+    const struct {
+        const char* nome;
+        Operacao operacao;
+        Falha falha;
+        const char* causa;  // %1: the printer's port
+    } casos[] = {
+        {"entry, printer switched off", Operacao::Entrada, Falha::Recusa, "Impressora não encontrada (%1): conexão recusada."},
+        {"entry, printer that never reads", Operacao::Entrada, Falha::Silencio, "Erro ao imprimir (%1): a impressora não respondeu."},
+        {"entry, link dropped mid-ticket", Operacao::Entrada, Falha::Queda, "Erro ao imprimir (%1): a impressora encerrou a conexão."},
+        {"entry, paper out", Operacao::Entrada, Falha::SemPapel, "Erro ao imprimir (%1): sem papel."},
+        {"paid exit, printer switched off", Operacao::SaidaPaga, Falha::Recusa, "Impressora não encontrada (%1): conexão recusada."},
+        {"paid exit, printer that never reads", Operacao::SaidaPaga, Falha::Silencio, "Erro ao imprimir (%1): a impressora não respondeu."},
+        {"paid exit, link dropped mid-receipt", Operacao::SaidaPaga, Falha::Queda, "Erro ao imprimir (%1): a impressora encerrou a conexão."},
+        {"paid exit, paper out", Operacao::SaidaPaga, Falha::SemPapel, "Erro ao imprimir (%1): sem papel."},
+    };
+    std::size_t aberturas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto impressoraRede = std::make_unique<qv::test::ReceptorTcp>(c.falha != Falha::Silencio);
+        const QString porta = QStringLiteral("tcp:127.0.0.1:%1").arg(impressoraRede->porta());
+        rede.setPorta(porta);
+        rede.ativar();
+        if (c.falha == Falha::Recusa) impressoraRede.reset();
+        if (c.falha == Falha::Queda) impressoraRede->cairApos(40);
+        if (c.falha == Falha::SemPapel) impressoraRede->semPapel(true);
+
+        const QString placa = novaPlaca();
+        QString handle;
+        if (c.operacao == Operacao::SaidaPaga) {
+            handle = entrada(placa);
+            digitar("cxEdtComando", placa);
+            ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
+            escolherForma(1);
+            digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+            momento->iniciar(aberturas);
+            QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+        } else {
+            digitar("cxEdtComando", placa);
+            ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+            momento->iniciar(aberturas);
+            QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+            handle = valor(QStringLiteral("select HANDLE25 from VORAN_MOVTO where DE_PLACA = :P"),
+                           {{QStringLiteral("P"), placa}}).asString();
+        }
+
+        const QString causa = QString::fromUtf8(c.causa).arg(porta);
+        ASSERT_EQ(momento->caixas.size(), 1u);
+        EXPECT_EQ(momento->caixas[0].texto, (c.operacao == Operacao::Entrada ? ticket : recibo).arg(causa));
+        EXPECT_LT(momento->caixas[0].apos, std::chrono::seconds(5)) << "told within seconds";
+        EXPECT_EQ(momento->caixas[0].gate, QByteArray("ACS-LIBERAR")) << "the gate went before the box";
+        ++aberturas;
+        // The log holds the system's own text where there is one: a reset link may also be
+        // seen as its end of file, before the reset arrives.
+        const auto sistema = [&](const char* oQue, int erro) {
+            return QStringLiteral("%1 (%2): %3").arg(QString::fromUtf8(oQue), porta, QString::fromLocal8Bit(std::strerror(erro)));
+        };
+        QStringList noLog{causa};
+        if (c.falha == Falha::Recusa) noLog = {sistema("Impressora não encontrada", ECONNREFUSED)};
+        if (c.falha == Falha::Queda) noLog << sistema("Erro ao imprimir", ECONNRESET) << sistema("Erro ao imprimir", EPIPE);
+        const QString log = textoDoLog();
+        EXPECT_TRUE(std::any_of(noLog.begin(), noLog.end(), [&](const QString& t) { return log.contains(t); }))
+            << log.right(400).toStdString();
+        ASSERT_FALSE(handle.isEmpty()) << "the entry was saved";
+        EXPECT_EQ(campo(handle, "FK_SITUACAO").asString() == QStringLiteral("i000000000000000000000004"),
+                  c.operacao == Operacao::SaidaPaga);
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    }
+}
+
+// A printer off when the window opened is tried again before "Sem impressora ativa.", and
+// the first ticket after it is back prints.
+TEST_F(SaidaJanelaTest, PrinterOffAtTheShowPrintsOnceItIsBack)
+{
+    quint16 livre = 0;
+    {
+        const qv::test::ReceptorTcp temporario;
+        livre = temporario.porta();
+    }
+    setIni("PRINT", "PORT", QStringLiteral("tcp:127.0.0.1:%1").arg(livre));
+    qv::escpos::Impressora rede;
+    impressoraDaJanela = &rede;
+    Tfrm_main& j = abrir();
+    EXPECT_EQ(textosMostrados(), QStringList{msgErroAtivacaoImpressora()});
+    EXPECT_FALSE(rede.ativo());
+
+    const auto entrar = [&](const QString& placa) {
+        presenter->clear();
+        digitar("cxEdtComando", placa);
+        ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+        QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+        EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+    };
+    entrar(novaPlaca());
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Sem impressora ativa.")}) << "still off";
+
+    qv::test::ReceptorTcp impressoraDeVolta(true, livre);
+    const QString placa = novaPlaca();
+    entrar(placa);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rede.ativo());
+    EXPECT_EQ(impressoraDeVolta.recebido(0), QByteArray()) << "the activation only connects";
+    EXPECT_TRUE(impressoraDeVolta.recebido(1).contains("Placa: " + placa.toLatin1()));
 }
 
 // The customer dialog --------------------------------------------------------------------
