@@ -442,11 +442,14 @@ TEST_F(MovtoTelaTest, ReprintPrintsTheSettledMovementsReceipt)
     ASSERT_TRUE(janela.baixar());
     const QString cupom = QString::number(movto.mid(17, 8).toLongLong());
 
+    // Still off: the one more activation fails too.
+    buffer.falharAoAbrir(true);
     janela.findChild<QAction*>(QStringLiteral("mniReimprimirRecibo"))->trigger();
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Sem impressora ativa.")});
     EXPECT_TRUE(buffer.trabalhos().empty());
 
-    buffer.impressora().ativar();
+    // Back: the reprint activates it and prints.
+    buffer.falharAoAbrir(false);
     janela.reimprimirRecibo();
     ASSERT_EQ(buffer.trabalhos().size(), 1u);
     const std::string d = "-------------------";
