@@ -485,7 +485,12 @@ TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRo
         TAtualizaEquipamento loader(*ambiente, tabelaDriversServico());
         loader.Atualizar(banco->db(), 1);
         EXPECT_EQ(loader.getListaServico(), "Entrada G2\rEntrada G2 bis\r");
-        EXPECT_TRUE(qv::test::waitUntil([&] { return accessLogLike("compartilhada com o equipamento") == 1; }, 5s));
+        // Each line is written by its own driver's thread: both are waited for.
+        EXPECT_TRUE(qv::test::waitUntil(
+            [&] {
+                return accessLogLike("compartilhada com o equipamento") == 1 && accessLogLike("aguardando na porta") == 1;
+            },
+            5s));
         const auto aguardando = rows(QStringLiteral("select DE_LOG from ACS_LOG where DE_LOG containing "
                                                     "'aguardando na porta'"));
         ASSERT_EQ(aguardando.size(), 1u);
