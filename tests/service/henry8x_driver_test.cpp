@@ -678,20 +678,34 @@ TEST_F(Henry8XDriverTest, EveryGrantStandsForACommittedPassageWhileTheDatabaseLi
     };
     std::vector<std::unique_ptr<Controlador>> controladores;
     const QDateTime agora = agoraNoServidor();
+    // The exits' stays, released a minute ago (an exit is granted and closes its stay), in
+    // one transaction.
+    qv::fb::Transaction semeadura(*db().getDatabase());
+    qv::fb::Statement estadia(
+        semeadura, QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, NU_SMARTCARD, DH_ENTRADA, DH_LIBERADO, "
+                                  "FK_SITUACAO, FL_STATUS, FK_EMPRESA, FK_CATEGORIA) "
+                                  "values ('i' || lpad(cast(:NUM as varchar(24)), 24, '0'), gen_id(GEN_VORAN_MOVTO_ID, 1), "
+                                  "'SEMPLACA', :NUM, :ENTRADA, :LIBERADO, :SIT, 0, :SIT, :CAT)"));
     for (int n = 0; n < 2 * kPorSentido; ++n) {
         auto c = std::make_unique<Controlador>();
         c->entrada = n < kPorSentido;
         for (int i = 0; i < kMaximoPedidos; ++i) {
             c->chaves.push_back(numeroUnico(c->entrada ? 4 : 77));
-            // An exit's stay, released a minute ago: the exit is granted and closes it.
-            if (!c->entrada) novaEstadia(c->chaves.back(), agora.addSecs(-3600), agora.addSecs(-60));
+            if (c->entrada) continue;
+            estadia.setParams({{QStringLiteral("NUM"), c->chaves.back()},
+                               {QStringLiteral("ENTRADA"), agora.addSecs(-3600)},
+                               {QStringLiteral("LIBERADO"), agora.addSecs(-60)},
+                               {QStringLiteral("SIT"), kAberto},
+                               {QStringLiteral("CAT"), qv::voran::kTabelaPrecoPadrao}});
+            estadia.execute();
         }
         c->respostas.resize(kMaximoPedidos);
         outros.push_back(novoDriver({.modelo = c->entrada ? 1 : 2, .tipoLeitor = 2}, c->fake,
                                     QStringLiteral("Totem %1").arg(n)));
-        ASSERT_TRUE(c->fake.waitForConnections(1, kEspera));
         controladores.push_back(std::move(c));
     }
+    semeadura.commit();
+    for (const auto& c : controladores) ASSERT_TRUE(c->fake.waitForConnections(1, kEspera));
 
     std::atomic<bool> parar{false};
     const auto pedirAteParar = [&](Controlador& c) {
