@@ -40,6 +40,30 @@ QString textoDeLog(const QString& prLog)
     return prLog.trimmed().isEmpty() ? kLogVazio : prLog.left(kTamanhoDeLog);
 }
 
+// A card's checks, with the card number as :NUM.
+const QString kSqlCartaoAtivo =
+    QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao
+    + QStringLiteral(" and GEN_SITUACAO_ID = 1");
+const QString kSqlEntradaAberta =
+    QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ") + kNumeroCartao
+    + QStringLiteral(" and DH_SAIDA is null");
+
+// Whether the statement, run in `trans` with the card number, answers a row; prepared once.
+bool cartaoTemLinha(std::unique_ptr<qv::fb::Statement>& st, const QString& sql, qv::fb::Transaction& trans,
+                    const QString& numero)
+{
+    if (!st) {
+        st = std::make_unique<qv::fb::Statement>(trans, sql);
+    } else {
+        st->setTransaction(trans);
+    }
+    st->setParam(QStringLiteral("NUM"), numero.trimmed());
+    st->open();
+    const bool achou = st->fetch();
+    st->close();
+    return achou;
+}
+
 // The first column of the first row as text; empty when there is no row.
 QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
 {
@@ -192,9 +216,7 @@ bool TFuncoesAcesso::EhCartaoMaster(const QString& prNumSmartCard) const
 
 bool TConsultasAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
 {
-    return linhaDoCartao(m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = "),
-                         prNumSmartCard, QStringLiteral(" and GEN_SITUACAO_ID = 1"))
-        .has_value();
+    return qv::lerPrimeiraLinha(m_db, kSqlCartaoAtivo, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}}).has_value();
 }
 
 bool TFuncoesAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
@@ -294,9 +316,7 @@ QString TFuncoesAcesso::getCodContratoCredPlaca(const QString& prNumPlaca)
 
 bool TConsultasAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 {
-    return linhaDoCartao(m_db, QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = "),
-                         prNumSmartCard, QStringLiteral(" and DH_SAIDA is null"))
-        .has_value();
+    return qv::lerPrimeiraLinha(m_db, kSqlEntradaAberta, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}}).has_value();
 }
 
 bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
@@ -612,4 +632,17 @@ QString TFuncoesAcesso::getNomeTipoAcao(TQVPTipoAcao prTipoAcao)
     case tacEntrada: return QStringLiteral("Entrada");
     default: return QStringLiteral("Nenhuma");
     }
+}
+
+TConsultasCartaoTransacao::TConsultasCartaoTransacao() = default;
+TConsultasCartaoTransacao::~TConsultasCartaoTransacao() = default;
+
+bool TConsultasCartaoTransacao::EhSmartCardAtivo(qv::fb::Transaction& oTrans, const QString& prNumSmartCard)
+{
+    return cartaoTemLinha(m_ativo, kSqlCartaoAtivo, oTrans, prNumSmartCard);
+}
+
+bool TConsultasCartaoTransacao::existeAcessoEntrada(qv::fb::Transaction& oTrans, const QString& prNumSmartCard)
+{
+    return cartaoTemLinha(m_entrada, kSqlEntradaAberta, oTrans, prNumSmartCard);
 }

@@ -245,3 +245,23 @@ public:
 private:
     std::unique_ptr<qv::fb::Statement> m_insert;
 };
+
+// The checks of a card read at a lane, in the caller's transaction, so that a card's checks
+// and what it registers are one transaction; their statements are prepared once and reused
+// card after card (of one attachment at a time). Database errors are thrown.
+class TConsultasCartaoTransacao {
+public:
+    TConsultasCartaoTransacao();
+    ~TConsultasCartaoTransacao();
+    TConsultasCartaoTransacao(const TConsultasCartaoTransacao&) = delete;
+    TConsultasCartaoTransacao& operator=(const TConsultasCartaoTransacao&) = delete;
+
+    // As TConsultasAcesso::EhSmartCardAtivo.
+    bool EhSmartCardAtivo(qv::fb::Transaction& oTrans, const QString& prNumSmartCard);
+    // As TConsultasAcesso::existeAcessoEntrada.
+    bool existeAcessoEntrada(qv::fb::Transaction& oTrans, const QString& prNumSmartCard);
+
+private:
+    std::unique_ptr<qv::fb::Statement> m_ativo;
+    std::unique_ptr<qv::fb::Statement> m_entrada;
+};
