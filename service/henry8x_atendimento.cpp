@@ -126,8 +126,9 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
 
     if (m_equip.modelo == kModeloValidador) {
         if (entradaAberta(e)) {
-            // A validation that was not stored must not tell the driver it may leave.
-            if (!m_voran.liberarSaida(nullptr, e.chave, m_equip.tempoValidade))
+            // A validation that was not stored must not tell the driver it may leave; it is
+            // stored with the decision, so that a decision that fails leaves nothing behind.
+            if (!m_voran.liberarSaida(&trans, e.chave, m_equip.tempoValidade))
                 throw std::runtime_error("Não foi possível liberar a saída de " + e.chave.toStdString());
             e.liberado = true;
         } else {
