@@ -262,7 +262,8 @@ void TEquip_Henry8X::processarRequisicaoOnLine(const h8::FrameReader::Frame& qua
             banco().registrar(trans, QStringLiteral("Acesso liberado com sucesso."));
         }
         if (Debug()) banco().registrar(trans, QStringLiteral("Comando: ") + texto);
-        // Nor is a decision the database held up past that wait committed: rolled back here.
+        // A decision that the database held up past the controller's wait is rolled back,
+        // unanswered, for the same reason.
         if (mensagem.kind == h8::Command::OnlineRequest && abandonada(quadro)) return;
         // The answer waits for this commit: a transaction that the link lost, whoever let it
         // go, fails here instead of passing for one with nothing to commit.

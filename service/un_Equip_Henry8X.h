@@ -36,7 +36,7 @@ struct TOpcoesHenry8X {
     // A frame whose rest has not come this long after its first byte is dropped.
     std::chrono::milliseconds esperaQuadro{300};
     // How long the controller waits for its answer: a request older than this when its
-    // decision would start has been given up and is dropped undecided.
+    // decision would start, or would be committed, has been given up and is dropped.
     std::chrono::milliseconds janelaResposta{kJanelaRespostaHenry8X};
     qv::service::OpcoesSnapshot snapshot;
 };
