@@ -7,13 +7,11 @@
 // car park sees it: 100 controllers, each sending one ticket entry per second for 30 s on a
 // clock of its own, whether or not the previous one was answered.
 
-#include "core/un_funcoes.h"
+#include "bench/bench_servico.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "service/un_Equip_Henry8X.h"
-#include "tests/support/daemon_runner.h"
 #include "tests/support/fake_henry8x.h"
-#include "tests/support/schema_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,59 +35,14 @@ struct Carga {
 constexpr Carga kCargaCheia{100, 50};
 constexpr Carga kCargaUnica{1, 500};
 
-// The database, the installation and the service's settings, made once for both loads.
-struct Ambiente {
-    Ambiente()
-    {
-        banco.construir();
-        banco.exec(QStringLiteral("update or insert into PARAMETROSIS (HANDLE25, NM_PARAMETROSIS, CD_PARAMHANDLE25) "
-                                  "values ('%1', 'PK_TABELAPRECOROTATIVO', 'i000000000000000000000001') "
-                                  "matching (NM_PARAMETROSIS)")
-                       .arg(banco.db().getGenerator(QStringLiteral("PARAMETROSIS"))));
-        instalacao.writeDatabaseIni(banco.alvo(), qv::test::Credentials::fromEnvironment());
-        funcoes = std::make_unique<TFuncoes>(qv::AppIdentity{"RQ57", "Quadrivo", instalacao.binFolder()});
-        servico = std::make_unique<TAmbienteServico>(
-            TAmbienteServico{*funcoes, instalacao.confFolder(), "RQ57", "Quadrivo", {}});
-    }
-
-    qv::test::SchemaDatabase banco;
-    qv::test::TestInstallation instalacao;
-    std::unique_ptr<TFuncoes> funcoes;
-    std::unique_ptr<TAmbienteServico> servico;
-};
-
-Ambiente& ambiente()
-{
-    static Ambiente a;
-    return a;
-}
+using qv::bench::ambiente;
+using qv::bench::ContadoresServidor;
+using qv::bench::percentil;
 
 struct Resultado {
     std::vector<double> latenciasMs;
     int semResposta = 0;
     double segundos = 0;
-};
-
-// What the server did for a load, from its monitoring tables: transactions started, pages
-// written (each commit of a writing transaction writes and, with forced writes, syncs), and
-// record lock waits and conflicts.
-struct ContadoresServidor {
-    qint64 transacoes = 0;
-    qint64 paginasGravadas = 0;
-    qint64 esperas = 0;
-    qint64 conflitos = 0;
-    bool escritaForcada = false;
-
-    static ContadoresServidor ler()
-    {
-        const auto linhas = ambiente().banco.rows(QStringLiteral(
-            "select d.MON$NEXT_TRANSACTION, i.MON$PAGE_WRITES, r.MON$RECORD_WAITS, r.MON$RECORD_CONFLICTS, "
-            "d.MON$FORCED_WRITES from MON$DATABASE d "
-            "join MON$IO_STATS i on i.MON$STAT_ID = d.MON$STAT_ID "
-            "join MON$RECORD_STATS r on r.MON$STAT_ID = d.MON$STAT_ID"));
-        const qv::fb::Row& l = linhas.at(0);
-        return {l[0].asInt64(), l[1].asInt64(), l[2].asInt64(), l[3].asInt64(), l[4].asInt64() != 0};
-    }
 };
 
 // One controller with its driver: model 1 (entry) or 7 (validator), ticket dispenser,
@@ -206,28 +159,13 @@ Resultado executarCargaAberta(int rodada, int controladores, int porControlador)
         });
     }
     for (auto& cliente : clientes) cliente.join();
-    const ContadoresServidor depois = ContadoresServidor::ler();
-    const double requisicoes = static_cast<double>(controladores) * porControlador;
-    std::printf("per request: %.1f transactions, %.1f pages written, %.2f record lock waits, %.2f conflicts "
-                "(forced writes %s)\n",
-                static_cast<double>(depois.transacoes - antes.transacoes) / requisicoes,
-                static_cast<double>(depois.paginasGravadas - antes.paginasGravadas) / requisicoes,
-                static_cast<double>(depois.esperas - antes.esperas) / requisicoes,
-                static_cast<double>(depois.conflitos - antes.conflitos) / requisicoes,
-                depois.escritaForcada ? "on" : "off");
+    ContadoresServidor::relatar(antes, static_cast<double>(controladores) * porControlador, "request");
+    qv::bench::relatarCargaDaMaquina();
     Resultado resultado;
     resultado.segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
     for (const auto& l : latencias) resultado.latenciasMs.insert(resultado.latenciasMs.end(), l.begin(), l.end());
     resultado.semResposta = semResposta;
     return resultado;
-}
-
-double percentil(std::vector<double> valores, double p)
-{
-    if (valores.empty()) return 0;
-    std::sort(valores.begin(), valores.end());
-    const auto posicao = static_cast<size_t>(p * static_cast<double>(valores.size() - 1) + 0.5);
-    return valores[std::min(posicao, valores.size() - 1)];
 }
 
 int proximaRodada()

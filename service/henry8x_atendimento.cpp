@@ -109,7 +109,7 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     if ((!chave && leitorDeCartao) || requisicao.reader == m_equip.leitoraCredenciado) {
         const QString numero = numeroNormal(requisicao.code);
         if (!m_consultas.EhSmartCardAtivo(numero)) {
-            m_log(QStringLiteral("Cartão invalido: ") + numero);
+            m_log(trans, QStringLiteral("Cartão invalido: ") + numero);
             return {TRespostaOnline::Tipo::Negar, kDenyCode, QStringLiteral("Cartao invalido"), {}};
         }
         chave = numero;
@@ -119,15 +119,16 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     e.chave = *chave;
     // The camera can take seconds: its picture is in hand before the card's row is locked.
     const bool registraEntrada = m_equip.modelo == 1 || m_equip.modelo == 4;
-    std::optional<QByteArray> imagem = registraEntrada ? obterImagem() : std::nullopt;
+    std::optional<QByteArray> imagem = registraEntrada ? obterImagem(trans) : std::nullopt;
     // The check for an open stay and the entry of one card are serialised with the other
     // equipment threads registering the same card.
     if (e.cartao >= 0 && modeloEntrada(m_equip.modelo)) TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, e.chave);
 
     if (m_equip.modelo == kModeloValidador) {
         if (entradaAberta(e)) {
-            // A validation that was not stored must not tell the driver it may leave.
-            if (!m_voran.liberarSaida(nullptr, e.chave, m_equip.tempoValidade))
+            // A validation that was not stored must not tell the driver it may leave; it is
+            // stored with the decision, so that a decision that fails leaves nothing behind.
+            if (!m_voran.liberarSaida(&trans, e.chave, m_equip.tempoValidade))
                 throw std::runtime_error("Não foi possível liberar a saída de " + e.chave.toStdString());
             e.liberado = true;
         } else {
@@ -155,10 +156,10 @@ TRespostaOnline TAtendimentoHenry8X::atender(const OnlineRequest& requisicao, qv
     }
 
     if (e.liberado) {
-        m_log(QStringLiteral("Acesso liberado(") + m_equip.nome + QStringLiteral("): ") + e.chave);
+        m_log(trans, QStringLiteral("Acesso liberado(") + m_equip.nome + QStringLiteral("): ") + e.chave);
         return {TRespostaOnline::Tipo::Liberar, e.codigo, {}, movimento};
     }
-    m_log(e.mensagem + QStringLiteral("(") + m_equip.nome + QStringLiteral("): ") + e.chave);
+    m_log(trans, e.mensagem + QStringLiteral("(") + m_equip.nome + QStringLiteral("): ") + e.chave);
     return {TRespostaOnline::Tipo::Negar, kDenyCode, e.mensagem, {}};
 }
 
@@ -221,11 +222,11 @@ bool TAtendimentoHenry8X::saidaLiberadaNoPrazo(const QString& chave)
     return agora() <= liberado.addSecs(extra * 60);
 }
 
-std::optional<QByteArray> TAtendimentoHenry8X::obterImagem()
+std::optional<QByteArray> TAtendimentoHenry8X::obterImagem(qv::fb::Transaction& trans)
 {
     if (m_equip.urlSnapshot.isEmpty()) return std::nullopt;
     ResultadoSnapshot resultado = obterSnapshot(m_equip.urlSnapshot, m_equip.snapshot);
-    if (!resultado.imagem) m_log(QStringLiteral("Imagem não obtida(") + m_equip.nome + QStringLiteral("): ") + resultado.erro);
+    if (!resultado.imagem) m_log(trans, QStringLiteral("Imagem não obtida(") + m_equip.nome + QStringLiteral("): ") + resultado.erro);
     return std::move(resultado.imagem);
 }
 
@@ -273,7 +274,16 @@ bool TAtendimentoHenry8X::registrarSaida(qv::fb::Transaction& trans, const QStri
             fechamento.setParam(QStringLiteral("VL_CP"), acesso.ValorConvTabPrecoCP());
             fechamento.setParam(QStringLiteral("VL_TOTAL"), acesso.ValorReceber());
         }
-        if (fechamento.execute() == 0) return false;
+        std::int64_t fechadas = 0;
+        try {
+            fechadas = fechamento.execute();
+        } catch (const qv::fb::Error& erro) {
+            // Another station (the desk's settlement) closed the stay while this exit waited
+            // for its row: the stay is no longer open, and the link to the controller is fine.
+            if (!erro.isLockConflict()) throw;
+            return false;
+        }
+        if (fechadas == 0) return false;
         if (faturamentoPos) {
             m_voran.registrarConvenioReceber(&trans, handle, acesso.DHSaida(), acesso.ValorConvTabPrecoCP());
         }

@@ -72,18 +72,21 @@ struct TEquipamentoOnline {
 // stands for (entry, exit or validation); knows no socket.
 class TAtendimentoHenry8X {
 public:
-    using Log = std::function<void(const QString&)>;
+    // Writes a line of the decision in its transaction; must neither commit nor end it.
+    using Log = std::function<void(qv::fb::Transaction&, const QString&)>;
 
     TAtendimentoHenry8X(TEquipamentoOnline equipamento, TDBFuncoesFIB& db, const TParametros& parametros,
                         TConsultasAcesso& consultas, TQVP_FuncoesVORAN& voran, Log log);
 
-    // Writes the entry or the exit, with the credentialed person's last access, in `trans`
-    // and leaves its commit to the caller. An entry is refused while the key has a movement
+    // Writes the entry or the exit, with the credentialed person's last access and the
+    // decision's log lines, in `trans` and leaves its commit to the caller: the answer stands
+    // only once that commit has returned. An entry is refused while the key has a movement
     // without exit. Throws on any failure, a look-up's included: the caller then denies.
     TRespostaOnline atender(const OnlineRequest& requisicao, qv::fb::Transaction& trans);
 
     // Closes the card's or ticket's open movement with its price in `trans`; false when it
-    // has none (or another exit closed it first). Throws std::runtime_error
+    // has none, or when another station closed it first (at the desk, or another exit, even
+    // while this one waited for its row). Throws std::runtime_error
     // "RegistraSaidaVoranMovto\r" + the cause.
     bool registrarSaida(qv::fb::Transaction& trans, const QString& numero);
 
@@ -94,7 +97,7 @@ private:
     bool entradaAberta(Estado& e);
     bool cartaoCredenciado(Estado& e);
     bool saidaLiberadaNoPrazo(const QString& chave);
-    std::optional<QByteArray> obterImagem();
+    std::optional<QByteArray> obterImagem(qv::fb::Transaction& trans);
     QDateTime agora();
 
     TEquipamentoOnline m_equip;

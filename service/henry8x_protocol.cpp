@@ -195,12 +195,12 @@ FrameReader::FrameReader() : FrameReader(Limits{}) {}
 
 FrameReader::FrameReader(Limits limits) : m_limits(limits) {}
 
-void FrameReader::feed(QByteArrayView bytes, Clock::time_point now)
+void FrameReader::feed(QByteArrayView bytes, Clock::time_point now, std::optional<Clock::time_point> since)
 {
     if (bytes.isEmpty())
         return;
     m_pending.append(bytes);
-    m_reads.emplace_back(m_consumed + m_pending.size(), now);
+    m_reads.push_back({m_consumed + m_pending.size(), now, since.value_or(now)});
     process(0);
 }
 
@@ -215,7 +215,7 @@ std::optional<FrameReader::Clock::time_point> FrameReader::deadline() const
 {
     if (m_pending.isEmpty())
         return std::nullopt;
-    return m_reads.front().second + m_limits.maxFrameWait;
+    return m_reads.front().at + m_limits.maxFrameWait;
 }
 
 FrameReader::Attempt FrameReader::parseAt(qsizetype pos) const
@@ -257,7 +257,7 @@ void FrameReader::process(qsizetype pos)
     }
     m_pending.remove(0, pos);
     m_consumed += pos;
-    while (!m_reads.empty() && m_reads.front().first <= m_consumed)
+    while (!m_reads.empty() && m_reads.front().end <= m_consumed)
         m_reads.pop_front();
 }
 
@@ -275,7 +275,10 @@ void FrameReader::deliver(qsizetype pos, qsizetype length)
     // Empty texts cost their framing, so a flood of them is bounded too.
     if (m_queuedBytes + length + kFrameOverhead > m_limits.maxBufferedBytes)
         return note(FrameError::Overflow, length + kFrameOverhead);
-    m_complete.push_back(m_pending.sliced(pos + 3, length));
+    // The read that brought the frame's first byte.
+    const qint64 first = m_consumed + pos;
+    const auto read = std::find_if(m_reads.begin(), m_reads.end(), [first](const Read& r) { return r.end > first; });
+    m_complete.push_back({m_pending.sliced(pos + 3, length), read != m_reads.end() ? read->since : Clock::now()});
     m_queuedBytes += length + kFrameOverhead;
 }
 
@@ -291,12 +294,20 @@ void FrameReader::note(FrameError reason, qsizetype bytes)
 
 std::optional<QString> FrameReader::takeText()
 {
+    std::optional<Frame> frame = takeFrame();
+    if (!frame)
+        return std::nullopt;
+    return std::move(frame->text);
+}
+
+std::optional<FrameReader::Frame> FrameReader::takeFrame()
+{
     if (m_complete.empty())
         return std::nullopt;
-    const QByteArray text = std::move(m_complete.front());
+    Complete complete = std::move(m_complete.front());
     m_complete.pop_front();
-    m_queuedBytes -= text.size() + kFrameOverhead;
-    return QString::fromLatin1(text);
+    m_queuedBytes -= complete.text.size() + kFrameOverhead;
+    return Frame{QString::fromLatin1(complete.text), complete.since};
 }
 
 std::vector<FrameReader::Discarded> FrameReader::takeDiscarded()

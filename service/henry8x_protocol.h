@@ -132,8 +132,17 @@ public:
     FrameReader();
     explicit FrameReader(Limits limits);
 
+    // A complete text with the earliest time its first byte may have arrived.
+    struct Frame {
+        QString text;
+        Clock::time_point since;
+    };
+
     // `now` is when the bytes arrived; the wait for a frame counts from its first byte.
-    void feed(QByteArrayView bytes, Clock::time_point now = Clock::now());
+    // `since`, when given, is the earliest they may have arrived: bytes that waited unread
+    // while the reader's owner was busy carry the time of the read before.
+    void feed(QByteArrayView bytes, Clock::time_point now = Clock::now(),
+              std::optional<Clock::time_point> since = std::nullopt);
     // Drops the frame being read when its wait has run out by `now`.
     void expire(Clock::time_point now);
     // When the frame being read runs out of time; none when no frame is being read.
@@ -141,6 +150,7 @@ public:
 
     // Oldest complete text not taken yet.
     std::optional<QString> takeText();
+    std::optional<Frame> takeFrame();
     // What was dropped since the last call, oldest first.
     std::vector<Discarded> takeDiscarded();
 
@@ -172,8 +182,17 @@ private:
     // Bytes consumed before m_pending since the start, and where each read ended in that
     // count with its time: the time of a frame is the time of the read holding its first byte.
     qint64 m_consumed = 0;
-    std::deque<std::pair<qint64, Clock::time_point>> m_reads;
-    std::deque<QByteArray> m_complete;
+    struct Read {
+        qint64 end;
+        Clock::time_point at;
+        Clock::time_point since;
+    };
+    std::deque<Read> m_reads;
+    struct Complete {
+        QByteArray text;
+        Clock::time_point since;
+    };
+    std::deque<Complete> m_complete;
     qsizetype m_queuedBytes = 0;
     std::vector<Discarded> m_discarded;
 };

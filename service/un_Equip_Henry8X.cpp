@@ -150,6 +150,7 @@ bool TEquip_Henry8X::conectar()
         registrar(QStringLiteral("Equipamento não conectado: ") + identificacao());
         return false;
     }
+    FLidoAte = Clock::now();
     registrar(QStringLiteral("Equipamento conectado com sucesso.") + identificacao());
     atualizarDataHora();
     return true;
@@ -163,15 +164,19 @@ void TEquip_Henry8X::atenderAte(Clock::time_point fim)
         if (const auto prazo = FLeitor.deadline(); prazo && *prazo < ate) ate = *prazo;
         const auto espera = std::max(std::chrono::ceil<std::chrono::milliseconds>(ate - Clock::now()),
                                      std::chrono::milliseconds::zero());
+        const Clock::time_point desde = FLidoAte;
         const QByteArray bytes = FClient.ler(espera, kMaxLeitura);
+        const Clock::time_point agora = Clock::now();
+        // A full read may have left bytes behind, which waited as long as these.
+        if (bytes.size() < kMaxLeitura) FLidoAte = agora;
         if (bytes.isEmpty()) {
             // Nothing more came: only now may a frame be taken as incomplete.
-            FLeitor.expire(Clock::now());
+            FLeitor.expire(agora);
         } else {
-            FLeitor.feed(bytes, Clock::now());
+            FLeitor.feed(bytes, agora, desde);
         }
         registrarDescartes();
-        while (const std::optional<QString> texto = FLeitor.takeText()) processarRequisicaoOnLine(*texto);
+        while (const std::optional<h8::FrameReader::Frame> quadro = FLeitor.takeFrame()) processarRequisicaoOnLine(*quadro);
         if (Clock::now() >= fim) return;
     }
 }
@@ -206,13 +211,30 @@ h8::TAtendimentoHenry8X& TEquip_Henry8X::atendimento()
                                            FLeitoraCredenciado, FURLSnapshot, FTempoValidade,   FOpcoes.snapshot};
         FAtendimento = std::make_unique<h8::TAtendimentoHenry8X>(std::move(equipamento), b.db(), *FParametros,
                                                                  b.acesso().consultas(), *FVoran,
-                                                                 [this](const QString& texto) { registrar(texto); });
+                                                                 [this](qv::fb::Transaction& trans, const QString& texto) {
+                                                                     banco().registrar(trans, texto);
+                                                                 });
     }
     return *FAtendimento;
 }
 
-void TEquip_Henry8X::processarRequisicaoOnLine(const QString& texto)
+bool TEquip_Henry8X::abandonada(const h8::FrameReader::Frame& quadro)
 {
+    const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quadro.since);
+    if (espera <= FOpcoes.janelaResposta) return false;
+    // The text log only: what held the request back may be the database itself.
+    ambiente().logTexto(QStringLiteral("Requisição do equipamento %1 descartada sem decisão: aguardou %2 ms, mais que "
+                                       "os %3 ms em que o equipamento espera a resposta.\r%4")
+                            .arg(identificacao())
+                            .arg(espera.count())
+                            .arg(FOpcoes.janelaResposta.count())
+                            .arg(quadro.text));
+    return true;
+}
+
+void TEquip_Henry8X::processarRequisicaoOnLine(const h8::FrameReader::Frame& quadro)
+{
+    const QString& texto = quadro.text;
     logDebug(QStringLiteral("Recebendo solicitação do equipamento"));
     logDebug(texto);
     const h8::ReceivedMessage mensagem = h8::parseMessage(texto);
@@ -226,24 +248,28 @@ void TEquip_Henry8X::processarRequisicaoOnLine(const QString& texto)
         logDebug(QStringLiteral("Comando: ") + texto);
         return;
     }
+    // A decision its driver no longer waits for would open or close a stay behind his back.
+    if (mensagem.kind == h8::Command::OnlineRequest && abandonada(quadro)) return;
 
-    std::unique_ptr<qv::fb::Transaction> trans;
+    h8::TRespostaOnline resposta;
     try {
         // Waits for a card's row that another equipment thread holds while it registers it.
-        trans = std::make_unique<qv::fb::Transaction>(*banco().db().getDatabase(),
-                                                      qv::fb::TransactionOptions::readCommittedWait(10));
+        qv::fb::Transaction trans(*banco().db().getDatabase(), qv::fb::TransactionOptions::readCommittedWait(10));
+        trans.start();
         if (mensagem.kind == h8::Command::OnlineRequest) {
-            const h8::OnlineRequest requisicao = h8::parseOnlineRequest(mensagem);
-            const h8::TRespostaOnline resposta = atendimento().atender(requisicao, *trans);
-            // Committed before the answer: the gate opens on it.
-            if (trans->isActive()) trans->commit();
-            responder(resposta, indice);
+            resposta = atendimento().atender(h8::parseOnlineRequest(mensagem), trans);
         } else if (mensagem.kind == h8::Command::PassageDone) {
-            registrar(QStringLiteral("Acesso liberado com sucesso."));
+            banco().registrar(trans, QStringLiteral("Acesso liberado com sucesso."));
         }
-        logDebug(QStringLiteral("Comando: ") + texto);
-        if (trans->isActive()) trans->commit();
+        if (Debug()) banco().registrar(trans, QStringLiteral("Comando: ") + texto);
+        // A decision that the database held up past the controller's wait is rolled back,
+        // unanswered, for the same reason.
+        if (mensagem.kind == h8::Command::OnlineRequest && abandonada(quadro)) return;
+        // The answer waits for this commit: a transaction that the link lost, whoever let it
+        // go, fails here instead of passing for one with nothing to commit.
+        trans.commit();
     } catch (const std::exception& erro) {
+        // The transaction is rolled back, its log lines with it: the failure's line says it.
         const QString causa = qv::errorText(erro);
         try {
             enviarNegacao(indice, QString(h8::kOnlineErrorText), h8::kDenyCode);
@@ -252,15 +278,12 @@ void TEquip_Henry8X::processarRequisicaoOnLine(const QString& texto)
         }
         FClient.descartarEntrada();
         FLeitor.reset();
-        try {
-            if (trans && trans->isActive()) trans->rollback();
-        } catch (const std::exception&) {
-        }
         ambiente().logTexto(causa);
         throw std::runtime_error((QString(h8::kOnlineErrorText) + QStringLiteral("\r--\rComando: ") + texto
                                   + QStringLiteral("\r--\r") + causa)
                                      .toStdString());
     }
+    responder(resposta, indice);
 }
 
 void TEquip_Henry8X::responder(const h8::TRespostaOnline& resposta, const QString& indice)

@@ -21,6 +21,9 @@
 class TParametros;
 class TQVP_FuncoesVORAN;
 
+// The controller's wait for an online answer; its parameters do not tell it.
+inline constexpr std::chrono::milliseconds kJanelaRespostaHenry8X{5000};
+
 // Timings of the driver; the defaults are the controller's, tests shorten them.
 struct TOpcoesHenry8X {
     std::chrono::milliseconds ciclo{100};
@@ -32,6 +35,9 @@ struct TOpcoesHenry8X {
     std::chrono::milliseconds pausaCartoes{300000};
     // A frame whose rest has not come this long after its first byte is dropped.
     std::chrono::milliseconds esperaQuadro{300};
+    // How long the controller waits for its answer: a request older than this when its
+    // decision would start, or would be committed, has been given up and is dropped.
+    std::chrono::milliseconds janelaResposta{kJanelaRespostaHenry8X};
     qv::service::OpcoesSnapshot snapshot;
 };
 
@@ -65,7 +71,9 @@ private:
     bool conectar();
     // Waits for the controller's bytes until `fim`, answering each request as it comes.
     void atenderAte(std::chrono::steady_clock::time_point fim);
-    void processarRequisicaoOnLine(const QString& texto);
+    void processarRequisicaoOnLine(const qv::service::henry8x::FrameReader::Frame& quadro);
+    // True, logged, when the request has waited past the controller's answer window.
+    bool abandonada(const qv::service::henry8x::FrameReader::Frame& quadro);
     void responder(const qv::service::henry8x::TRespostaOnline& resposta, const QString& indice);
     // Logs what the frame reader dropped.
     void registrarDescartes();
@@ -92,6 +100,8 @@ private:
 
     qv::service::henry8x::TLinkHenry8X FClient;
     qv::service::henry8x::FrameReader FLeitor;
+    // When the link's input was last read to its end: bytes read later came after it.
+    std::chrono::steady_clock::time_point FLidoAte;
 
     // The clock: when it was last set, on a monotonic clock; none until the first time.
     std::mutex FRelogio;

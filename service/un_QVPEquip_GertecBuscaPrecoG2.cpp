@@ -2,6 +2,7 @@
 
 #include "core/un_funcoes.h"
 #include "core/un_parametro.h"
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -28,8 +29,9 @@ namespace {
 // A card code is characters 2 to 101 of what the terminal sent.
 constexpr qsizetype kTamanhoCodigo = 100;
 constexpr qsizetype kTamanhoLogRecebido = 120;
-// A terminal writes a card's text at once; a pause this long ends it.
-constexpr std::chrono::milliseconds kPausaTexto{150};
+// A terminal writes a card's text at once; a pause this long ends it. Every card waits for
+// it before its answer: it is kept to what a text cut in two on the network needs.
+constexpr std::chrono::milliseconds kPausaTexto{50};
 // A Henry 8X thread registering the same card holds its row only for its entry.
 constexpr int kEsperaCartaoSegundos = 10;
 constexpr int kTentativasEntrada = 3;
@@ -71,6 +73,29 @@ QString qv::gertec::textoRecebidoLog(const QString& texto)
     if (texto.size() <= kTamanhoLogRecebido) return texto;
     return texto.left(kTamanhoLogRecebido) + QStringLiteral("... (%1 caracteres)").arg(texto.size());
 }
+
+// ---- the card work ----------------------------------------------------------------------------
+
+// The card work of the listener's attachment, kept from card to card: the attachment, the
+// movement functions and the card checks with their prepared statements.
+class TCartoesGertec {
+public:
+    explicit TCartoesGertec(const TAmbienteServico& ambiente)
+        : m_banco(ambiente), m_parametros(m_banco.db(), ambiente.funcoes),
+          m_voran(m_banco.db(), ambiente.funcoes, m_parametros, m_banco.acesso())
+    {
+    }
+
+    TBancoEquipamento& banco() { return m_banco; }
+    TQVP_FuncoesVORAN& voran() { return m_voran; }
+    TConsultasCartaoTransacao& consultas() { return m_consultas; }
+
+private:
+    TBancoEquipamento m_banco;
+    const TParametros m_parametros;
+    TQVP_FuncoesVORAN m_voran;
+    TConsultasCartaoTransacao m_consultas;
+};
 
 // ---- the listener ---------------------------------------------------------------------------
 
@@ -152,11 +177,12 @@ private:
         return m_drivers.front().driver;
     }
 
-    TBancoEquipamento& banco()
+    TCartoesGertec& cartoes()
     {
-        if (!m_banco) m_banco = std::make_unique<TBancoEquipamento>(m_ambiente);
-        return *m_banco;
+        if (!m_cartoes) m_cartoes = std::make_unique<TCartoesGertec>(m_ambiente);
+        return *m_cartoes;
     }
+    TBancoEquipamento& banco() { return cartoes().banco(); }
 
     void aceitar()
     {
@@ -242,23 +268,28 @@ private:
     {
         QTcpSocket& socket = *terminal.socket;
         const QString texto = QString::fromLatin1(std::exchange(terminal.recebido, {})).trimmed();
-        banco().registrar(QStringLiteral("Recebendo dados: ") + qv::gertec::textoRecebidoLog(texto));
+        // Written with the first card's transaction; on its own when the text holds none.
+        QString linhaLog = QStringLiteral("Recebendo dados: ") + qv::gertec::textoRecebidoLog(texto);
+        bool semPista = false;
         for (const QString& codigo : qv::gertec::codigosRecebidos(texto)) {
             // Looked up again per code: the lane may have left while an earlier code was served.
             const TQVPEquip_GertecBuscaPrecoG2* driver = driverDe(socket.peerAddress());
             if (!driver) {
-                socket.abort();
-                return;
+                semPista = true;
+                break;
             }
             enviar(socket, qv::gertec::textoTerminal(QStringLiteral("LIBERADO")));
             try {
-                enviar(socket, qv::gertec::textoTerminal(driver->processarCartao(codigo, banco())));
+                enviar(socket, qv::gertec::textoTerminal(
+                                   driver->processarCartao(codigo, cartoes(), std::exchange(linhaLog, {}))));
             } catch (const std::exception& erro) {
                 // The terminal shows the first answer only; the card's work was undone.
                 m_ambiente.logTexto(QStringLiteral("Leitora Gertec: cartão %1 não processado.\r%2")
                                         .arg(codigo, QString::fromUtf8(erro.what())));
             }
         }
+        if (!linhaLog.isEmpty()) banco().registrar(linhaLog);
+        if (semPista) socket.abort();
     }
 
     // Written out before the card's database work, so that the terminal never waits for it.
@@ -272,7 +303,7 @@ private:
     std::vector<Membro> m_drivers;
     int m_abertas = 0;
     // Declared before the server: the terminals' sockets go first.
-    std::unique_ptr<TBancoEquipamento> m_banco;
+    std::unique_ptr<TCartoesGertec> m_cartoes;
     std::unique_ptr<QTcpServer> m_server;
 };
 
@@ -421,40 +452,48 @@ void TQVPEquip_GertecBuscaPrecoG2::DoTerminate()
     TQVPEquipamento::DoTerminate();
 }
 
-QString TQVPEquip_GertecBuscaPrecoG2::processarCartao(const QString& codigo, TBancoEquipamento& banco) const
+QString TQVPEquip_GertecBuscaPrecoG2::processarCartao(const QString& codigo, TCartoesGertec& cartoes,
+                                                     const QString& linhaLog) const
 {
     ambiente().logTexto(QStringLiteral("Processando: ") + codigo);
-    if (!banco.conectar()) throw std::runtime_error("Banco de dados não conectado.");
-    if (!banco.acesso().consultas().EhSmartCardAtivo(codigo)) return kRespostaInvalido;
-    switch (FTipoAcao) {
-    case tacEntrada: return registrarEntrada(codigo, banco);
-    case tacSaida: return kRespostaSaida;
-    case tacNenhuma: break;
+    TBancoEquipamento& banco = cartoes.banco();
+    try {
+        if (!banco.conectar()) throw std::runtime_error("Banco de dados não conectado.");
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                // One transaction per card: its checks, its entry and its log line, one commit.
+                qv::fb::Transaction trans(*banco.db().getDatabase(),
+                                          qv::fb::TransactionOptions::readCommittedWait(kEsperaCartaoSegundos));
+                trans.start();
+                if (!linhaLog.isEmpty()) banco.registrar(trans, linhaLog);
+                const QString resposta = decidirCartao(trans, codigo, cartoes);
+                trans.commit();
+                return resposta;
+            } catch (const qv::fb::Error& erro) {
+                // Another thread registered the card meanwhile: the next attempt sees its movement.
+                if (!erro.isLockConflict() || tentativa == kTentativasEntrada) throw;
+            }
+        }
+    } catch (...) {
+        // The line went with the card's transaction.
+        if (!linhaLog.isEmpty()) banco.registrar(linhaLog);
+        throw;
     }
-    return kRespostaSemAcao;
 }
 
-QString TQVPEquip_GertecBuscaPrecoG2::registrarEntrada(const QString& codigo, TBancoEquipamento& banco) const
+QString TQVPEquip_GertecBuscaPrecoG2::decidirCartao(qv::fb::Transaction& trans, const QString& codigo,
+                                                    TCartoesGertec& cartoes) const
 {
-    const TParametros parametros(banco.db(), ambiente().funcoes);
-    TQVP_FuncoesVORAN voran(banco.db(), ambiente().funcoes, parametros, banco.acesso());
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            // The card's row stays locked from the check to the commit of its movement.
-            qv::fb::Transaction trans(*banco.db().getDatabase(),
-                                      qv::fb::TransactionOptions::readCommittedWait(kEsperaCartaoSegundos));
-            trans.start();
-            if (!TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, codigo)) return kRespostaInvalido;
-            // A look-up that fails throws: the card is then not registered, never taken for one
-            // without an open stay.
-            if (banco.acesso().consultas().existeAcessoEntrada(codigo)) return kRespostaSemSaida;
-            voran.addEntradaVoranMovto(&trans, codigo, banco.db().getDataHoraServidor(), std::nullopt,
-                                       getTipoVeiculo(codigo));
-            trans.commit();
-            return kRespostaLiberado;
-        } catch (const qv::fb::Error& erro) {
-            // Another thread registered the card meanwhile: the next attempt sees its movement.
-            if (!erro.isLockConflict() || tentativa == kTentativasEntrada) throw;
-        }
+    if (FTipoAcao != tacEntrada) {
+        if (!cartoes.consultas().EhSmartCardAtivo(trans, codigo)) return kRespostaInvalido;
+        return FTipoAcao == tacSaida ? kRespostaSaida : kRespostaSemAcao;
     }
+    // Only an active card's row is locked, from the check to the commit of its movement.
+    if (!TQVP_FuncoesVORAN::bloquearCartaoEntrada(trans, codigo)) return kRespostaInvalido;
+    // A look-up that fails throws: the card is then not registered, never taken for one
+    // without an open stay.
+    if (cartoes.consultas().existeAcessoEntrada(trans, codigo)) return kRespostaSemSaida;
+    cartoes.voran().addEntradaVoranMovto(&trans, codigo, qv::fb::serverTimestamp(trans), std::nullopt,
+                                         getTipoVeiculo(codigo));
+    return kRespostaLiberado;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class TCartoesGertec;
 class TEscutaGertec;
 
 namespace qv::gertec {
@@ -50,9 +51,11 @@ public:
     static TQVPTipoVeiculo getTipoVeiculo(const QString& codigo);
 
     // Checks the card read by a terminal of this lane and, at an entry lane, registers its
-    // entry; answers the text for the terminal's display. Runs on the attachment given.
-    // Throws when the database fails (the terminal then gets no answer).
-    QString processarCartao(const QString& codigo, TBancoEquipamento& banco) const;
+    // entry, with `linhaLog` (when not empty) as its access-log line, all in one transaction
+    // on the listener's attachment; answers the text for the terminal's display. Throws when
+    // the database fails (the terminal then gets no answer), after writing `linhaLog` on its
+    // own.
+    QString processarCartao(const QString& codigo, TCartoesGertec& cartoes, const QString& linhaLog) const;
 
     TQVPTipoAcao TipoAcao() const { return FTipoAcao; }
     // The port its listener got; 0 until it has one.
@@ -70,7 +73,7 @@ protected:
     void DoTerminate() override;
 
 private:
-    QString registrarEntrada(const QString& codigo, TBancoEquipamento& banco) const;
+    QString decidirCartao(qv::fb::Transaction& trans, const QString& codigo, TCartoesGertec& cartoes) const;
     void abrirEscuta();
 
     TQVPTipoAcao FTipoAcao = tacNenhuma;

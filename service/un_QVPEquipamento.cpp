@@ -97,6 +97,16 @@ void TBancoEquipamento::registrar(const QString& texto) noexcept
     m_ambiente.logTexto(texto);
 }
 
+void TBancoEquipamento::registrar(qv::fb::Transaction& trans, const QString& texto) noexcept
+{
+    try {
+        m_logTransacao.addLog(trans, texto);
+        return;
+    } catch (...) {
+    }
+    m_ambiente.logTexto(texto);
+}
+
 // ---- the driver base -----------------------------------------------------------------------
 
 TQVPEquipamento::TQVPEquipamento(const TAmbienteServico& ambiente, std::unique_ptr<qv::TQVPEquipParams> params)

@@ -94,14 +94,20 @@ public:
     TDBFuncoesFIB& db() { return m_db; }
     // The access functions on this attachment.
     TFuncoesAcesso& acesso() { return m_acesso; }
-    // ACS_LOG line, or the text log when the database cannot be reached.
+    // ACS_LOG line, or the text log when the database cannot be reached; a lost server is
+    // let go, so that the next line attaches again.
     void registrar(const QString& texto) noexcept;
+    // ACS_LOG line of a decision in the decision's transaction, committed with it; the text
+    // log when it cannot be written there. Never commits, ends or lets go of the transaction
+    // or the attachment.
+    void registrar(qv::fb::Transaction& trans, const QString& texto) noexcept;
 
 private:
     const TAmbienteServico& m_ambiente;
     TZTK_ConnFIBPlus m_conn;
     TDBFuncoesFIB m_db;
     TFuncoesAcesso m_acesso;
+    TLogAcessoTransacao m_logTransacao;
 };
 
 // ---- the driver base -----------------------------------------------------------------------

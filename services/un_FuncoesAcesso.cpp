@@ -24,6 +24,9 @@ using qv::fb::Params;
 constexpr qsizetype kTamanhoDeLog = 500;
 
 const QString kLogVazio = QStringLiteral("LOG VAZIO.");
+const QString kInsereLog = QStringLiteral("insert into ACS_LOG (ID, DE_LOG, DH_LOG, GEN_SITUACAO_ID) "
+                                          "values (gen_id(GEN_ACS_LOG_ID, 1), :DE_LOG, current_timestamp, 1) "
+                                          "returning ID");
 const QString kMsgCredNaoLocalizado = QStringLiteral("CRED NAO LOCALIZADO");
 const QString kMsgValidadeVencida = QStringLiteral("VALIDADE VENCIDA");
 const QString kMsgLimiteAcessos = QStringLiteral("Limite de acesso simultâneas atingido.");
@@ -31,6 +34,35 @@ const QString kMsgLimiteAcessos = QStringLiteral("Limite de acesso simultâneas 
 // Card numbers are compared as the longest text a movement keeps, so that a number longer
 // than the card column is simply not found instead of failing the statement.
 const QString kNumeroCartao = QStringLiteral("cast(:NUM as varchar(100))");
+
+QString textoDeLog(const QString& prLog)
+{
+    return prLog.trimmed().isEmpty() ? kLogVazio : prLog.left(kTamanhoDeLog);
+}
+
+// A card's checks, with the card number as :NUM.
+const QString kSqlCartaoAtivo =
+    QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = ") + kNumeroCartao
+    + QStringLiteral(" and GEN_SITUACAO_ID = 1");
+const QString kSqlEntradaAberta =
+    QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ") + kNumeroCartao
+    + QStringLiteral(" and DH_SAIDA is null");
+
+// Whether the statement, run in `trans` with the card number, answers a row; prepared once.
+bool cartaoTemLinha(std::unique_ptr<qv::fb::Statement>& st, const QString& sql, qv::fb::Transaction& trans,
+                    const QString& numero)
+{
+    if (!st) {
+        st = std::make_unique<qv::fb::Statement>(trans, sql);
+    } else {
+        st->setTransaction(trans);
+    }
+    st->setParam(QStringLiteral("NUM"), numero.trimmed());
+    st->open();
+    const bool achou = st->fetch();
+    st->close();
+    return achou;
+}
 
 // The first column of the first row as text; empty when there is no row.
 QString primeiroTexto(TDBFuncoesFIB& prDB, const QString& prSql, const Params& prParams)
@@ -184,9 +216,7 @@ bool TFuncoesAcesso::EhCartaoMaster(const QString& prNumSmartCard) const
 
 bool TConsultasAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
 {
-    return linhaDoCartao(m_db, QStringLiteral("select first 1 ID from ACS_SMARTCARD where NU_SMARTCARD = "),
-                         prNumSmartCard, QStringLiteral(" and GEN_SITUACAO_ID = 1"))
-        .has_value();
+    return qv::lerPrimeiraLinha(m_db, kSqlCartaoAtivo, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}}).has_value();
 }
 
 bool TFuncoesAcesso::EhSmartCardAtivo(const QString& prNumSmartCard)
@@ -286,9 +316,7 @@ QString TFuncoesAcesso::getCodContratoCredPlaca(const QString& prNumPlaca)
 
 bool TConsultasAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
 {
-    return linhaDoCartao(m_db, QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = "),
-                         prNumSmartCard, QStringLiteral(" and DH_SAIDA is null"))
-        .has_value();
+    return qv::lerPrimeiraLinha(m_db, kSqlEntradaAberta, {{QStringLiteral("NUM"), prNumSmartCard.trimmed()}}).has_value();
 }
 
 bool TFuncoesAcesso::existeAcessoEntrada(const QString& prNumSmartCard)
@@ -489,18 +517,29 @@ std::int64_t TFuncoesAcesso::addLog(qv::fb::Transaction*, const QString& prLog)
 
 std::int64_t TFuncoesAcesso::addLog(const QString& prLog)
 {
-    const QString texto = prLog.trimmed().isEmpty() ? kLogVazio : prLog.left(kTamanhoDeLog);
     return ouFalha(
         [&] {
             TTransacaoOperacao trans(m_db, nullptr);
-            const std::int64_t id = trans.inserir(
-                QStringLiteral("insert into ACS_LOG (ID, DE_LOG, DH_LOG, GEN_SITUACAO_ID) "
-                               "values (gen_id(GEN_ACS_LOG_ID, 1), :DE_LOG, current_timestamp, 1) returning ID"),
-                {{QStringLiteral("DE_LOG"), texto}});
+            const std::int64_t id = trans.inserir(kInsereLog, {{QStringLiteral("DE_LOG"), textoDeLog(prLog)}});
             trans.concluir();
             return id;
         },
         -1);
+}
+
+TLogAcessoTransacao::TLogAcessoTransacao() = default;
+TLogAcessoTransacao::~TLogAcessoTransacao() = default;
+
+std::int64_t TLogAcessoTransacao::addLog(qv::fb::Transaction& oTrans, const QString& prLog)
+{
+    if (!m_insert) {
+        m_insert = std::make_unique<qv::fb::Statement>(oTrans, kInsereLog);
+    } else {
+        m_insert->setTransaction(oTrans);
+    }
+    m_insert->setParam(QStringLiteral("DE_LOG"), textoDeLog(prLog));
+    m_insert->execute();
+    return m_insert->field(0).asInt64();
 }
 
 void TFuncoesAcesso::addLogEquipamento(std::int64_t prCodEquipamento, const QString& prLog)
@@ -593,4 +632,17 @@ QString TFuncoesAcesso::getNomeTipoAcao(TQVPTipoAcao prTipoAcao)
     case tacEntrada: return QStringLiteral("Entrada");
     default: return QStringLiteral("Nenhuma");
     }
+}
+
+TConsultasCartaoTransacao::TConsultasCartaoTransacao() = default;
+TConsultasCartaoTransacao::~TConsultasCartaoTransacao() = default;
+
+bool TConsultasCartaoTransacao::EhSmartCardAtivo(qv::fb::Transaction& oTrans, const QString& prNumSmartCard)
+{
+    return cartaoTemLinha(m_ativo, kSqlCartaoAtivo, oTrans, prNumSmartCard);
+}
+
+bool TConsultasCartaoTransacao::existeAcessoEntrada(qv::fb::Transaction& oTrans, const QString& prNumSmartCard)
+{
+    return cartaoTemLinha(m_entrada, kSqlEntradaAberta, oTrans, prNumSmartCard);
 }

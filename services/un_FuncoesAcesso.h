@@ -27,6 +27,7 @@ class TFuncoes;
 
 namespace qv::fb {
 class DataSet;
+class Statement;
 class Transaction;
 }  // namespace qv::fb
 
@@ -224,4 +225,43 @@ private:
     TDBFuncoesFIB& m_db;
     const TFuncoes& m_funcoes;
     TConsultasAcesso m_consultas;
+};
+
+// ACS_LOG rows written in the caller's transaction and committed with it: the lines of a
+// decision, which stand or fall with what it decided. Its insert is prepared once and reused
+// for every transaction given (of one attachment at a time).
+class TLogAcessoTransacao {
+public:
+    TLogAcessoTransacao();
+    ~TLogAcessoTransacao();
+    TLogAcessoTransacao(const TLogAcessoTransacao&) = delete;
+    TLogAcessoTransacao& operator=(const TLogAcessoTransacao&) = delete;
+
+    // The new row's ID; the text as TFuncoesAcesso::addLog stores it. Throws the database's
+    // error, after which the transaction is still usable (only the row is undone). Never
+    // commits, rolls back or ends the transaction.
+    std::int64_t addLog(qv::fb::Transaction& oTrans, const QString& prLog);
+
+private:
+    std::unique_ptr<qv::fb::Statement> m_insert;
+};
+
+// The checks of a card read at a lane, in the caller's transaction, so that a card's checks
+// and what it registers are one transaction; their statements are prepared once and reused
+// card after card (of one attachment at a time). Database errors are thrown.
+class TConsultasCartaoTransacao {
+public:
+    TConsultasCartaoTransacao();
+    ~TConsultasCartaoTransacao();
+    TConsultasCartaoTransacao(const TConsultasCartaoTransacao&) = delete;
+    TConsultasCartaoTransacao& operator=(const TConsultasCartaoTransacao&) = delete;
+
+    // As TConsultasAcesso::EhSmartCardAtivo.
+    bool EhSmartCardAtivo(qv::fb::Transaction& oTrans, const QString& prNumSmartCard);
+    // As TConsultasAcesso::existeAcessoEntrada.
+    bool existeAcessoEntrada(qv::fb::Transaction& oTrans, const QString& prNumSmartCard);
+
+private:
+    std::unique_ptr<qv::fb::Statement> m_ativo;
+    std::unique_ptr<qv::fb::Statement> m_entrada;
 };

@@ -252,7 +252,7 @@ TEST_F(GertecTest, ACodeCutAcrossReadsIsOneCode)
     auto fake = terminal(port);
 
     fake->send("#555");
-    std::this_thread::sleep_for(30ms);  // two TCP segments, as a slow network delivers them
+    std::this_thread::sleep_for(10ms);  // two TCP segments, as a slow network delivers them
     fake->send("0042");
     EXPECT_TRUE(fake->expect(kPrimeiraResposta + "#L I B E R A D O|0")) << fake->pending().toStdString();
     EXPECT_EQ(fake->drain(400ms), QByteArray());
@@ -470,6 +470,8 @@ TEST_F(GertecTest, FailedRegistrationLeavesTheFirstAnswerOnlyAndTheConnectionOpe
     EXPECT_EQ(fake->drain(400ms), QByteArray());
     EXPECT_EQ(movementCount(), 0);
     EXPECT_TRUE(installation.logText().contains("cartão 1230003 não processado"));
+    // The text's log line went with the first card's transaction and is written on its own.
+    EXPECT_EQ(qv::test::countAccessLog(db(), "Recebendo dados: #1230003#1230004"), 1);
 }
 
 TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRowSharesIt)
@@ -485,7 +487,12 @@ TEST_F(GertecTest, TheServiceStartsModelSixOnThePortOfTheEnvironmentAndASecondRo
         TAtualizaEquipamento loader(*ambiente, tabelaDriversServico());
         loader.Atualizar(banco->db(), 1);
         EXPECT_EQ(loader.getListaServico(), "Entrada G2\rEntrada G2 bis\r");
-        EXPECT_TRUE(qv::test::waitUntil([&] { return accessLogLike("compartilhada com o equipamento") == 1; }, 5s));
+        // Each line is written by its own driver's thread: both are waited for.
+        EXPECT_TRUE(qv::test::waitUntil(
+            [&] {
+                return accessLogLike("compartilhada com o equipamento") == 1 && accessLogLike("aguardando na porta") == 1;
+            },
+            5s));
         const auto aguardando = rows(QStringLiteral("select DE_LOG from ACS_LOG where DE_LOG containing "
                                                     "'aguardando na porta'"));
         ASSERT_EQ(aguardando.size(), 1u);

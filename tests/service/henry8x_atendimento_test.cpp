@@ -38,7 +38,8 @@ protected:
             : parametros(banco, funcoes),
               acesso(banco, funcoes),
               voran(banco, funcoes, parametros, acesso),
-              atendimento(std::move(equip), banco, parametros, acesso.consultas(), voran, [](const QString&) {})
+              atendimento(std::move(equip), banco, parametros, acesso.consultas(), voran,
+                          [](qv::fb::Transaction&, const QString&) {})
         {
         }
         TParametros parametros;
@@ -245,7 +246,7 @@ TEST_F(AtendimentoTest, ALookUpThatFailsNeverOpensTheGate)
         const QString codigo = c.cartao ? novoCartaoCredenciado({{.forma = 2, .saldo = -1}}).numero : ticket;
         const QString chave = c.cartao ? codigo : (c.modelo == 7 ? h8::numeroNormal(ticket) : chaveTicket);
         h8::TAtendimentoHenry8X atendimento(equipamento(c.modelo, c.tipoLeitor), db(), parametros,
-                                            acessoSemBanco.consultas(), voran, [](const QString&) {});
+                                            acessoSemBanco.consultas(), voran, [](qv::fb::Transaction&, const QString&) {});
 
         EXPECT_ANY_THROW(atender(atendimento, requisicao(codigo, c.leitor)));
         EXPECT_EQ(estadias(chave), 0);

@@ -6,6 +6,7 @@
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/daemon_runner.h"
 #include "tests/support/fake_henry8x.h"
+#include "tests/support/proxy_tcp.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -15,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using qv::test::FakeHenry8X;
@@ -122,19 +127,7 @@ protected:
 
     Henry8XDriverTest()
     {
-        const auto credenciais = qv::test::Credentials::fromEnvironment();
-        const QString alvo = banco().alvo();
-        const qsizetype doisPontos = alvo.indexOf(u':');
-        const QStringList hostPorta = alvo.left(doisPontos).split(u'/');
-        QFile ini(m_conf.path() + QStringLiteral("/database.ini"));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[CONN_01]\r\nserver=%1\r\nport=%2\r\ndatabase=%3\r\nSQLDialect=3\r\nLibraryName=\r\n"
-                                 "[CONN_01_PARAMS]\r\nCountParam=3\r\n0=user_name=%4\r\n1=password=%5\r\n"
-                                 "2=lc_ctype=UTF8\r\n")
-                      .arg(hostPorta.value(0), hostPorta.value(1), alvo.mid(doisPontos + 1), credenciais.user,
-                           credenciais.password)
-                      .toUtf8());
-        ini.close();
+        escreverDatabaseIni({});
         TConfigPortaServico porta;
         porta.portaLivreQualquer = true;
         ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), porta});
@@ -143,27 +136,61 @@ protected:
         opcoes.snapshot = {300ms, 800ms, 1024 * 1024};
     }
 
-    ~Henry8XDriverTest() override { driver.reset(); }
-
-    // Starts the driver against the fake controller and takes the clock frame that opens
-    // every connection.
-    void iniciar(const Equipamento& e)
+    ~Henry8XDriverTest() override
     {
-        driver = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
-        driver->setCodigoEquipamento(codigoEquipamento);
-        driver->setNomeEquipamento(kNome);
-        driver->setModeloEquipamento(QString::number(e.modelo));
-        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(driver->Params());
+        driver.reset();
+        outros.clear();
+    }
+
+    // The drivers attach to the test's database, on the server's port or through a proxy's.
+    void escreverDatabaseIni(std::optional<quint16> portaProxy)
+    {
+        const auto credenciais = qv::test::Credentials::fromEnvironment();
+        const QString alvo = banco().alvo();
+        const qsizetype doisPontos = alvo.indexOf(u':');
+        const QStringList hostPorta = alvo.left(doisPontos).split(u'/');
+        const QString porta = portaProxy ? QString::number(*portaProxy) : hostPorta.value(1);
+        QFile ini(m_conf.path() + QStringLiteral("/database.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[CONN_01]\r\nserver=%1\r\nport=%2\r\ndatabase=%3\r\nSQLDialect=3\r\nLibraryName=\r\n"
+                                 "[CONN_01_PARAMS]\r\nCountParam=3\r\n0=user_name=%4\r\n1=password=%5\r\n"
+                                 "2=lc_ctype=UTF8\r\n")
+                      .arg(hostPorta.value(0), porta, alvo.mid(doisPontos + 1), credenciais.user, credenciais.password)
+                      .toUtf8());
+    }
+    // The server's port of the test's database.
+    static quint16 portaDoServidor()
+    {
+        const QString alvo = banco().alvo();
+        return static_cast<quint16>(alvo.left(alvo.indexOf(u':')).split(u'/').value(1).toUInt());
+    }
+
+    // A driver started against `ctrl`, which has taken the clock frame that opens the link.
+    std::unique_ptr<TEquip_Henry8X> novoDriver(const Equipamento& e, FakeHenry8X& ctrl, const QString& nome)
+    {
+        auto novo = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
+        novo->setCodigoEquipamento(codigoEquipamento);
+        novo->setNomeEquipamento(nome);
+        novo->setModeloEquipamento(QString::number(e.modelo));
+        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(novo->Params());
         params.setIPEquipamento(QStringLiteral("127.0.0.1"));
-        params.setPorta(controlador.port());
+        params.setPorta(ctrl.port());
         params.setModoTrabalho(e.modo);
         params.setTipoExpedidorAcesso(e.tipoLeitor);
         params.setNumLeitoraAcesso(e.leitoraAcesso);
         params.setNumLeitoraCredenciado(e.leitoraCredenciado);
         params.setPortaServico(e.portaServico);
         params.setURLSnapShotDLink(e.urlSnapshot);
-        driver->carregarParams(QString());
-        driver->setIniciar(true);
+        novo->carregarParams(QString());
+        novo->setIniciar(true);
+        return novo;
+    }
+
+    // Starts the driver against the fake controller and takes the clock frame that opens
+    // every connection.
+    void iniciar(const Equipamento& e)
+    {
+        driver = novoDriver(e, controlador, kNome);
         ASSERT_TRUE(controlador.waitForConnections(1, kEspera));
         relogioInicial = controlador.nextFrame(kEspera);
         ASSERT_TRUE(relogioInicial.has_value());
@@ -260,6 +287,7 @@ protected:
     FakeHenry8X controlador;
     std::int64_t codigoEquipamento = 0;
     std::unique_ptr<TEquip_Henry8X> driver;
+    std::vector<std::unique_ptr<TEquip_Henry8X>> outros;
     std::optional<FrameHenry8X> relogioInicial;
 };
 
@@ -626,6 +654,193 @@ TEST_F(Henry8XDriverTest, ValidatorReleasesAnOpenStayForTenMinutes)
     esperarQuadro(pedir(requisicao(QStringLiteral("52"), semEntrada, 1)),
                   negacao(QStringLiteral("52"), QStringLiteral("SEM ACESSO DE ENTRADA")));
     EXPECT_TRUE(estadias(semEntrada).empty());
+}
+
+// ---- decisions over a failing database link --------------------------------------------------
+
+// Entry and exit totems ask one passage after another while every connection between the
+// drivers and the server is cut again and again, some with the commit's answer lost: each
+// grant a controller received stands for a passage the database holds.
+TEST_F(Henry8XDriverTest, EveryGrantStandsForACommittedPassageWhileTheDatabaseLinksAreCut)
+{
+    qv::test::ProxyTcp proxy(portaDoServidor());
+    escreverDatabaseIni(proxy.porta());
+    opcoes.pausaBancoFora = 100ms;
+    constexpr int kPorSentido = 4;
+    constexpr int kMaximoPedidos = 60;
+    constexpr int kCortes = 12;
+
+    struct Controlador {
+        bool entrada = true;
+        std::vector<QString> chaves;
+        std::vector<std::optional<QString>> respostas;  // the answer's text, when one came
+        FakeHenry8X fake;
+    };
+    std::vector<std::unique_ptr<Controlador>> controladores;
+    const QDateTime agora = agoraNoServidor();
+    // The exits' stays, released a minute ago (an exit is granted and closes its stay), in
+    // one transaction.
+    qv::fb::Transaction semeadura(*db().getDatabase());
+    qv::fb::Statement estadia(
+        semeadura, QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, NU_SMARTCARD, DH_ENTRADA, DH_LIBERADO, "
+                                  "FK_SITUACAO, FL_STATUS, FK_EMPRESA, FK_CATEGORIA) "
+                                  "values ('i' || lpad(cast(:NUM as varchar(24)), 24, '0'), gen_id(GEN_VORAN_MOVTO_ID, 1), "
+                                  "'SEMPLACA', :NUM, :ENTRADA, :LIBERADO, :SIT, 0, :SIT, :CAT)"));
+    for (int n = 0; n < 2 * kPorSentido; ++n) {
+        auto c = std::make_unique<Controlador>();
+        c->entrada = n < kPorSentido;
+        for (int i = 0; i < kMaximoPedidos; ++i) {
+            c->chaves.push_back(numeroUnico(c->entrada ? 4 : 77));
+            if (c->entrada) continue;
+            estadia.setParams({{QStringLiteral("NUM"), c->chaves.back()},
+                               {QStringLiteral("ENTRADA"), agora.addSecs(-3600)},
+                               {QStringLiteral("LIBERADO"), agora.addSecs(-60)},
+                               {QStringLiteral("SIT"), kAberto},
+                               {QStringLiteral("CAT"), qv::voran::kTabelaPrecoPadrao}});
+            estadia.execute();
+        }
+        c->respostas.resize(kMaximoPedidos);
+        outros.push_back(novoDriver({.modelo = c->entrada ? 1 : 2, .tipoLeitor = 2}, c->fake,
+                                    QStringLiteral("Totem %1").arg(n)));
+        controladores.push_back(std::move(c));
+    }
+    semeadura.commit();
+    for (const auto& c : controladores) ASSERT_TRUE(c->fake.waitForConnections(1, kEspera));
+
+    std::atomic<bool> parar{false};
+    const auto pedirAteParar = [&](Controlador& c) {
+        for (int i = 0; i < kMaximoPedidos && !parar; ++i) {
+            const QString indice = QString::number(10 + i);
+            const QString codigo =
+                c.entrada ? QStringLiteral("00999999") + c.chaves[i].rightJustified(12, u'0') : c.chaves[i];
+            // After a failure the driver drops the link and connects again.
+            bool enviado = false;
+            for (const auto limite = std::chrono::steady_clock::now() + kEspera;
+                 !enviado && std::chrono::steady_clock::now() < limite;) {
+                enviado = c.fake.sendText(requisicao(indice, codigo, 1));
+                if (!enviado) std::this_thread::sleep_for(20ms);
+            }
+            // The answer with this request's index; the frames of earlier requests are passed over.
+            for (const auto limite = std::chrono::steady_clock::now() + 2s;
+                 enviado && std::chrono::steady_clock::now() < limite;) {
+                const auto quadro = c.fake.nextFrame(100ms);
+                if (quadro && quadro->text.startsWith(indice + QStringLiteral("+REON+"))) {
+                    c.respostas[i] = quadro->text;
+                    break;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (auto& c : controladores) threads.emplace_back(pedirAteParar, std::ref(*c));
+    for (int corte = 0; corte < kCortes; ++corte) {
+        std::this_thread::sleep_for(250ms);
+        corte % 2 == 0 ? proxy.cortarTudo() : proxy.cortar();
+    }
+    std::this_thread::sleep_for(500ms);
+    parar = true;
+    for (std::thread& t : threads) t.join();
+
+    int concedidas = 0;
+    int falhas = 0;
+    for (const auto& c : controladores) {
+        for (int i = 0; i < kMaximoPedidos; ++i) {
+            if (!c->respostas[i]) continue;
+            const QString indice = QString::number(10 + i);
+            if (c->respostas[i]->contains(QString(h8::kOnlineErrorText))) ++falhas;
+            if (*c->respostas[i] != liberacao(indice)) continue;
+            ++concedidas;
+            SCOPED_TRACE((c->entrada ? "entry " : "exit ") + c->chaves[i].toStdString());
+            const auto registradas = estadias(c->chaves[i]);
+            ASSERT_EQ(registradas.size(), 1u) << "a granted entry without its movement";
+            EXPECT_EQ(registradas[0].saida.isNull(), c->entrada) << "a granted exit whose stay is still open";
+        }
+    }
+    EXPECT_GT(concedidas, 0);
+    std::printf("[          ] %d grants checked, %d requests failed under the cuts\n", concedidas, falhas);
+    outros.clear();
+}
+
+// The database goes silent with requests in hand. Once it answers again, the requests whose
+// controllers stopped waiting are dropped undecided, and the stay stays open; the driver's
+// next try is decided as usual.
+TEST_F(Henry8XDriverTest, RequestsGivenUpWhileTheDatabaseWasSilentAreDroppedUndecided)
+{
+    qv::test::ProxyTcp proxy(portaDoServidor());
+    escreverDatabaseIni(proxy.porta());
+    opcoes.janelaResposta = 1500ms;
+    iniciar({.modelo = 2, .tipoLeitor = 2});
+    const QDateTime agora = agoraNoServidor();
+    const QString antes = numeroUnico(78);
+    novaEstadia(antes, agora.addSecs(-3600), agora.addSecs(-60));
+    const QString chave = numeroUnico(78);
+    novaEstadia(chave, agora.addSecs(-3600), agora.addSecs(-60));
+    esperarQuadro(pedir(requisicao(QStringLiteral("60"), antes, 1)), liberacao(QStringLiteral("60")));
+
+    proxy.silenciar();
+    ASSERT_TRUE(controlador.sendText(requisicao(QStringLiteral("61"), chave, 1)));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(controlador.sendText(requisicao(QStringLiteral("62"), chave, 1)));
+    // Past the controllers' wait.
+    std::this_thread::sleep_for(opcoes.janelaResposta + 1s);
+    proxy.retomar();
+
+    for (const FrameHenry8X& quadro : controlador.takeFrames(1500ms))
+        EXPECT_FALSE(quadro.text.contains(u"L I B E R A D O")) << quadro.text.toStdString();
+    auto registradas = estadias(chave);
+    ASSERT_EQ(registradas.size(), 1u);
+    EXPECT_TRUE(registradas[0].saida.isNull()) << "a request no one waited for closed the stay";
+    EXPECT_TRUE(qv::test::waitUntil([&] { return textoDoLog().count(QStringLiteral("descartada sem decis")) == 2; }, kEspera))
+        << textoDoLog().toStdString();
+
+    esperarQuadro(pedir(requisicao(QStringLiteral("63"), chave, 1)), liberacao(QStringLiteral("63")));
+    registradas = estadias(chave);
+    ASSERT_EQ(registradas.size(), 1u);
+    EXPECT_FALSE(registradas[0].saida.isNull());
+}
+
+// The desk settles a stay while its exit totem reads it: the driver's closing waits for the
+// desk's row and meets the desk's commit. The passage is refused as for a stay no longer open,
+// on the same link, and the stay keeps the desk's one closing.
+TEST_F(Henry8XDriverTest, AnExitRacingTheDeskForItsStayIsRefusedOnTheSameLink)
+{
+    iniciar({.modelo = 2, .tipoLeitor = 2});
+    const QDateTime agora = agoraNoServidor();
+    const QString chave = numeroUnico(79);
+    const QString estadia = novaEstadia(chave, agora.addSecs(-3600), agora.addSecs(-60));
+    const QDateTime saidaDaMesa = agora.addSecs(-10);
+    {
+        qv::fb::Transaction mesa(*db().getDatabase(), qv::fb::TransactionOptions::readCommittedWait(10));
+        qv::fb::Statement fechamento(
+            mesa, QStringLiteral("update VORAN_MOVTO set DH_SAIDA = :S, FK_SITUACAO = :F where HANDLE25 = :H"));
+        fechamento.setParams({{QStringLiteral("S"), saidaDaMesa},
+                              {QStringLiteral("F"), kFechado},
+                              {QStringLiteral("H"), estadia}});
+        ASSERT_EQ(fechamento.execute(), 1);
+        ASSERT_TRUE(controlador.sendText(requisicao(QStringLiteral("71"), chave, 1)));
+        ASSERT_TRUE(qv::test::waitUntil(
+            [] {
+                return valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 "
+                                            "and MON$ATTACHMENT_ID <> current_connection "
+                                            "and MON$SQL_TEXT containing 'update VORAN_MOVTO set DH_SAIDA'"))
+                           .asInt64()
+                       > 0;
+            },
+            kEspera))
+            << "the driver's closing did not wait for the desk's row";
+        mesa.commit();
+    }
+    esperarQuadro(controlador.nextFrame(kEspera), negacao(QStringLiteral("71"), QStringLiteral("SEM ENTRADA")));
+    const auto registradas = estadias(chave);
+    ASSERT_EQ(registradas.size(), 1u);
+    EXPECT_EQ(registradas[0].saida.asDateTime(), saidaDaMesa);
+
+    const auto seguinte = pedir(requisicao(QStringLiteral("72"), numeroUnico(79), 1));
+    ASSERT_TRUE(seguinte.has_value()) << "the next request went unanswered";
+    EXPECT_EQ(seguinte->connection, 1);
+    EXPECT_EQ(controlador.connections(), 1);
+    EXPECT_EQ(logsCom(QStringLiteral("update conflicts")), 0);
+    EXPECT_FALSE(textoDoLog().contains(QStringLiteral("update conflicts")));
 }
 
 // ---- card list ---------------------------------------------------------------------------------

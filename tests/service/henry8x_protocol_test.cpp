@@ -288,6 +288,39 @@ TEST(Henry8XFrameReader, SplitFrameWithinItsWaitIsReadAndTheNextOneWaitsAfresh)
     EXPECT_TRUE(reader.takeDiscarded().empty());
 }
 
+// A frame is as old as the read that brought its first byte: bytes that waited unread carry
+// the earliest time they may have come, and the wait for the rest of a frame still counts
+// from when its first byte was read.
+TEST(Henry8XFrameReader, FramesCarryTheEarliestArrivalOfTheirFirstByte)
+{
+    using namespace std::chrono_literals;
+    const h::FrameReader::Clock::time_point t0{};
+    const QByteArray a = h::montarPacote(QStringLiteral("a"));
+    const QByteArray b = h::montarPacote(QStringLiteral("b"));
+    const QByteArray c = h::montarPacote(QStringLiteral("c"));
+    h::FrameReader reader(h::FrameReader::Limits{.maxFrameWait = 300ms});
+    // Read 20 s after the read before it: "a" and "b" may have waited all that time.
+    reader.feed(a + b + c.first(2), t0 + 20s, t0);
+    EXPECT_EQ(reader.deadline(), t0 + 20s + 300ms);
+    reader.feed(c.sliced(2), t0 + 20s + 10ms);
+    // Read with no wait behind it.
+    reader.feed(a, t0 + 21s);
+
+    struct Caso {
+        QString texto;
+        h::FrameReader::Clock::time_point desde;
+    };
+    const Caso casos[] = {{QStringLiteral("a"), t0}, {QStringLiteral("b"), t0}, {QStringLiteral("c"), t0},
+                          {QStringLiteral("a"), t0 + 21s}};
+    for (const Caso& caso : casos) {
+        const auto frame = reader.takeFrame();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->text, caso.texto);
+        EXPECT_EQ(frame->since, caso.desde) << caso.texto.toStdString();
+    }
+    EXPECT_FALSE(reader.takeFrame().has_value());
+}
+
 TEST(Henry8XFrameReader, ResetForgetsTheFrameBeingRead)
 {
     h::FrameReader reader;
