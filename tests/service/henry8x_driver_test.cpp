@@ -6,6 +6,7 @@
 #include "tests/services/acesso_fixture.h"
 #include "tests/support/daemon_runner.h"
 #include "tests/support/fake_henry8x.h"
+#include "tests/support/proxy_tcp.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -122,8 +123,21 @@ protected:
 
     Henry8XDriverTest()
     {
+        escreverDatabaseIni(banco().alvo());
+        TConfigPortaServico porta;
+        porta.portaLivreQualquer = true;
+        ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), porta});
+        opcoes.pausaSemConexao = 200ms;
+        opcoes.pausaAposFalha = 200ms;
+        opcoes.snapshot = {300ms, 800ms, 1024 * 1024};
+    }
+
+    ~Henry8XDriverTest() override { driver.reset(); }
+
+    // The drivers attach to "host/port:file" `alvo`, read at each (re)connection.
+    void escreverDatabaseIni(const QString& alvo)
+    {
         const auto credenciais = qv::test::Credentials::fromEnvironment();
-        const QString alvo = banco().alvo();
         const qsizetype doisPontos = alvo.indexOf(u':');
         const QStringList hostPorta = alvo.left(doisPontos).split(u'/');
         QFile ini(m_conf.path() + QStringLiteral("/database.ini"));
@@ -135,37 +149,31 @@ protected:
                            credenciais.password)
                       .toUtf8());
         ini.close();
-        TConfigPortaServico porta;
-        porta.portaLivreQualquer = true;
-        ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), porta});
-        opcoes.pausaSemConexao = 200ms;
-        opcoes.pausaAposFalha = 200ms;
-        opcoes.snapshot = {300ms, 800ms, 1024 * 1024};
     }
-
-    ~Henry8XDriverTest() override { driver.reset(); }
 
     // Starts the driver against the fake controller and takes the clock frame that opens
     // every connection.
-    void iniciar(const Equipamento& e)
+    void iniciar(const Equipamento& e) { iniciar(e, driver, controlador, kNome); }
+    void iniciar(const Equipamento& e, std::unique_ptr<TEquip_Henry8X>& esteDriver, FakeHenry8X& esteControlador,
+                 const QString& nome)
     {
-        driver = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
-        driver->setCodigoEquipamento(codigoEquipamento);
-        driver->setNomeEquipamento(kNome);
-        driver->setModeloEquipamento(QString::number(e.modelo));
-        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(driver->Params());
+        esteDriver = std::make_unique<TEquip_Henry8X>(*ambiente, opcoes);
+        esteDriver->setCodigoEquipamento(codigoEquipamento);
+        esteDriver->setNomeEquipamento(nome);
+        esteDriver->setModeloEquipamento(QString::number(e.modelo));
+        auto& params = static_cast<qv::TQVPEquipParams_Henry8X&>(esteDriver->Params());
         params.setIPEquipamento(QStringLiteral("127.0.0.1"));
-        params.setPorta(controlador.port());
+        params.setPorta(esteControlador.port());
         params.setModoTrabalho(e.modo);
         params.setTipoExpedidorAcesso(e.tipoLeitor);
         params.setNumLeitoraAcesso(e.leitoraAcesso);
         params.setNumLeitoraCredenciado(e.leitoraCredenciado);
         params.setPortaServico(e.portaServico);
         params.setURLSnapShotDLink(e.urlSnapshot);
-        driver->carregarParams(QString());
-        driver->setIniciar(true);
-        ASSERT_TRUE(controlador.waitForConnections(1, kEspera));
-        relogioInicial = controlador.nextFrame(kEspera);
+        esteDriver->carregarParams(QString());
+        esteDriver->setIniciar(true);
+        ASSERT_TRUE(esteControlador.waitForConnections(1, kEspera));
+        relogioInicial = esteControlador.nextFrame(kEspera);
         ASSERT_TRUE(relogioInicial.has_value());
         ASSERT_TRUE(relogioInicial->text.startsWith(u"01+EH+00+")) << relogioInicial->text.toStdString();
     }
@@ -517,6 +525,56 @@ TEST_F(Henry8XDriverTest, KilledAttachmentIsAttachedAgainAndTheNextTicketIsGrant
     const QString chave = numeroUnico(4);
     esperarQuadro(pedir(requisicao(QStringLiteral("32"), ticket(chave), 1)), liberacao(QStringLiteral("32")));
     EXPECT_EQ(estadias(chave).size(), 1u);
+}
+
+// The database server stops answering without closing the links (a pulled cable): each
+// controller's request is denied with the database-down text while the server is silent,
+// instead of waiting for it, and grants resume by themselves once it answers again.
+TEST_F(Henry8XDriverTest, SilentDatabaseServerGetsDatabaseDownDenialsAndGrantsResumeAfterwards)
+{
+    constexpr auto kSilencio = 20s;
+    qv::test::ProxyTcp proxy;
+    QString alvo = banco().alvo();
+    escreverDatabaseIni(alvo.replace(QStringLiteral("/3050:"), QStringLiteral("/%1:").arg(proxy.porta())));
+    opcoes.pausaBancoFora = 200ms;
+    FakeHenry8X controlador2;
+    std::unique_ptr<TEquip_Henry8X> driver2;
+    iniciar({.modelo = 1, .tipoLeitor = 2});
+    iniciar({.modelo = 1, .tipoLeitor = 2}, driver2, controlador2, kNome + QStringLiteral(" 2"));
+    FakeHenry8X* const portoes[] = {&controlador, &controlador2};
+    const auto ticket = [](const QString& chave) { return QStringLiteral("00999999") + chave.rightJustified(12, u'0'); };
+    int indice = 40;
+    std::vector<QString> concedidas;
+    const auto concederTodos = [&] {
+        for (FakeHenry8X* p : portoes) {
+            const QString chave = numeroUnico(4);
+            const QString i = QString::number(++indice);
+            ASSERT_TRUE(p->sendText(requisicao(i, ticket(chave), 1)));
+            esperarQuadro(p->nextFrame(kEspera + qv::fb::kConnectTimeout), liberacao(i));
+            concedidas.push_back(chave);
+        }
+    };
+    concederTodos();
+
+    proxy.silenciar();
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<QString> negadas;
+    std::vector<QString> indices;
+    for (FakeHenry8X* p : portoes) {
+        negadas.push_back(numeroUnico(4));
+        indices.push_back(QString::number(++indice));
+        ASSERT_TRUE(p->sendText(requisicao(indices.back(), ticket(negadas.back()), 1)));
+    }
+    for (std::size_t i = 0; i < std::size(portoes); ++i) {
+        const auto resta = std::chrono::ceil<std::chrono::milliseconds>(inicio + kSilencio - std::chrono::steady_clock::now());
+        esperarQuadro(portoes[i]->nextFrame(std::max(resta, 0ms)), negacao(indices[i], QStringLiteral("DB DESCONECTADO")));
+    }
+    std::this_thread::sleep_until(inicio + kSilencio);
+    proxy.retomar();
+
+    concederTodos();
+    for (const QString& chave : concedidas) EXPECT_EQ(estadias(chave).size(), 1u) << chave.toStdString();
+    for (const QString& chave : negadas) EXPECT_TRUE(estadias(chave).empty()) << chave.toStdString();
 }
 
 TEST_F(Henry8XDriverTest, UnknownCardIsDeniedOnceAndRegistersNothing)
