@@ -68,6 +68,7 @@ struct Question {
 
 struct Overdue {
     std::shared_ptr<AttachmentState> state;
+    IMaster* master;
     std::int64_t since;
 };
 
@@ -79,46 +80,35 @@ struct Group {
 
 class Watchdog {
 public:
+    // Never destroyed: threads of the program may still make calls while it exits.
     static Watchdog& instance()
     {
-        static Watchdog watchdog;
-        return watchdog;
+        static Watchdog* const watchdog = new Watchdog;
+        return *watchdog;
     }
 
     void watch(const std::shared_ptr<AttachmentState>& state)
     {
         std::lock_guard lock(m_mutex);
         m_states.push_back(state);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        if (!std::exchange(m_running, true))
+            std::thread([this] { run(); }).detach();
     }
 
 private:
     Watchdog() = default;
 
-    void run()
+    [[noreturn]] void run()
     {
-        std::unique_lock lock(m_mutex);
-        while (!m_stop) {
-            m_wake.wait_for(lock, kRound);
-            if (m_stop)
-                break;
-            std::map<QString, Group> groups = overdue();
-            lock.unlock();
+        for (;;) {
+            std::this_thread::sleep_for(kRound);
+            std::map<QString, Group> groups;
+            {
+                std::lock_guard lock(m_mutex);
+                groups = overdue();
+            }
             for (auto& [key, group] : groups)
                 settle(key, group);
-            lock.lock();
         }
     }
 
@@ -145,7 +135,7 @@ private:
             Group& g = groups[key];
             g.master = s->master;
             g.target = s->target;
-            g.calls.push_back({std::move(s), since});
+            g.calls.push_back({s, s->master, since});
         }
         m_states = std::move(alive);
         return groups;
@@ -201,7 +191,7 @@ private:
             a->addRef();
         }
         try {
-            Status st(s.master);
+            Status st(call.master);
             a->cancelOperation(st.get(), fb_cancel_abort);
         } catch (const FbException&) {
         }
@@ -209,10 +199,8 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
     std::vector<std::weak_ptr<AttachmentState>> m_states;
-    std::thread m_thread;
+    bool m_running = false;
     // The watchdog thread's only.
     std::map<QString, std::shared_ptr<Question>> m_questions;
 };

@@ -534,8 +534,7 @@ TEST_F(Henry8XDriverTest, SilentDatabaseServerGetsDatabaseDownDenialsAndGrantsRe
 {
     constexpr auto kSilencio = 20s;
     qv::test::ProxyTcp proxy;
-    QString alvo = banco().alvo();
-    escreverDatabaseIni(alvo.replace(QStringLiteral("/3050:"), QStringLiteral("/%1:").arg(proxy.porta())));
+    escreverDatabaseIni(proxy.alvo(banco().alvo()));
     opcoes.pausaBancoFora = 200ms;
     FakeHenry8X controlador2;
     std::unique_ptr<TEquip_Henry8X> driver2;

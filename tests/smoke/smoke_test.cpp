@@ -332,9 +332,7 @@ TEST_F(Fumaca, TerminalTellsOfASilentDatabaseServerAndTakesTheEntryOnceItAnswers
 {
     ProgramaNoX programa("Quadrivo", ProgramaNoX::Banco::Vazio);
     qv::test::ProxyTcp proxy;
-    QString alvo = programa.banco().alvo();
-    programa.instalacao().writeDatabaseIni(alvo.replace(QStringLiteral("/3050:"), QStringLiteral("/%1:").arg(proxy.porta())),
-                                           qv::test::Credentials::fromEnvironment());
+    programa.instalacao().writeDatabaseIni(proxy.alvo(programa.banco().alvo()), qv::test::Credentials::fromEnvironment());
     auto& banco = programa.banco();
     const auto& tela = programa.tela();
     const QString placa = QStringLiteral("SIL3N40");

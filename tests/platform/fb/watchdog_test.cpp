@@ -35,11 +35,7 @@ protected:
         qv::test::execCommitted(tmp.database(), QStringLiteral("insert into T (ID) values (1)"));
     }
 
-    QString pelaProxy() const
-    {
-        QString alvo = tmp.connectionString();
-        return alvo.replace(QStringLiteral("/3050:"), QStringLiteral("/%1:").arg(proxy.porta()));
-    }
+    QString pelaProxy() const { return proxy.alvo(tmp.connectionString()); }
 
     std::unique_ptr<Database> anexar(const QStringList& extras = {})
     {
