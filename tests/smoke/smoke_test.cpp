@@ -348,8 +348,10 @@ TEST_F(Fumaca, TerminalTellsOfASilentDatabaseServerAndTakesTheEntryOnceItAnswers
     ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no message" << programa.relato();
     // Nominally the watchdog's two limits and one connect timeout; room for a loaded machine.
     EXPECT_LT(silencio.elapsed(), 20000) << programa.relato();
-    EXPECT_TRUE(programa.instalacao().logText().contains(QStringLiteral("Conexão com o banco de dados perdida")))
-        << programa.relato();
+    // The reconnection failed too, so the box says the database cannot be reached.
+    const QString log = programa.instalacao().logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Conexão com o banco de dados perdida"))) << programa.relato();
+    EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível conectar novamente ao banco de dados."))) << programa.relato();
     EXPECT_TRUE(programa.processo().running()) << programa.relato();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 40000 - silencio.elapsed())));
