@@ -150,7 +150,7 @@ private:
             return;
         }
         for (const Overdue& c : group.calls)
-            abort(c);
+            abortCall(c);
     }
 
     // Asks the server; a question still unanswered from an earlier round counts as no answer.
@@ -179,7 +179,7 @@ private:
 
     // Closes the attachment's link, unless the call has ended meanwhile: the waiting call then
     // fails with a network error.
-    static void abort(const Overdue& call)
+    static void abortCall(const Overdue& call)
     {
         AttachmentState& s = *call.state;
         IAttachment* a = nullptr;
