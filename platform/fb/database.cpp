@@ -1,101 +1,20 @@
 #include "platform/fb/database.h"
 
+#include "platform/fb/dpb.h"
 #include "platform/fb/fb_detail.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
-
-#include <map>
+#include "platform/fb/watchdog.h"
 
 namespace qv::fb {
 
 using namespace Firebird;
 using detail::Status;
 
-namespace {
-
-enum class ParamKind { Text, Int, Flag };
-
-struct DpbName {
-    unsigned char tag;
-    ParamKind kind;
-};
-
-// The connection parameters the system writes in its settings; names as the client's
-// parameter-block constants without their "isc_dpb_" prefix.
-const std::map<QString, DpbName>& dpbNames()
+Database::Database() : m_state(std::make_shared<detail::AttachmentState>())
 {
-    static const std::map<QString, DpbName> names = {
-        {QStringLiteral("user_name"), {isc_dpb_user_name, ParamKind::Text}},
-        {QStringLiteral("password"), {isc_dpb_password, ParamKind::Text}},
-        {QStringLiteral("lc_ctype"), {isc_dpb_lc_ctype, ParamKind::Text}},
-        {QStringLiteral("sql_role_name"), {isc_dpb_sql_role_name, ParamKind::Text}},
-        {QStringLiteral("sql_dialect"), {isc_dpb_sql_dialect, ParamKind::Int}},
-        {QStringLiteral("page_size"), {isc_dpb_page_size, ParamKind::Int}},
-        {QStringLiteral("num_buffers"), {isc_dpb_num_buffers, ParamKind::Int}},
-        {QStringLiteral("connect_timeout"), {isc_dpb_connect_timeout, ParamKind::Int}},
-        {QStringLiteral("force_write"), {isc_dpb_force_write, ParamKind::Int}},
-        {QStringLiteral("set_db_charset"), {isc_dpb_set_db_charset, ParamKind::Text}},
-        {QStringLiteral("process_name"), {isc_dpb_process_name, ParamKind::Text}},
-        {QStringLiteral("auth_plugin_list"), {isc_dpb_auth_plugin_list, ParamKind::Text}},
-        {QStringLiteral("config"), {isc_dpb_config, ParamKind::Text}},
-        {QStringLiteral("no_garbage_collect"), {isc_dpb_no_garbage_collect, ParamKind::Flag}},
-        {QStringLiteral("no_db_triggers"), {isc_dpb_no_db_triggers, ParamKind::Flag}},
-    };
-    return names;
+    detail::watchCalls(m_state);
 }
-
-struct XpbOwner {
-    IXpbBuilder* b;
-    ~XpbOwner() { b->dispose(); }
-};
-
-// Builds the parameter block; `charset` answers the connection's character set.
-void fillDpb(IXpbBuilder* dpb, ThrowStatusWrapper* st, const QStringList& params, QByteArray& charset)
-{
-    bool haveCharset = false;
-    for (const QString& raw : params) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        if (name.startsWith(QLatin1String("isc_dpb_")))
-            name = name.mid(8);
-        const auto it = dpbNames().find(name);
-        if (it == dpbNames().end())
-            throw Error(QStringLiteral("Unknown connection parameter \"%1\"").arg(name));
-        const DpbName& d = it->second;
-        switch (d.kind) {
-        case ParamKind::Text:
-            dpb->insertString(st, d.tag, value.toUtf8().constData());
-            break;
-        case ParamKind::Int: {
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (!ok)
-                throw Error(QStringLiteral("Connection parameter \"%1\" needs a whole number").arg(name));
-            dpb->insertInt(st, d.tag, n);
-            break;
-        }
-        case ParamKind::Flag:
-            dpb->insertInt(st, d.tag, 1);
-            break;
-        }
-        if (d.tag == isc_dpb_lc_ctype) {
-            charset = value.toUpper().toLatin1();
-            haveCharset = true;
-        }
-    }
-    if (!haveCharset) {
-        charset = "UTF8";
-        dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
-    }
-}
-
-}  // namespace
-
-Database::Database() : m_state(std::make_shared<detail::AttachmentState>()) {}
 
 Database::~Database()
 {
@@ -122,12 +41,16 @@ void openDatabase(detail::AttachmentState& s, Open how, const QString& name, con
         s.provider = master->getDispatcher();
     }
     s.dialect = unsigned(dialect);
+    {
+        std::lock_guard lock(s.handleMutex);
+        s.target = {name, params};
+    }
     detail::guarded(s.util, [&] {
-        Status st(s.master);
+        Status st(s);
         IXpbBuilder* dpb = s.util->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0);
-        XpbOwner owner{dpb};
+        detail::XpbOwner owner{dpb};
         QByteArray charset;
-        fillDpb(dpb, st.get(), params, charset);
+        detail::fillDpb(dpb, st.get(), params, charset);
         const QByteArray file = name.toUtf8();
         if (how == Open::Create) {
             dpb->insertInt(st.get(), isc_dpb_sql_dialect, dialect);
@@ -135,11 +58,11 @@ void openDatabase(detail::AttachmentState& s, Open how, const QString& name, con
                 dpb->insertString(st.get(), isc_dpb_set_db_charset, createCharset.toUtf8().constData());
             if (pageSize > 0)
                 dpb->insertInt(st.get(), isc_dpb_page_size, pageSize);
-            s.attachment = s.provider->createDatabase(st.get(), file.constData(),
-                                                      dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+            s.setAttachment(s.provider->createDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()),
+                                                       dpb->getBuffer(st.get())));
         } else {
-            s.attachment = s.provider->attachDatabase(st.get(), file.constData(),
-                                                      dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+            s.setAttachment(s.provider->attachDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()),
+                                                       dpb->getBuffer(st.get())));
         }
         ++s.generation;
         s.charsetName = charset;
@@ -171,9 +94,9 @@ void Database::detach()
     if (!s.attachment)
         return;
     try {
-        Status st(s.master);
+        Status st(s);
         s.attachment->detach(st.get());
-        s.attachment = nullptr;  // released by the successful detach
+        s.setAttachment(nullptr);  // released by the successful detach
         ++s.generation;
     } catch (const FbException&) {
         s.releaseAttachment();
@@ -188,7 +111,7 @@ void Database::commitRetainingAll()
         if (!t->isActive())
             continue;
         try {
-            Status st(s.master);
+            Status st(s);
             t->transaction->commitRetaining(st.get());
         } catch (const FbException&) {
         }
@@ -206,7 +129,7 @@ bool Database::isConnected() const
     if (!s.attachment)
         return false;
     try {
-        Status st(s.master);
+        Status st(s);
         s.attachment->ping(st.get());
         return true;
     } catch (const FbException&) {
@@ -225,10 +148,10 @@ void Database::dropDatabase()
             t->endQuietly();
     }
     detail::guarded(s.util, [&] {
-        Status st(s.master);
+        Status st(s);
         s.attachment->dropDatabase(st.get());
     });
-    s.attachment = nullptr;
+    s.setAttachment(nullptr);
     ++s.generation;
 }
 

@@ -11,9 +11,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace qv::fb {
+
+// A server that stops answering without closing the link (a pulled cable, a frozen host) would
+// hold a call for as long as the kernel keeps the link, so a watchdog watches every call:
+// one that has waited kCallWaitLimit makes the server be asked for a new attachment, and when
+// that gets no answer within kServerAnswerLimit the call's attachment is aborted, so that
+// the call fails at once as a lost connection. A slow call on a server that answers is left be.
+inline constexpr std::chrono::seconds kCallWaitLimit{4};
+inline constexpr std::chrono::seconds kServerAnswerLimit{4};
+// Connect timeout of an attach whose parameters give none ("connect_timeout=").
+inline constexpr std::chrono::seconds kConnectTimeout{5};
 
 class Transaction;
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv::fb::detail {
 
@@ -109,13 +110,27 @@ void AttachmentState::unregisterTransaction(TransactionState* t)
     transactions.erase(std::remove(transactions.begin(), transactions.end(), t), transactions.end());
 }
 
+void AttachmentState::setAttachment(IAttachment* a)
+{
+    std::lock_guard lock(handleMutex);
+    attachment = a;
+}
+
 void AttachmentState::releaseAttachment()
 {
     if (attachment) {
-        attachment->release();
-        attachment = nullptr;
+        IAttachment* gone = attachment;
+        setAttachment(nullptr);
+        gone->release();
         ++generation;
     }
+}
+
+std::int64_t callClockMs()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return std::max<std::int64_t>(1, ms.count());
 }
 
 // ---------------------------------------------------------------- transaction
@@ -142,7 +157,7 @@ void TransactionState::start()
         throw Error::notAttached();
     endQuietly();  // a handle left from an earlier attachment
     guarded(att->util, [&] {
-        Status st(att->master);
+        Status st(*att);
         IXpbBuilder* tpb = att->util->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0);
         struct Dispose {
             IXpbBuilder* b;
@@ -180,12 +195,12 @@ void TransactionState::end(bool commit)
         throw Error(QStringLiteral("The transaction is not active"));
     if (commit)
         committing(att->util, [&] {
-            Status st(att->master);
+            Status st(*att);
             transaction->commit(st.get());
         });
     else
         guarded(att->util, [&] {
-            Status st(att->master);
+            Status st(*att);
             transaction->rollback(st.get());
         });
     // Success released the handle.
@@ -199,7 +214,7 @@ void TransactionState::endQuietly()
         return;
     if (isActive()) {
         try {
-            Status st(att->master);
+            Status st(*att);
             transaction->rollback(st.get());
             transaction = nullptr;
         } catch (const FbException&) {

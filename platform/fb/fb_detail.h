@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -34,7 +37,21 @@ struct AttachmentState {
     std::mutex registryMutex;  // guards `transactions` only
     std::vector<TransactionState*> transactions;
 
+    // What the call watchdog (watchdog.h) reads from its own thread. `attachment` and `target`
+    // are written under `handleMutex` only, and the watchdog reads them under it.
+    std::mutex handleMutex;
+    struct Target {
+        QString name;
+        QStringList params;
+    } target;
+    // callClockMs() when the call in progress began; 0 when none.
+    std::atomic<std::int64_t> callSince{0};
+    // The watchdog's: when the server last answered its question during the call in progress.
+    std::atomic<std::int64_t> answeredAt{0};
+
     ~AttachmentState();
+    // Sets the attachment (null: let go without releasing) under `handleMutex`.
+    void setAttachment(Firebird::IAttachment* a);
     void registerTransaction(TransactionState* t);
     void unregisterTransaction(TransactionState* t);
     // Lets go of the attachment without asking the server (it may be gone).
@@ -62,12 +79,28 @@ struct TransactionState {
     void endQuietly();  // rollback, errors swallowed
 };
 
+// Milliseconds of a steady clock, never 0.
+std::int64_t callClockMs();
+
 // A status object for one call sequence; errors come out as FbException, which
 // `rethrow` turns into qv::fb::Error.
 class Status {
 public:
     explicit Status(Firebird::IMaster* master) : m_status(master->getStatus()), m_wrapper(m_status) {}
-    ~Status() { m_status->dispose(); }
+    // For calls to the server on `att`'s attachment: the watchdog watches them while this lives
+    // (the outermost one of a thread's nested sequences counts).
+    explicit Status(AttachmentState& att) : Status(att.master)
+    {
+        std::int64_t none = 0;
+        if (att.callSince.compare_exchange_strong(none, callClockMs()))
+            m_call = &att.callSince;
+    }
+    ~Status()
+    {
+        if (m_call)
+            m_call->store(0);
+        m_status->dispose();
+    }
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
     Firebird::ThrowStatusWrapper* operator&() { return &m_wrapper; }
@@ -76,6 +109,7 @@ public:
 private:
     Firebird::IStatus* m_status;
     Firebird::ThrowStatusWrapper m_wrapper;
+    std::atomic<std::int64_t>* m_call = nullptr;
 };
 
 Error makeError(Firebird::IUtil* util, const Firebird::IStatus* status);

@@ -261,7 +261,7 @@ public:
         if (statement) {
             if (attachGeneration == att().generation) {
                 try {
-                    Status st(att().master);
+                    Status st(att());
                     statement->free(st.get());
                     statement = nullptr;
                 } catch (const FbException&) {
@@ -290,7 +290,7 @@ public:
             throw Error(QStringLiteral("No SQL text to prepare"));
         ITransaction* t = tr->ensureActive();
         detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             const QByteArray text = parsed.sql.toUtf8();
             statement = att().attachment->prepare(st.get(), t, unsigned(text.size()), text.constData(),
                                                   att().dialect, IStatement::PREPARE_PREFETCH_METADATA);
@@ -601,7 +601,7 @@ public:
             return;
         if (cursorGeneration == tr->generation && tr->isActive()) {
             try {
-                Status st(att().master);
+                Status st(att());
                 cursor->close(st.get());
                 cursor = nullptr;
             } catch (const FbException&) {
@@ -620,7 +620,7 @@ public:
         ITransaction* t = tr->ensureActive();
         affected = -1;
         detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             fillInput(st.get(), t);
             if (isSelect()) {
                 cursor = statement->openCursor(st.get(), t, inMeta.m, inBuffer.data(), outMeta.m, 0);
@@ -644,7 +644,7 @@ public:
         if (!prepared() || isSelect() || type == StatementType::Ddl)
             return affected = 0;
         detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             affected = std::int64_t(statement->getAffectedRecords(st.get()));
         });
         return affected;
@@ -658,7 +658,7 @@ public:
             throw Error(QStringLiteral("open() needs a select statement"));
         ITransaction* t = tr->ensureActive();
         detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             fillInput(st.get(), t);
             cursor = statement->openCursor(st.get(), t, inMeta.m, inBuffer.data(), outMeta.m, 0);
             cursorGeneration = tr->generation;
@@ -683,7 +683,7 @@ public:
             return false;
         checkCursorAlive();
         return detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             return fetchInto(st.get(), tr->transaction);
         });
     }
@@ -696,7 +696,7 @@ public:
             return rows;
         checkCursorAlive();
         detail::guarded(util(), [&] {
-            Status st(att().master);
+            Status st(att());
             while (fetchInto(st.get(), tr->transaction)) {
                 rows.push_back(std::move(current));
                 current.assign(columns.size(), Value());
@@ -755,7 +755,7 @@ QString Statement::plan() const
     m_impl->prepare();
     QString texto;
     detail::guarded(m_impl->util(), [&] {
-        Status st(m_impl->att().master);
+        Status st(m_impl->att());
         const char* plano = m_impl->statement->getPlan(st.get(), false);
         texto = plano ? QString::fromUtf8(plano).trimmed() : QString();
     });

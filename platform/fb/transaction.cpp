@@ -33,12 +33,12 @@ void retaining(detail::TransactionState& s, bool commit)
         throw Error(QStringLiteral("The transaction is not active"));
     if (commit)
         detail::committing(s.att->util, [&] {
-            Status st(s.att->master);
+            Status st(*s.att);
             s.transaction->commitRetaining(st.get());
         });
     else
         detail::guarded(s.att->util, [&] {
-            Status st(s.att->master);
+            Status st(*s.att);
             s.transaction->rollbackRetaining(st.get());
         });
 }

@@ -127,7 +127,7 @@ protected:
 
     Henry8XDriverTest()
     {
-        escreverDatabaseIni({});
+        escreverDatabaseIni(banco().alvo());
         TConfigPortaServico porta;
         porta.portaLivreQualquer = true;
         ambiente.emplace(TAmbienteServico{*funcoes, m_conf.path(), QStringLiteral("RQ57"), QStringLiteral("Quadrivo"), porta});
@@ -142,21 +142,21 @@ protected:
         outros.clear();
     }
 
-    // The drivers attach to the test's database, on the server's port or through a proxy's.
-    void escreverDatabaseIni(std::optional<quint16> portaProxy)
+    // The drivers attach to "host/port:file" `alvo`, read at each (re)connection.
+    void escreverDatabaseIni(const QString& alvo)
     {
         const auto credenciais = qv::test::Credentials::fromEnvironment();
-        const QString alvo = banco().alvo();
         const qsizetype doisPontos = alvo.indexOf(u':');
         const QStringList hostPorta = alvo.left(doisPontos).split(u'/');
-        const QString porta = portaProxy ? QString::number(*portaProxy) : hostPorta.value(1);
         QFile ini(m_conf.path() + QStringLiteral("/database.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[CONN_01]\r\nserver=%1\r\nport=%2\r\ndatabase=%3\r\nSQLDialect=3\r\nLibraryName=\r\n"
                                  "[CONN_01_PARAMS]\r\nCountParam=3\r\n0=user_name=%4\r\n1=password=%5\r\n"
                                  "2=lc_ctype=UTF8\r\n")
-                      .arg(hostPorta.value(0), porta, alvo.mid(doisPontos + 1), credenciais.user, credenciais.password)
+                      .arg(hostPorta.value(0), hostPorta.value(1), alvo.mid(doisPontos + 1), credenciais.user,
+                           credenciais.password)
                       .toUtf8());
+        ini.close();
     }
     // The server's port of the test's database.
     static quint16 portaDoServidor()
@@ -188,11 +188,13 @@ protected:
 
     // Starts the driver against the fake controller and takes the clock frame that opens
     // every connection.
-    void iniciar(const Equipamento& e)
+    void iniciar(const Equipamento& e) { iniciar(e, driver, controlador, kNome); }
+    void iniciar(const Equipamento& e, std::unique_ptr<TEquip_Henry8X>& esteDriver, FakeHenry8X& esteControlador,
+                 const QString& nome)
     {
-        driver = novoDriver(e, controlador, kNome);
-        ASSERT_TRUE(controlador.waitForConnections(1, kEspera));
-        relogioInicial = controlador.nextFrame(kEspera);
+        esteDriver = novoDriver(e, esteControlador, nome);
+        ASSERT_TRUE(esteControlador.waitForConnections(1, kEspera));
+        relogioInicial = esteControlador.nextFrame(kEspera);
         ASSERT_TRUE(relogioInicial.has_value());
         ASSERT_TRUE(relogioInicial->text.startsWith(u"01+EH+00+")) << relogioInicial->text.toStdString();
     }
@@ -547,6 +549,55 @@ TEST_F(Henry8XDriverTest, KilledAttachmentIsAttachedAgainAndTheNextTicketIsGrant
     EXPECT_EQ(estadias(chave).size(), 1u);
 }
 
+// The database server stops answering without closing the links (a pulled cable): each
+// controller's request is denied with the database-down text while the server is silent,
+// instead of waiting for it, and grants resume by themselves once it answers again.
+TEST_F(Henry8XDriverTest, SilentDatabaseServerGetsDatabaseDownDenialsAndGrantsResumeAfterwards)
+{
+    constexpr auto kSilencio = 20s;
+    qv::test::ProxyTcp proxy;
+    escreverDatabaseIni(proxy.alvo(banco().alvo()));
+    opcoes.pausaBancoFora = 200ms;
+    FakeHenry8X controlador2;
+    std::unique_ptr<TEquip_Henry8X> driver2;
+    iniciar({.modelo = 1, .tipoLeitor = 2});
+    iniciar({.modelo = 1, .tipoLeitor = 2}, driver2, controlador2, kNome + QStringLiteral(" 2"));
+    FakeHenry8X* const portoes[] = {&controlador, &controlador2};
+    const auto ticket = [](const QString& chave) { return QStringLiteral("00999999") + chave.rightJustified(12, u'0'); };
+    int indice = 40;
+    std::vector<QString> concedidas;
+    const auto concederTodos = [&] {
+        for (FakeHenry8X* p : portoes) {
+            const QString chave = numeroUnico(4);
+            const QString i = QString::number(++indice);
+            ASSERT_TRUE(p->sendText(requisicao(i, ticket(chave), 1)));
+            esperarQuadro(p->nextFrame(kEspera + qv::fb::kConnectTimeout), liberacao(i));
+            concedidas.push_back(chave);
+        }
+    };
+    concederTodos();
+
+    proxy.silenciar();
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<QString> negadas;
+    std::vector<QString> indices;
+    for (FakeHenry8X* p : portoes) {
+        negadas.push_back(numeroUnico(4));
+        indices.push_back(QString::number(++indice));
+        ASSERT_TRUE(p->sendText(requisicao(indices.back(), ticket(negadas.back()), 1)));
+    }
+    for (std::size_t i = 0; i < std::size(portoes); ++i) {
+        const auto resta = std::chrono::ceil<std::chrono::milliseconds>(inicio + kSilencio - std::chrono::steady_clock::now());
+        esperarQuadro(portoes[i]->nextFrame(std::max(resta, 0ms)), negacao(indices[i], QStringLiteral("DB DESCONECTADO")));
+    }
+    std::this_thread::sleep_until(inicio + kSilencio);
+    proxy.retomar();
+
+    concederTodos();
+    for (const QString& chave : concedidas) EXPECT_EQ(estadias(chave).size(), 1u) << chave.toStdString();
+    for (const QString& chave : negadas) EXPECT_TRUE(estadias(chave).empty()) << chave.toStdString();
+}
+
 TEST_F(Henry8XDriverTest, UnknownCardIsDeniedOnceAndRegistersNothing)
 {
     iniciar({.modelo = 1, .tipoLeitor = 1});
@@ -664,7 +715,7 @@ TEST_F(Henry8XDriverTest, ValidatorReleasesAnOpenStayForTenMinutes)
 TEST_F(Henry8XDriverTest, EveryGrantStandsForACommittedPassageWhileTheDatabaseLinksAreCut)
 {
     qv::test::ProxyTcp proxy(portaDoServidor());
-    escreverDatabaseIni(proxy.porta());
+    escreverDatabaseIni(proxy.alvo(banco().alvo()));
     opcoes.pausaBancoFora = 100ms;
     constexpr int kPorSentido = 4;
     constexpr int kMaximoPedidos = 60;
@@ -767,7 +818,7 @@ TEST_F(Henry8XDriverTest, EveryGrantStandsForACommittedPassageWhileTheDatabaseLi
 TEST_F(Henry8XDriverTest, RequestsGivenUpWhileTheDatabaseWasSilentAreDroppedUndecided)
 {
     qv::test::ProxyTcp proxy(portaDoServidor());
-    escreverDatabaseIni(proxy.porta());
+    escreverDatabaseIni(proxy.alvo(banco().alvo()));
     opcoes.janelaResposta = 1500ms;
     iniciar({.modelo = 2, .tipoLeitor = 2});
     const QDateTime agora = agoraNoServidor();

@@ -5,6 +5,7 @@
 #include "platform/currency/currency.h"
 #include "platform/fb/value.h"
 #include "tests/support/daemon_runner.h"
+#include "tests/support/proxy_tcp.h"
 #include "tests/support/receptor_tcp.h"
 #include "tests/support/schema_model.h"
 #include "tests/smoke/x_display.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -153,6 +156,22 @@ protected:
         const QString faltam = qv::test::missingXTools();
         if (!faltam.isEmpty()) GTEST_SKIP() << "missing " << faltam.toStdString() << ": install xvfb and xdotool";
     }
+
+    // A new installation's terminal started, the administrator logged in and the register opened
+    // with 0,00 (the question, Enter for "Sim", the opening form): the main window has the focus.
+    static void iniciarPrimeiroDia(ProgramaNoX& programa)
+    {
+        programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO"),
+                                           QStringLiteral("[USER]"), QStringLiteral("SENHAADMIN=") + kSenha});
+        programa.iniciar();
+        ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+        ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
+        const QString registro = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
+                                                "and VL_ABERTURA = 0 and DH_FECHAMENTO is null");
+        ASSERT_TRUE(qv::test::waitUntil([&] { return programa.banco().count(registro) == 1; }, 30s))
+            << programa.relato();
+        ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    }
 };
 
 // The terminal's first day at a new installation, all by keyboard but for the closing
@@ -162,8 +181,6 @@ protected:
 TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
 {
     ProgramaNoX programa("Quadrivo", ProgramaNoX::Banco::Vazio);
-    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO"),
-                                       QStringLiteral("[USER]"), QStringLiteral("SENHAADMIN=") + kSenha});
     auto& banco = programa.banco();
     const auto& tela = programa.tela();
     const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
@@ -174,17 +191,8 @@ TEST_F(Fumaca, TerminalRunsTheFirstDayOfANewInstallation)
     };
     const QString placa = QStringLiteral("ABC1D23");
 
-    programa.iniciar();
-    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-
-    // No register yet: the question, Enter for "Sim", and the opening form with 0,00.
-    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
-    const QString registro = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
-                                            "and VL_ABERTURA = 0 and DH_FECHAMENTO is null");
-    ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(registro) == 1; }, 30s)) << programa.relato();
-
+    ASSERT_NO_FATAL_FAILURE(iniciarPrimeiroDia(programa));
     // The main window covers the screen, with the focus in its command box.
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
     const QRect principal = tela.geometry(programa.janela());
     EXPECT_EQ(principal, QRect(QPoint(0, 0), tela.screenSize()))
         << principal.x() << "," << principal.y() << " " << principal.width() << "x" << principal.height();
@@ -381,6 +389,58 @@ TEST_F(Fumaca, AdministrationStaysUpWhenItsConnectionIsKilledUnderAPriceTableSav
     ASSERT_TRUE(programa.tela().focus(janelaTabela)) << "the price table window went" << programa.relato();
     ASSERT_TRUE(programa.tela().key(QStringLiteral("F6")));
     EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(tabelas) == 1; }, 30s)) << programa.relato();
+    EXPECT_TRUE(programa.processo().running()) << programa.relato();
+
+    programa.encerrar();
+}
+
+// The database server goes silent (a pulled cable) as the operator lets a car in: the window
+// says so in Portuguese within seconds instead of freezing for the silence's length, and once
+// the server answers again the same entry goes through, with no restart.
+TEST_F(Fumaca, TerminalTellsOfASilentDatabaseServerAndTakesTheEntryOnceItAnswers)
+{
+    ProgramaNoX programa("Quadrivo", ProgramaNoX::Banco::Vazio);
+    qv::test::ProxyTcp proxy;
+    programa.instalacao().writeDatabaseIni(proxy.alvo(programa.banco().alvo()), qv::test::Credentials::fromEnvironment());
+    auto& banco = programa.banco();
+    const auto& tela = programa.tela();
+    const QString placa = QStringLiteral("SIL3N40");
+    const QString entrada = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = '%1'").arg(placa);
+    ASSERT_NO_FATAL_FAILURE(iniciarPrimeiroDia(programa));
+    const QString principal = programa.janela();
+    ASSERT_TRUE(programa.aguardarSossego());
+
+    proxy.silenciar();
+    QElapsedTimer silencio;
+    silencio.start();
+    ASSERT_TRUE(tela.type(placa) && tela.key(QStringLiteral("Return")));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no message" << programa.relato();
+    // Nominally the watchdog's two limits and one connect timeout; room for a loaded machine.
+    EXPECT_LT(silencio.elapsed(), 20000) << programa.relato();
+    // The reconnection failed too, so the box says the database cannot be reached.
+    const QString log = programa.instalacao().logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Conexão com o banco de dados perdida"))) << programa.relato();
+    EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível conectar novamente ao banco de dados."))) << programa.relato();
+    EXPECT_TRUE(programa.processo().running()) << programa.relato();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 40000 - silencio.elapsed())));
+    proxy.retomar();
+    EXPECT_EQ(banco.count(entrada), 0);
+
+    // The box closed, the plate again. With no window manager the focus is given back. The
+    // first operation after a failed reconnect attaches again and asks for a repeat, unless a
+    // timer has attached meanwhile.
+    const auto digitarPlaca = [&] {
+        return tela.key(QStringLiteral("Return")) && programa.aguardarSossego() && tela.focus(principal)
+               && tela.type(placa) && tela.key(QStringLiteral("Return")) && programa.aguardarSossego();
+    };
+    ASSERT_TRUE(digitarPlaca());
+    if (tela.focusedWindow() != principal) {
+        ASSERT_TRUE(digitarPlaca());
+    }
+    // The entry page opens on the default price table: Enter.
+    ASSERT_TRUE(tela.key(QStringLiteral("Return")));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(entrada) == 1; }, 30s)) << programa.relato();
     EXPECT_TRUE(programa.processo().running()) << programa.relato();
 
     programa.encerrar();

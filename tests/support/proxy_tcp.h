@@ -3,6 +3,7 @@
 // moment it chooses, or that goes silent as a pulled cable or a frozen server host does. New
 // connections are forwarded again after a cut.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -22,6 +23,11 @@ public:
     ProxyTcp& operator=(const ProxyTcp&) = delete;
 
     quint16 porta() const { return m_porta; }
+    // A database name "host/3050:file" of the server behind this proxy, as reached through it.
+    QString alvo(QString nomeBanco) const
+    {
+        return nomeBanco.replace(QStringLiteral("/%1:").arg(m_destino), QStringLiteral("/%1:").arg(m_porta));
+    }
     // The answer is lost: closes the client's side of every open link, and returns once they
     // are closed; the server's side stays until the server answers (the answer is dropped), so
     // a request it already has is carried out, as a server does that has not yet seen the link
