@@ -192,8 +192,10 @@ bool TEquip_Henry8X::bancoDisponivel()
 {
     TBancoEquipamento& b = banco();
     try {
-        if (b.conectar() && b.conn().connected()) return true;
-        // A lost attachment is let go, so that the next request attaches again.
+        // A server that cannot be reached has had its connect timeout: no second try here.
+        if (!b.conectar()) return false;
+        if (b.conn().connected()) return true;
+        // A lost attachment is let go and attached again.
         if (const auto& database = b.conn().FBConn()) database->detach();
         return b.conectar();
     } catch (const std::exception&) {
