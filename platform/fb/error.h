@@ -68,4 +68,10 @@ public:
     explicit CommitOutcomeUnknown(const Error& cause);
 };
 
+// An update of a dataset's row met no row: another attachment deleted it or changed its key.
+class RowNotFound : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace qv::fb
