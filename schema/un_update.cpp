@@ -16,6 +16,8 @@ namespace {
 thread_local int tHolders = 0;
 
 const QString kTabelaTrava = QStringLiteral("SYS_VERSAODB_TRAVA");
+// Tries of 100 ms between two looks at whether the holder's attachment is still there.
+constexpr int kTentativasPorVerificacaoDoDono = 30;
 
 void executarCurto(qv::fb::Database& database, const QString& sql)
 {
@@ -43,16 +45,20 @@ void criarTabelaTrava(qv::fb::Database& database)
     }
 }
 
-// Claims the row for this attachment when nobody holds it or its holder's attachment is
-// gone. Throws qv::fb::Error when the table or its row is missing.
-bool reivindicar(qv::fb::Database& database)
+// Claims the row for this attachment when nobody holds it or, with `verDono`, when its
+// holder's attachment is gone. Throws qv::fb::Error when the table or its row is missing.
+bool reivindicar(qv::fb::Database& database, bool verDono)
 {
+    // Reading the monitoring tables asks every attachment for its state, the holder's too,
+    // in the middle of its schema work: a waiting program does it only now and then.
+    const QString donoAusente = verDono ? QStringLiteral(" OR (t.NU_CONEXAO > 0 AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
+                                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO))")
+                                        : QString();
     const QString sql = QStringLiteral("UPDATE ") + kTabelaTrava
                         + QStringLiteral(" t SET t.NU_CONEXAO = CURRENT_CONNECTION, t.DH_TRAVA = CURRENT_TIMESTAMP"
-                                         " WHERE t.ID = 1 AND (t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION"
-                                         " OR (t.NU_CONEXAO > 0 AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
-                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO))"
-                                         " OR (t.NU_CONEXAO < 0 AND t.DH_TRAVA < DATEADD(-60 SECOND TO CURRENT_TIMESTAMP)))"
+                                         " WHERE t.ID = 1 AND (t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION")
+                        + donoAusente
+                        + QStringLiteral(" OR (t.NU_CONEXAO < 0 AND t.DH_TRAVA < DATEADD(-60 SECOND TO CURRENT_TIMESTAMP)))"
                                          " RETURNING t.ID");
     try {
         // The count of affected records takes in the rows the condition read, so the
@@ -119,9 +125,9 @@ TTravaSchema::TTravaSchema(TSchemaContext& ctx, int esperaSegundos)
     // Another program may be making the table right now; a table that cannot be had after
     // these tries leaves the work to go on as it would without one.
     int tentativasSemTabela = 20;
-    while (true) {
+    for (int tentativa = 0;; ++tentativa) {
         try {
-            if (reivindicar(*database)) {
+            if (reivindicar(*database, tentativa % kTentativasPorVerificacaoDoDono == 0)) {
                 FBanco = std::move(database);
                 return;
             }
@@ -171,10 +177,21 @@ bool TUpdate::guarded(const QString& versao, const std::function<bool()>& body)
     // The step's statements and its record go in one batch, committed when the scope ends,
     // whatever the step answers.
     const TLoteEmUso lote(FCtx);
+    const int recusasAntes = qv::esquema::recusasPorObjetoEmUso();
     try {
         if (!body()) return false;
+        // What the server refuses only at the commit is refused now, before the record.
+        db().confirmarLote();
     } catch (const std::exception& e) {
         FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao + QStringLiteral(": ") + qv::errorText(e));
+        return false;
+    }
+    // A statement another program kept from running (an object in use past the wait) leaves
+    // the step to run again at the next start.
+    if (qv::esquema::recusasPorObjetoEmUso() != recusasAntes) {
+        FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao
+                    + QStringLiteral(": um objeto do banco estava em uso por outro programa; a versão será aplicada "
+                                     "novamente no próximo início."));
         return false;
     }
     db().addVersao(versao);
