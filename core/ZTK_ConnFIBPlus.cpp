@@ -1,5 +1,7 @@
 #include "core/ZTK_ConnFIBPlus.h"
 
+#include "core/un_lote_esquema.h"
+
 #include "platform/fb/error.h"
 #include "platform/fb/script.h"
 #include "platform/fb/statement.h"
@@ -67,17 +69,24 @@ void TZTK_ConnFIBPlus::ExecSQL(const QString& sql)
         return;
     }
     try {
-        qv::fb::Statement statement(*m_defTrans, sql);
-        m_defTrans->start();
-        statement.execute();
-        m_defTrans->commit();
+        qv::esquema::comObjetoLivre([&] {
+            try {
+                qv::fb::Statement statement(*m_defTrans, sql);
+                m_defTrans->start();
+                statement.execute();
+                m_defTrans->commit();
+            } catch (...) {
+                try {
+                    if (m_defTrans->isActive()) m_defTrans->rollback();
+                } catch (...) {
+                    // The attachment is gone; nothing left to undo.
+                }
+                throw;
+            }
+        });
         executou(sql);
     } catch (...) {
-        try {
-            if (m_defTrans->isActive()) m_defTrans->rollback();
-        } catch (...) {
-            // The attachment is gone; nothing left to undo.
-        }
+        // Refusals are the caller's to find in the catalogue.
     }
 }
 

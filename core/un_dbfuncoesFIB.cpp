@@ -324,17 +324,22 @@ bool TDBFuncoesFIB::executar(const QString& sql, const TZTK_Conn::Params& params
     if (FLote) {
         executou = FLote->executar(sql, params, recusa);
     } else {
-        std::unique_ptr<TNovaQuery> query;
         try {
-            query = std::make_unique<TNovaQuery>(db(), sql);
-            query->transaction().start();
-            query->statement().setParams(params);
-            query->statement().execute();
-            query->transaction().commit();
+            qv::esquema::comObjetoLivre([&] {
+                TNovaQuery query(db(), sql);
+                try {
+                    query.transaction().start();
+                    query.statement().setParams(params);
+                    query.statement().execute();
+                    query.transaction().commit();
+                } catch (...) {
+                    rollbackQuietly(query.transaction());
+                    throw;
+                }
+            });
             executou = true;
         } catch (const std::exception& e) {
             if (recusa) recusa(qv::errorText(e));
-            if (query) rollbackQuietly(query->transaction());
         }
     }
     if (executou && FCatalogo && TCatalogoLido::mudaEsquema(sql)) FCatalogo->invalidar();

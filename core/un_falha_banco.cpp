@@ -90,8 +90,10 @@ QString TFalhaBanco::texto(const std::exception& erro, const qv::TContextoFalha&
 {
     if (auto dados = textoDados(erro, contexto)) return *dados;
     const qv::fb::Error* banco = erroBanco(erro);
-    if (banco && banco->isConnectionLost())
-        return reconectarAposQueda(erro) ? kMsgConexaoRestabelecida : kMsgBancoInacessivel;
+    if (banco && banco->isConnectionLost()) {
+        if (!reconectarAposQueda(erro)) return kMsgBancoInacessivel;
+        return dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro) ? kMsgOperacaoIncerta : kMsgConexaoRestabelecida;
+    }
     if (banco && banco->isLockConflict()) {
         m_log(kMsgRegistroOcupado + QLatin1Char(' ') + banco->text());
         return kMsgRegistroOcupado;
@@ -109,10 +111,11 @@ TDesfechoFalha TFalhaBanco::desfecho(const std::exception& erro, const std::func
             return {true, kMsgOperacaoGravada};
         }
         m_log(QStringLiteral("A resposta da gravação foi perdida; a operação não foi gravada."));
+        return {false, kMsgConexaoRestabelecida};
     } catch (const std::exception& outro) {
         m_log(QStringLiteral("Não foi possível verificar se a operação foi gravada: ") + qv::errorText(outro));
     }
-    return {false, kMsgConexaoRestabelecida};
+    return {false, kMsgOperacaoIncerta};
 }
 
 void TFalhaBanco::semOperador(const std::exception& erro, TAvisoRepetido& aviso)

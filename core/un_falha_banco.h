@@ -56,6 +56,10 @@ public:
         QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
     inline static const QString kMsgOperacaoGravada =
         QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada.");
+    // The commit's answer was lost and what the server did could not be read back in time.
+    inline static const QString kMsgOperacaoIncerta =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida, mas não foi possível confirmar "
+                       "se a operação foi gravada. Consulte o registro antes de repeti-la.");
     inline static const QString kMsgBancoInacessivel =
         QStringLiteral("Não foi possível conectar ao banco de dados. Verifique a rede e o servidor do banco de "
                        "dados e repita a operação.");
@@ -67,11 +71,14 @@ public:
 
     // The text to show for a failure of an operation the operator asked for. A lost
     // connection is reconnected here first; nothing of the failed operation stays, since the
-    // server rolled its transaction back with the attachment.
+    // server rolled its transaction back with the attachment. A commit whose answer was lost
+    // may have been carried out: without a check of its rows it is told as unknown.
     QString texto(const std::exception& erro, const qv::TContextoFalha& contexto = {});
-    // The same for an operation whose keys were drawn before it wrote. When the answer of its
-    // commit was lost, `gravada` is asked after the reconnect whether its rows are there; a
-    // failure of that question counts as not there.
+    // The same for an operation that can find what it wrote (keys drawn before it wrote, rows
+    // read back). When the answer of its commit was lost, `gravada` is asked after the
+    // reconnect whether its rows are there; a failure of that question (the server still busy
+    // with the commit past the bounded wait) is told as an unknown outcome, never as one to
+    // repeat.
     TDesfechoFalha desfecho(const std::exception& erro, const std::function<bool()>& gravada);
     // A text the database refused (characters, length, a required column left empty), in
     // Portuguese and naming the field where the context knows it; the server's text goes to
@@ -123,7 +130,7 @@ TDesfechoFalha desfechoFalha(const std::exception& erro, const std::function<boo
 // is thrown. Without a failure reading in force the commit's own error is thrown.
 bool commitVerificado(qv::fb::Transaction& trans, const std::function<bool()>& gravada);
 // Whether the select finds a row, read once the transaction that wrote the rows has ended on
-// the server (the wait is bounded: an undecided row reads as not found).
+// the server (the wait is bounded: an undecided row throws the lock error).
 bool linhaGravada(qv::fb::Database& db, const QString& sql, const qv::fb::Params& params);
 inline constexpr int kEsperaLinhaGravadaSegundos = 10;
 

@@ -6,7 +6,9 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 
@@ -30,7 +32,43 @@ void desfazerQuieto(qv::fb::Transaction& transacao)
     }
 }
 
+thread_local int tRecusasEmUso = 0;
+
+bool objetoEmUso(const std::exception& e)
+{
+    const auto* banco = dynamic_cast<const qv::fb::Error*>(&e);
+    return banco && banco->isObjectInUse();
+}
+
 }  // namespace
+
+namespace qv::esquema {
+
+void comObjetoLivre(const std::function<void()>& fazer)
+{
+    QElapsedTimer espera;
+    espera.start();
+    for (;;) {
+        try {
+            fazer();
+            return;
+        } catch (const std::exception& e) {
+            if (!objetoEmUso(e)) throw;
+            if (espera.elapsed() >= kEsperaObjetoEmUsoMs) {
+                ++tRecusasEmUso;
+                throw;
+            }
+        }
+        QThread::msleep(200);
+    }
+}
+
+int recusasPorObjetoEmUso()
+{
+    return tRecusasEmUso;
+}
+
+}  // namespace qv::esquema
 
 TLoteEsquema::TLoteEsquema(qv::fb::Database& banco, std::function<void()> aoConfirmar)
     : FBanco(banco), FAoConfirmar(std::move(aoConfirmar)), FTransacao(banco)
@@ -60,7 +98,7 @@ bool TLoteEsquema::executar(const QString& sql, const qv::fb::Params& params, co
     } catch (const std::exception& e) {
         // The statement's own savepoint has undone it. With nothing written before it, it
         // met the database as it would alone.
-        if (FPendentes.empty()) {
+        if (FPendentes.empty() && !objetoEmUso(e)) {
             if (recusa) recusa(qv::errorText(e));
             return false;
         }
@@ -180,11 +218,13 @@ void TLoteEsquema::gravar(const std::vector<TComando>& pendentes)
 bool TLoteEsquema::sozinho(const TComando& comando)
 {
     try {
-        qv::fb::Transaction transacao(FBanco);
-        qv::fb::Statement statement(transacao, comando.sql);
-        statement.setParams(comando.params);
-        statement.run();
-        transacao.commit();
+        qv::esquema::comObjetoLivre([&] {
+            qv::fb::Transaction transacao(FBanco);
+            qv::fb::Statement statement(transacao, comando.sql);
+            statement.setParams(comando.params);
+            statement.run();
+            transacao.commit();
+        });
         if (FAoConfirmar && TCatalogoLido::mudaEsquema(comando.sql)) FAoConfirmar();
         return true;
     } catch (const std::exception& e) {

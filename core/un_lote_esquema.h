@@ -19,6 +19,21 @@ namespace qv::fb {
 class Database;
 }
 
+namespace qv::esquema {
+
+// Another program attached to the database may have an object in use for a moment (a read of
+// the table, its own start): a schema statement the server refuses for it is tried again.
+inline constexpr int kEsperaObjetoEmUsoMs = 5000;
+
+// Runs `fazer` (one schema statement in a transaction of its own, committed). Refused because
+// an object is in use, it is run again after a short pause until the wait is over; a refusal
+// that stands is counted for this thread and thrown like any other.
+void comObjetoLivre(const std::function<void()>& fazer);
+// The refusals for an object in use that stood, in this thread so far.
+int recusasPorObjetoEmUso();
+
+}  // namespace qv::esquema
+
 class TLoteEsquema {
 public:
     // Where a refusal goes, as the server's text; none: swallowed.

@@ -2,6 +2,7 @@
 
 #include "core/un_dbfuncoesFIB.h"
 #include "platform/error/error_text.h"
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -16,6 +17,8 @@ namespace {
 thread_local int tHolders = 0;
 
 const QString kTabelaTrava = QStringLiteral("SYS_VERSAODB_TRAVA");
+// Tries of 100 ms between two looks at whether the holder's attachment is still there.
+constexpr int kTentativasPorVerificacaoDoDono = 30;
 
 void executarCurto(qv::fb::Database& database, const QString& sql)
 {
@@ -43,35 +46,78 @@ void criarTabelaTrava(qv::fb::Database& database)
     }
 }
 
-// Claims the row for this attachment when nobody holds it or its holder's attachment is
-// gone. Throws qv::fb::Error when the table or its row is missing.
-bool reivindicar(qv::fb::Database& database)
+// Whether the attachment `dono` is still there. Asked of the monitoring tables on an
+// attachment of its own, let go at once: an attachment that read them keeps what the others
+// were using at that moment in use until it goes, and the holder's schema work needs it.
+bool conexaoViva(const qv::fb::Database& database, std::int64_t dono)
 {
-    const QString sql = QStringLiteral("UPDATE ") + kTabelaTrava
-                        + QStringLiteral(" t SET t.NU_CONEXAO = CURRENT_CONNECTION, t.DH_TRAVA = CURRENT_TIMESTAMP"
-                                         " WHERE t.ID = 1 AND (t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION"
-                                         " OR (t.NU_CONEXAO > 0 AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS a"
-                                         " WHERE a.MON$ATTACHMENT_ID = t.NU_CONEXAO))"
-                                         " OR (t.NU_CONEXAO < 0 AND t.DH_TRAVA < DATEADD(-60 SECOND TO CURRENT_TIMESTAMP)))"
-                                         " RETURNING t.ID");
+    qv::fb::Database olhar;
+    olhar.setDatabaseName(database.databaseName());
+    olhar.setParams(database.params());
+    olhar.setLibraryName(database.libraryName());
+    olhar.setSqlDialect(database.sqlDialect());
+    bool viva = true;  // what cannot be asked counts as there
+    try {
+        olhar.attach();
+        qv::fb::Transaction transaction(olhar);
+        viva = qv::fb::firstRow(transaction, QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :DONO"),
+                                {{QStringLiteral("DONO"), dono}})
+                   .has_value();
+        transaction.commit();
+    } catch (const qv::fb::Error&) {
+    }
+    olhar.detach();
+    return viva;
+}
+
+// Runs an UPDATE of the claim row that answers the row's key when it took the claim.
+bool tomar(qv::fb::Database& database, const QString& sql, const qv::fb::Params& params)
+{
+    qv::fb::Transaction transaction(database);
+    qv::fb::Statement claim(transaction, sql);
+    claim.setParams(params);
+    claim.execute();
+    const bool claimed = !claim.field(0).isNull();
+    transaction.commit();
+    return claimed;
+}
+
+// Claims the row for this attachment when nobody holds it or, with `verDono`, when its
+// holder's attachment is gone. Throws qv::fb::Error when the table or its row is missing.
+bool reivindicar(qv::fb::Database& database, bool verDono)
+{
+    const QString prefixo = QStringLiteral("UPDATE ") + kTabelaTrava
+                            + QStringLiteral(" t SET t.NU_CONEXAO = CURRENT_CONNECTION, t.DH_TRAVA = CURRENT_TIMESTAMP"
+                                             " WHERE t.ID = 1 AND ");
     try {
         // The count of affected records takes in the rows the condition read, so the
         // returned key says whether the row was claimed.
-        qv::fb::Transaction transaction(database);
-        qv::fb::Statement claim(transaction, sql);
-        claim.execute();
-        const bool claimed = !claim.field(0).isNull();
-        transaction.commit();
-        if (claimed) return true;
+        if (tomar(database,
+                  prefixo + QStringLiteral("(t.NU_CONEXAO IS NULL OR t.NU_CONEXAO = CURRENT_CONNECTION"
+                                           " OR (t.NU_CONEXAO < 0 AND t.DH_TRAVA < DATEADD(-60 SECOND TO CURRENT_TIMESTAMP)))"
+                                           " RETURNING t.ID"),
+                  {}))
+            return true;
     } catch (const qv::fb::Error& e) {
         if (e.isLockConflict()) return false;  // claimed by another program this very moment
         throw;
     }
-    qv::fb::Transaction transaction(database);
-    qv::fb::Statement linha(transaction, QStringLiteral("SELECT ID FROM ") + kTabelaTrava + QStringLiteral(" WHERE ID = 1"));
-    linha.execute();
-    if (linha.eof()) throw qv::fb::Error(QStringLiteral("Sem linha de trava"));
-    return false;
+    qv::fb::Value dono;
+    {
+        qv::fb::Transaction transaction(database);
+        const auto linha = qv::fb::firstRow(transaction, QStringLiteral("SELECT NU_CONEXAO FROM ") + kTabelaTrava
+                                                             + QStringLiteral(" WHERE ID = 1"));
+        transaction.commit();
+        if (!linha) throw qv::fb::Error(QStringLiteral("Sem linha de trava"));
+        dono = (*linha)[0];
+    }
+    if (!verDono || dono.isNull() || dono.asInt64() <= 0 || conexaoViva(database, dono.asInt64())) return false;
+    try {
+        return tomar(database, prefixo + QStringLiteral("t.NU_CONEXAO = :DONO RETURNING t.ID"), {{QStringLiteral("DONO"), dono}});
+    } catch (const qv::fb::Error& e) {
+        if (e.isLockConflict()) return false;
+        throw;
+    }
 }
 
 }  // namespace
@@ -119,9 +165,9 @@ TTravaSchema::TTravaSchema(TSchemaContext& ctx, int esperaSegundos)
     // Another program may be making the table right now; a table that cannot be had after
     // these tries leaves the work to go on as it would without one.
     int tentativasSemTabela = 20;
-    while (true) {
+    for (int tentativa = 0;; ++tentativa) {
         try {
-            if (reivindicar(*database)) {
+            if (reivindicar(*database, tentativa % kTentativasPorVerificacaoDoDono == 0)) {
                 FBanco = std::move(database);
                 return;
             }
@@ -171,10 +217,21 @@ bool TUpdate::guarded(const QString& versao, const std::function<bool()>& body)
     // The step's statements and its record go in one batch, committed when the scope ends,
     // whatever the step answers.
     const TLoteEmUso lote(FCtx);
+    const int recusasAntes = qv::esquema::recusasPorObjetoEmUso();
     try {
         if (!body()) return false;
+        // What the server refuses only at the commit is refused now, before the record.
+        db().confirmarLote();
     } catch (const std::exception& e) {
         FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao + QStringLiteral(": ") + qv::errorText(e));
+        return false;
+    }
+    // A statement another program kept from running (an object in use past the wait) leaves
+    // the step to run again at the next start.
+    if (qv::esquema::recusasPorObjetoEmUso() != recusasAntes) {
+        FCtx.addLog(QStringLiteral("ERRO na atualização da versão ") + versao
+                    + QStringLiteral(": um objeto do banco estava em uso por outro programa; a versão será aplicada "
+                                     "novamente no próximo início."));
         return false;
     }
     db().addVersao(versao);

@@ -42,7 +42,7 @@ struct TSchemaContext {
 // of SYS_VERSAODB_TRAVA names the attachment that holds it, claimed and given back in short
 // transactions of their own, so that no transaction stays open across the work (a long one
 // would keep old row versions alive and make the server refuse keys the steps add). A
-// holder whose attachment is gone counts as none; holders nested in one thread share the
+// holder whose attachment is gone counts as none (looked at every few seconds of the wait); holders nested in one thread share the
 // outermost claim. When the row cannot be had the work goes on without it (logged when
 // another program held it too long).
 class TTravaSchema {

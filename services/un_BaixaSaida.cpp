@@ -16,6 +16,7 @@
 #include "services/un_FuncoesVoran.h"
 #include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
+#include "services/un_TravaCaixa.h"
 
 #include <stdexcept>
 #include <tuple>
@@ -90,22 +91,6 @@ std::optional<MovtoTravado> travarMovto(qv::fb::Transaction& trans, const QStrin
     }
 }
 
-// The operator register stays open, and cannot be closed, until the transaction ends.
-bool travarCaixaAberto(qv::fb::Transaction& trans, const QString& codCaixa)
-{
-    const qv::fb::Value id = chaveOuNula(codCaixa);
-    if (id.isNull()) return false;
-    try {
-        qv::fb::Statement st(trans, QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID with lock"));
-        st.setParam(QStringLiteral("ID"), id);
-        st.open();
-        return st.fetch() && st.field(0).isNull();
-    } catch (const qv::fb::Error& e) {
-        if (e.isLockConflict()) return false;
-        throw;
-    }
-}
-
 // The names of a band and of its price table, as the price-table window shows them.
 std::pair<QString, QString> nomesDaFaixa(TDBFuncoesFIB& db, const QString& faixa)
 {
@@ -152,6 +137,7 @@ QString TBaixaFeita::mensagem() const
     case TSituacaoBaixa::MovtoNaoLocalizado: return QStringLiteral("Recibo não localizado.\rDeseja tentar novamente?");
     case TSituacaoBaixa::CaixaFechado:
         return QStringLiteral("O caixa do operador não está aberto. Abra um caixa para baixar a saída.");
+    case TSituacaoBaixa::CaixaEmUso: return qv::caixa::kMsgCaixaEmUso;
     case TSituacaoBaixa::FaixaSemConta:
         return QStringLiteral("A faixa \"%1\" da tabela de preço \"%2\" não tem conta do plano de contas; "
                               "corrija a tabela de preço.")
@@ -216,9 +202,11 @@ TBaixaFeita TBaixaSaida::baixar(const TBaixa& b, TACSSMARTCARD* leitor, const Te
         feita.situacao = TSituacaoBaixa::MovtoNaoLocalizado;
         return feita;
     }
-    if (!travarCaixaAberto(trans, b.codCaixa)) {
-        feita.situacao = TSituacaoBaixa::CaixaFechado;
-        return feita;
+    // The register stays open, and cannot be closed, until the transaction ends.
+    switch (qv::caixa::travarCaixaOperador(trans, chaveOuNula(b.codCaixa))) {
+    case qv::caixa::TCaixaTravado::Aberto: break;
+    case qv::caixa::TCaixaTravado::Fechado: feita.situacao = TSituacaoBaixa::CaixaFechado; return feita;
+    case qv::caixa::TCaixaTravado::EmUso: feita.situacao = TSituacaoBaixa::CaixaEmUso; return feita;
     }
     if (leitor && leitor->getNumSmartCard().trimmed() != b.cartao.trimmed()) {
         feita.situacao = TSituacaoBaixa::CartaoAusente;

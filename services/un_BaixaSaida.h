@@ -77,6 +77,7 @@ enum class TSituacaoBaixa {
     CartaoAusente,       // the card left the reader before the settlement
     MovtoNaoLocalizado,  // settled or closed meanwhile, or gone
     CaixaFechado,        // the register is no longer open
+    CaixaEmUso,          // another station held the register past the wait
     FaixaSemConta,       // the band the stay ended in has no account to apportion the amount to
 };
 

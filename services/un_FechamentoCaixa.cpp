@@ -7,6 +7,7 @@
 #include "platform/fb/transaction.h"
 #include "services/un_LeituraCampo.h"
 #include "services/un_TransacaoLeitura.h"
+#include "services/un_TravaCaixa.h"
 
 #include <algorithm>
 #include <functional>
@@ -362,19 +363,25 @@ std::vector<TCaixaOperadorResumo> TFechamentoCaixa::caixasDoGeral(std::int64_t c
     return out;
 }
 
-bool TFechamentoCaixa::fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador)
+TFechamentoCaixa::Resultado TFechamentoCaixa::fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador)
 {
-    // The row lock comes first, so that what is totalled below can no longer change.
+    // The row lock comes first, so that what is totalled below can no longer change; a
+    // settlement holding it is waited for.
+    switch (qv::caixa::travarCaixaOperador(trans, codCaixaOperador)) {
+    case qv::caixa::TCaixaTravado::Fechado: return Resultado::JaFechado;
+    case qv::caixa::TCaixaTravado::EmUso: return Resultado::EmUso;
+    case qv::caixa::TCaixaTravado::Aberto: break;
+    }
     qv::fb::Statement fecha(trans, QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp "
                                                   "where ID = :ID and DH_FECHAMENTO is null"));
     fecha.setParam(QStringLiteral("ID"), codCaixaOperador);
-    if (fecha.execute() != 1) return false;
+    if (fecha.execute() != 1) return Resultado::JaFechado;
     const TRollupContas contas = rollup(trans, TEscopoCaixa::caixaOperador(codCaixaOperador));
     qv::fb::Statement valor(trans, QStringLiteral("update FIN_CAIXAOPERADOR set VL_FECHAMENTO = :VL where ID = :ID"));
     valor.setParam(QStringLiteral("VL"), contas.receitas - contas.despesas);
     valor.setParam(QStringLiteral("ID"), codCaixaOperador);
     valor.execute();
-    return true;
+    return Resultado::Fechado;
 }
 
 TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOperador)
@@ -389,19 +396,18 @@ TFechamentoCaixa::TFechamento TFechamentoCaixa::fechar(std::int64_t codCaixaOper
             out.caixa = antes;
             return out;
         }
-        if (!fecharNa(*trans, codCaixaOperador)) {
-            out.resultado = Resultado::JaFechado;
-        } else {
+        out.resultado = fecharNa(*trans, codCaixaOperador);
+        if (out.resultado == Resultado::Fechado) {
             out.gravadoAposQueda = qv::commitVerificado(*trans, [&] {
                 return qv::linhaGravada(*m_db.getDatabase(),
                                         QStringLiteral("select 1 from FIN_CAIXAOPERADOR where ID = :ID and DH_FECHAMENTO is not null"),
                                         {{QStringLiteral("ID"), codCaixaOperador}});
             });
-            out.resultado = Resultado::Fechado;
         }
     } catch (const qv::fb::Error& e) {
+        // Held past the wait by a statement after the lock (not a closing: that is read above).
         if (!e.isLockConflict()) throw;
-        out.resultado = Resultado::JaFechado;
+        out.resultado = Resultado::EmUso;
     }
     out.caixa = caixaOperador(codCaixaOperador);
     return out;

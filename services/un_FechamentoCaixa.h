@@ -142,7 +142,8 @@ public:
     // The operator registers of a general register, newest opening first.
     std::vector<TCaixaOperadorResumo> caixasDoGeral(std::int64_t codCaixaGeral);
 
-    enum class Resultado { Fechado, JaFechado, Inexistente };
+    // EmUso: another station held the register past the closing's wait (a settlement).
+    enum class Resultado { Fechado, JaFechado, Inexistente, EmUso };
     struct TFechamento {
         Resultado resultado = Resultado::Inexistente;
         std::optional<TCaixaOperadorResumo> caixa;  // as stored afterwards
@@ -152,11 +153,12 @@ public:
     };
     // Closes the register with VL_FECHAMENTO = receipts - expenses computed in the closing
     // transaction, at the server's time. A register closed meanwhile (by another screen or
-    // terminal) is left as it is: JaFechado. Other database errors are thrown.
+    // terminal) is left as it is: JaFechado. A write holding the register is waited for a few
+    // seconds; still held, nothing changes: EmUso. Other database errors are thrown.
     TFechamento fechar(std::int64_t codCaixaOperador);
-    // The same inside the caller's transaction, which commits; false when the register was
-    // closed already (or does not exist).
-    bool fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador);
+    // The same inside the caller's transaction, which commits: Fechado, JaFechado (also for
+    // a register that does not exist) or EmUso.
+    Resultado fecharNa(qv::fb::Transaction& trans, std::int64_t codCaixaOperador);
 
 private:
     TDBFuncoesFIB& m_db;

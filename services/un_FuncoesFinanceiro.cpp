@@ -10,6 +10,7 @@
 #include "services/un_CaixaOperador.h"
 #include "services/un_LancamentoCaixa.h"
 #include "services/un_FechamentoCaixa.h"
+#include "services/un_TravaCaixa.h"
 
 #include <stdexcept>
 
@@ -131,7 +132,9 @@ void TFuncoesFinanceiro::fecharOperadores(qv::fb::Transaction& prTrans, std::int
     }
     // Each with its closing figures, as when its operator closes it.
     TFechamentoCaixa fechamento(m_db);
-    for (const std::int64_t id : abertos) fechamento.fecharNa(prTrans, id);
+    for (const std::int64_t id : abertos) {
+        if (fechamento.fecharNa(prTrans, id) == TFechamentoCaixa::Resultado::EmUso) throw qv::TextError(qv::caixa::kMsgCaixaEmUso);
+    }
 }
 
 void TFuncoesFinanceiro::fecharGeral(qv::fb::Transaction& prTrans, std::int64_t prCodCaixaGeral)

@@ -6,6 +6,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "services/un_RecusaOcupado.h"
+#include "services/un_TravaCaixa.h"
 
 namespace {
 
@@ -30,24 +31,22 @@ QString verbo(TLancamentoCaixa::Acao acao)
 
 }  // namespace
 
-// The entry's own refusal: linked, closed register, gone.
+// The entry's own refusal: linked, closed register, gone. The register's row stays locked
+// until the transaction ends, so that a closing cannot slip in before the commit.
 QString TLancamentoCaixa::bloqueio(qv::fb::Transaction& trans, std::int64_t codMovto, Acao acao)
 {
     const auto row = qv::fb::firstRow(trans,
-                                      QStringLiteral("select m.FL_VINCULADO, m.DE_MSG_VINCULADO, co.DH_FECHAMENTO "
-                                                     "from FIN_MOVTO m join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID "
-                                                     "where m.ID = :ID and m.GEN_SITUACAO_ID = 1"),
+                                      QStringLiteral("select FL_VINCULADO, DE_MSG_VINCULADO, FIN_CAIXAOPERADOR_ID "
+                                                     "from FIN_MOVTO where ID = :ID and GEN_SITUACAO_ID = 1"),
                                       {{QStringLiteral("ID"), codMovto}});
-    if (!row) return kNaoEncontrado;
+    if (!row || (*row)[2].isNull()) return kNaoEncontrado;
     if (!(*row)[0].isNull() && (*row)[0].asBoolean()) {
         return QStringLiteral("Este registro está vinculado a outros processo e não pode ser ") + verbo(acao)
                + QStringLiteral(".\r***\r") + (*row)[1].asString() + QStringLiteral("\r***");
     }
-    if (!(*row)[2].isNull()) {
-        return QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser ") + verbo(acao)
-               + QStringLiteral(".");
-    }
-    return {};
+    return qv::caixa::recusaDoCaixa(trans, (*row)[2],
+                                    QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser ")
+                                        + verbo(acao) + QStringLiteral("."));
 }
 
 QString TLancamentoCaixa::validarValorRateio(Currency valor)
@@ -99,8 +98,9 @@ std::optional<std::int64_t> movtoDoRateio(qv::fb::Transaction& trans, std::int64
     return (*row)[0].asInt64();
 }
 
-// Takes the entry's row first, so that a terminal holding it is waited for once: the insert's
-// reference check and the total's update would otherwise wait out the lock time each.
+// Takes the entry's row before writing, so that a terminal holding it is waited for once: the
+// insert's reference check and the total's update would otherwise wait out the lock time each.
+// The register's row is taken before it, in the order a settlement takes both.
 void travarMovto(qv::fb::Transaction& trans, std::int64_t codMovto)
 {
     qv::fb::firstRow(trans, QStringLiteral("select ID from FIN_MOVTO where ID = :ID with lock"),
@@ -118,13 +118,13 @@ QString emConflito(Fn&& fn)
 
 QString baixarMovtoPendente(qv::fb::Transaction& trans, std::int64_t codMovto)
 {
-    const auto caixa = qv::fb::firstRow(trans, QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = "
-                                                              "(select FIN_CAIXAOPERADOR_ID from FIN_MOVTO where ID = :ID) "
-                                                              "with lock"),
+    const auto movto = qv::fb::firstRow(trans, QStringLiteral("select FIN_CAIXAOPERADOR_ID from FIN_MOVTO where ID = :ID"),
                                         {{QStringLiteral("ID"), codMovto}});
-    if (!caixa) return kNaoEncontrado;
-    if (!(*caixa)[0].isNull())
-        return QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser baixado.");
+    if (!movto || (*movto)[0].isNull()) return kNaoEncontrado;
+    if (QString erro = qv::caixa::recusaDoCaixa(
+            trans, (*movto)[0], QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser baixado."));
+        !erro.isEmpty())
+        return erro;
     qv::fb::Statement st(trans, QStringLiteral("update FIN_MOVTO set GEN_SIT_LANC = 102 "
                                                "where ID = :ID and GEN_SIT_LANC = 101 and GEN_SITUACAO_ID = 1"));
     st.setParam(QStringLiteral("ID"), codMovto);
@@ -145,8 +145,8 @@ TLancamentoCaixa::TRateioIncluido TLancamentoCaixa::incluirRateio(std::int64_t c
     TRateioIncluido out;
     out.erro = emConflito([&]() -> QString {
         const auto trans = novaTransacao(m_db);
-        travarMovto(*trans, codMovto);
         if (QString erro = bloqueio(*trans, codMovto, Acao::Alterar); !erro.isEmpty()) return erro;
+        travarMovto(*trans, codMovto);
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("insert into FIN_MOVTO_RATEIO (ID, FIN_MOVTO_ID, FIN_PLCONTA_ID, VL_RATEIO, "
                                                     "GEN_SITUACAO_ID) values (gen_id(GEN_FIN_MOVTO_RATEIO_ID, 1), :MOVTO, "
@@ -171,8 +171,8 @@ QString TLancamentoCaixa::alterarRateio(std::int64_t codRateio, std::int64_t cod
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
-        travarMovto(*trans, *movto);
         if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
+        travarMovto(*trans, *movto);
         if (QString erro = validarRateio(*trans, codConta, valor); !erro.isEmpty()) return erro;
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set FIN_PLCONTA_ID = :CONTA, VL_RATEIO = :VALOR "
                                                     "where ID = :ID"));
@@ -190,8 +190,8 @@ QString TLancamentoCaixa::excluirRateio(std::int64_t codRateio)
         const auto trans = novaTransacao(m_db);
         const auto movto = movtoDoRateio(*trans, codRateio);
         if (!movto) return QStringLiteral("Rateio não encontrado.");
-        travarMovto(*trans, *movto);
         if (QString erro = bloqueio(*trans, *movto, Acao::Alterar); !erro.isEmpty()) return erro;
+        travarMovto(*trans, *movto);
         qv::fb::Statement st(*trans, QStringLiteral("update FIN_MOVTO_RATEIO set GEN_SITUACAO_ID = 2 where ID = :ID"));
         st.setParam(QStringLiteral("ID"), codRateio);
         st.execute();

@@ -14,6 +14,7 @@
 #include "platform/ui/qt/busy_cursor.h"
 #include "services/un_CaixaOperador.h"
 #include "services/un_EmpresaRecibo.h"
+#include "services/un_TravaCaixa.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -191,6 +192,8 @@ void Tfrm_FechamentoCaixa::fecharCaixa()
     const auto resultado = FFechamento.fechar(FCaixa->id);
     if (resultado.resultado == TFechamentoCaixa::Resultado::JaFechado)
         TFuncoes::msgAvisoOK(QStringLiteral("Este caixa já foi fechado em outra estação. Os valores serão recarregados."));
+    else if (resultado.resultado == TFechamentoCaixa::Resultado::EmUso)
+        TFuncoes::msgAvisoOK(qv::caixa::kMsgCaixaEmUso);
     else if (resultado.gravadoAposQueda)
         TFuncoes::msgAvisoOK(TFalhaBanco::kMsgOperacaoGravada);
     carregar();

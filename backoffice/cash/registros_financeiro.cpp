@@ -5,6 +5,7 @@
 #include "core/un_funcoes.h"
 #include "platform/fb/statement.h"
 #include "services/un_LancamentoCaixa.h"
+#include "services/un_TravaCaixa.h"
 
 using descricao::campo;
 using descricao::lista;
@@ -180,6 +181,12 @@ bool TRegistroLancamento::liberado(bool paraExcluir)
     return avisar(lancamento.bloqueio(cod, paraExcluir ? TLancamentoCaixa::Acao::Excluir : TLancamentoCaixa::Acao::Alterar));
 }
 
+bool TRegistroLancamento::liberadoAoGravar(TLancamentoCaixa::Acao acao)
+{
+    // In the save's transaction: the register's row stays locked until it commits.
+    return avisar(TLancamentoCaixa::bloqueio(transacao(), chaveInteira(valor(QStringLiteral("ID"))), acao));
+}
+
 void TRegistroLancamento::novoRegistro()
 {
     definirValor(QStringLiteral("FIN_CAIXAOPERADOR_ID"), FCaixaOperador);
@@ -206,16 +213,10 @@ bool TRegistroLancamento::validarDados()
         apontarCampo(QStringLiteral("cbxTP_LANCAMENTO"));
         return avisar(QStringLiteral("Informe o tipo do lançamento."));
     }
-    if (inserindo()) {
-        // The register may have been closed since the entry was started.
-        const auto caixa = qv::fb::firstRow(transacao(),
-                                            QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID"),
-                                            {{QStringLiteral("ID"), valor(QStringLiteral("FIN_CAIXAOPERADOR_ID"))}});
-        if (!caixa || !(*caixa)[0].isNull())
-            return avisar(QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser alterado."));
-        return true;
-    }
-    return liberado(false);
+    // The register may have been closed since the entry was started; its row stays locked
+    // until the save commits.
+    if (inserindo()) return avisar(qv::caixa::recusaDoCaixa(transacao(), valor(QStringLiteral("FIN_CAIXAOPERADOR_ID"))));
+    return liberadoAoGravar(TLancamentoCaixa::Acao::Alterar);
 }
 
 void TRegistroLancamento::antesGravar()
@@ -233,7 +234,7 @@ void TRegistroLancamento::antesGravar()
 
 bool TRegistroLancamento::podeExcluir()
 {
-    return liberado(true);
+    return liberadoAoGravar(TLancamentoCaixa::Acao::Excluir);
 }
 
 // Apportionment ----------------------------------------------------------------------------------

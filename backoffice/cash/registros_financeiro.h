@@ -6,6 +6,7 @@
 
 #include "backoffice/framework/cadastro_pesquisa.h"
 #include "backoffice/framework/cadastro_registro.h"
+#include "services/un_LancamentoCaixa.h"
 
 #include <QDateTime>
 
@@ -43,6 +44,8 @@ protected:
     bool podeExcluir() override;
 
 private:
+    bool liberadoAoGravar(TLancamentoCaixa::Acao acao);
+
     std::int64_t FCaixaOperador = 0;
 };
 

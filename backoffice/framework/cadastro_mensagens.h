@@ -20,6 +20,8 @@ inline const QString kReiniciarFormulario = QStringLiteral("Reincie o formulári
 inline const QString kSemCampoStatus =
     QStringLiteral("Não foi localizado o campo de controle de status neste formulário.+");
 inline const QString kTrocaSituacao = QStringLiteral("Confirma a troca da situação INATIVO");
+inline const QString kRegistroRemovido =
+    QStringLiteral("Este registro foi excluído em outra estação. Os dados do formulário foram recarregados.");
 inline const QString kPreencherCampo = QStringLiteral("É necessário preencher o campo ");
 
 }  // namespace MsgCadastro

@@ -327,8 +327,11 @@ void TRegistroCadastro::abrirDataSetsAcao()
 
 void TRegistroCadastro::inserirDataSetsAcao()
 {
-    for (Dependente& d : FListDataSetAcao)
-        if (d.acao.Post && d.dataSet->isOpen()) d.dataSet->append();
+    for (Dependente& d : FListDataSetAcao) {
+        if (!d.acao.Post || !d.dataSet->isOpen()) continue;
+        d.dataSet->append();
+        prepararNovoDependente(d);
+    }
 }
 
 void TRegistroCadastro::editarDataSetsAcao()
@@ -343,7 +346,10 @@ void TRegistroCadastro::editarDataSetsAcao()
         ds.close();
         ds.setParam(QStringLiteral("COD"), textoParaCod());
         ds.open();
-        if (ds.isEmpty()) ds.append();
+        if (ds.isEmpty()) {
+            ds.append();
+            prepararNovoDependente(d);
+        }
     }
 }
 
@@ -356,22 +362,28 @@ void TRegistroCadastro::atribuirChaves(DataSet& ds, const QString& coluna, const
         ds.setFieldValue(coluna, novoHandle25(gerador));
 }
 
+void TRegistroCadastro::prepararNovoDependente(Dependente& d)
+{
+    DataSet& ds = *d.dataSet;
+    const QString gerador = d.acao.Genereitor.isEmpty() ? d.acao.Table : d.acao.Genereitor;
+    const auto semChave = [&ds](const QString& coluna) { return ds.hasField(coluna) && ds.fieldByName(coluna).isNull(); };
+    if (d.acao.Key.compare(kHandle25, Qt::CaseInsensitive) == 0) {
+        if (semChave(kHandle25)) atribuirChaves(ds, kHandle25, gerador, false);
+        if (!formID() && ds.hasField(kFlStatus)) ds.setFieldValue(kFlStatus, 0);
+    } else if (d.acao.Key.compare(kID, Qt::CaseInsensitive) == 0) {
+        if (semChave(kID)) atribuirChaves(ds, kID, gerador, true);
+        if (ds.hasField(kGenSituacao)) ds.setFieldValue(kGenSituacao, kSituacaoAtivo);
+    }
+}
+
 void TRegistroCadastro::gravarDataSetsAcao()
 {
     for (Dependente& d : FListDataSetAcao) {
         DataSet& ds = *d.dataSet;
         if (!d.acao.Post || !editando(ds)) continue;
-        if (ds.state() == DataSet::State::Insert) {
-            const QString gerador = d.acao.Genereitor.isEmpty() ? d.acao.Table : d.acao.Genereitor;
-            if (d.acao.Key.compare(kHandle25, Qt::CaseInsensitive) == 0) {
-                atribuirChaves(ds, kHandle25, gerador, false);
-                if (!formID() && ds.hasField(kFlStatus)) ds.setFieldValue(kFlStatus, 0);
-            } else if (d.acao.Key.compare(kID, Qt::CaseInsensitive) == 0) {
-                atribuirChaves(ds, kID, gerador, true);
-                if (ds.hasField(kGenSituacao)) ds.setFieldValue(kGenSituacao, kSituacaoAtivo);
-            }
-        }
+        if (ds.state() == DataSet::State::Insert) prepararNovoDependente(d);
         ds.post();
+        FEscritas.gravada(ds, d.acao.Table, d.acao.Key);
     }
 }
 
@@ -389,7 +401,9 @@ void TRegistroCadastro::excluirDataSetsAcao()
             else if (ds.hasField(kGenSituacao))
                 ds.setFieldValue(kGenSituacao, kSituacaoExcluido);
             ds.post();
+            FEscritas.gravada(ds, d.acao.Table, d.acao.Key);
         } else {
+            if (ds.hasField(d.acao.Key)) FEscritas.excluida(d.acao.Table, d.acao.Key, ds.fieldByName(d.acao.Key));
             ds.deleteRecord();
         }
     }
@@ -599,27 +613,40 @@ bool TRegistroCadastro::Gravar()
     if (!validarFuncao(inserindo() ? FDescricao.funcoes.novo : FDescricao.funcoes.alterar)) return false;
     FCampoComErro.clear();
     try {
-        if (!validarDados() || !camposCabem()) return false;
+        if (!validarDados() || !camposCabem()) {
+            // A check may have locked a row: it is let go with the refusal.
+            encerrarLeitura();
+            return false;
+        }
     } catch (const std::exception& erro) {
         // The checks read the database; the typed values stay as they are.
-        relatarErro(textoDoErro(erro), QStringLiteral("Gravar"), true);
+        const QString texto = textoDoErro(erro);
+        encerrarLeitura();
+        relatarErro(texto, QStringLiteral("Gravar"), true);
         return false;
     }
-    const std::vector<Retrato> retratos = retratar();
-    const bool novo = inserindo();
-    QString chaveGravada;  // of a new row, once posted
+    FEscritas.limpar();
     bool resultado = false;
     try {
         if (marcarAtivoAoGravar()) marcarAtivo();
         if (inserindo()) {
-            if (formID())
-                atribuirChaves(*FDados, kID, FDescricao.nomeGeneratorID, true);
-            else if (FDescricao.novoHandle25)
-                atribuirChaves(*FDados, kHandle25, FDescricao.nomeTabela, false);
+            // Drawn once for the row (at Novo): a save repeated after an unknown outcome
+            // cannot store it twice.
+            const QString coluna = formID() ? kID : kHandle25;
+            const bool semChave = FDados->hasField(coluna) && FDados->fieldByName(coluna).isNull();
+            if (semChave && (formID() || FDescricao.novoHandle25))
+                atribuirChaves(*FDados, coluna, formID() ? FDescricao.nomeGeneratorID : FDescricao.nomeTabela, formID());
         }
+    } catch (const std::exception& erro) {
+        relatarErro(textoDoErro(erro), QStringLiteral("Gravar"), true);
+        return false;
+    }
+    const std::vector<Retrato> retratos = retratar();
+    const QString cod = chave();
+    try {
         antesGravar();
         FDados->post();
-        if (novo) chaveGravada = chave();
+        FEscritas.gravada(*FDados, FDescricao.nomeTabela, colunaChave());
         resultado = depoisGravar();
         gravarDataSetsAcao();
         depoisGravarDependentes();
@@ -628,14 +655,11 @@ bool TRegistroCadastro::Gravar()
         FEstado = fesVisualizacao;
         return resultado;
     } catch (const std::exception& erro) {
-        // A new row's key was drawn before the write: after a lost commit answer it tells
-        // whether the row is stored.
         TFalhaLida falha;
-        if (dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro)) {
-            const TDesfechoFalha desfecho =
-                qv::desfechoFalha(erro, [&] { return !chaveGravada.isEmpty() && linhaGravada(chaveGravada); });
-            if (desfecho.gravada) return mostrarGravado(chaveGravada, desfecho.texto) && resultado;
-            falha.texto = desfecho.texto;
+        if (dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro) || dynamic_cast<const qv::fb::RowNotFound*>(&erro)) {
+            const TFimEscrita fim = fimDaEscrita(erro, cod, falha.texto);
+            if (fim == TFimEscrita::Gravada) return resultado;
+            if (fim == TFimEscrita::Removida) return false;
         } else {
             falha = lerFalha(erro);
         }
@@ -650,12 +674,32 @@ bool TRegistroCadastro::Gravar()
     }
 }
 
-bool TRegistroCadastro::linhaGravada(const QString& chaveGravada)
+TRegistroCadastro::TFimEscrita TRegistroCadastro::fimDaEscrita(const std::exception& erro, const QString& cod, QString& texto)
 {
-    return qv::linhaGravada(*FAmbiente.db.getDatabase(),
-                            QStringLiteral("select 1 from ") + FDescricao.nomeTabela.trimmed() + QStringLiteral(" where ")
-                                + colunaChave() + QStringLiteral(" = :COD"),
-                            {{QStringLiteral("COD"), chaveGravada}});
+    if (dynamic_cast<const qv::fb::RowNotFound*>(&erro)) {
+        // Another station deleted the row under the edit: nothing of the write stays.
+        try {
+            if (FTransacao->isActive()) FTransacao->rollback();
+        } catch (const std::exception&) {
+            // The reload below reads afresh.
+        }
+        GetSQL(cod);
+        FEstado = fesVazio;
+        TFuncoes::msgAvisoOK(MsgCadastro::kRegistroRemovido);
+        return TFimEscrita::Removida;
+    }
+    if (!dynamic_cast<const qv::fb::CommitOutcomeUnknown*>(&erro)) {
+        texto = textoDoErro(erro);
+        return TFimEscrita::Falhou;
+    }
+    const TDesfechoFalha desfecho =
+        qv::desfechoFalha(erro, [&] { return FEscritas.conferem(*FAmbiente.db.getDatabase()); });
+    if (desfecho.gravada) {
+        mostrarGravado(cod, desfecho.texto);
+        return TFimEscrita::Gravada;
+    }
+    texto = desfecho.texto;
+    return TFimEscrita::Falhou;
 }
 
 bool TRegistroCadastro::mostrarGravado(const QString& chaveGravada, const QString& texto)
@@ -705,11 +749,13 @@ bool TRegistroCadastro::Excluir()
     if (temRegistro() && !emEdicao()
         && TFuncoes::msgConfirmacaoSimNao(MsgCadastro::kConfirmaExclusao) == 0
         && exclusaoPermitida(QStringLiteral("Excluir"))) {
+        FEscritas.limpar();
         try {
             if (FInativaOnExcluir) {
                 editarPrincipal();
                 FDados->setFieldValue(colunaStatus(), statusInativo(colunaStatus()));
                 FDados->post();
+                FEscritas.gravada(*FDados, FDescricao.nomeTabela, colunaChave());
                 excluirDataSetsAcao();
                 resultado = true;
             } else if (!FPermiteExcluir) {
@@ -717,6 +763,7 @@ bool TRegistroCadastro::Excluir()
             } else {
                 // Dependent rows first: they refer to the main row.
                 excluirDataSetsAcao();
+                FEscritas.excluida(FDescricao.nomeTabela, colunaChave(), cod);
                 FDados->deleteRecord();
                 resultado = true;
             }
@@ -726,13 +773,20 @@ bool TRegistroCadastro::Excluir()
             }
         } catch (const std::exception& erro) {
             resultado = false;
-            const QString texto = textoDoErro(erro);
-            if (FTransacao->isActive()) FTransacao->rollback();
-            // The datasets hold what the database no longer has: load the row again.
-            GetSQL(cod);
-            TFuncoes::msgErroOK(msgVerificarFuncao(texto, QStringLiteral("Excluir")));
+            QString texto;
+            const TFimEscrita fim = fimDaEscrita(erro, cod, texto);
+            if (fim == TFimEscrita::Gravada) {
+                resultado = true;
+            } else if (fim == TFimEscrita::Falhou) {
+                if (FTransacao->isActive()) FTransacao->rollback();
+                // The datasets hold what the database no longer has: load the row again.
+                GetSQL(cod);
+                TFuncoes::msgErroOK(msgVerificarFuncao(texto, QStringLiteral("Excluir")));
+            }
         }
     }
+    // A refusal of podeExcluir may have locked a row.
+    if (!resultado && FTransacao->isActive()) FTransacao->rollback();
     FEstado = fesVazio;
     return resultado;
 }
@@ -751,16 +805,22 @@ bool TRegistroCadastro::trocarSituacao()
     const QString cod = chave();
     const bool estavaAtivo = ativo();
     // Inactivating is what Excluir does on these forms: the same right and refusals.
-    if (estavaAtivo && (!validarFuncao(FDescricao.funcoes.excluir) || !exclusaoPermitida(QStringLiteral("Gravar"))))
+    if (estavaAtivo && (!validarFuncao(FDescricao.funcoes.excluir) || !exclusaoPermitida(QStringLiteral("Gravar")))) {
+        encerrarLeitura();
         return false;
+    }
+    FEscritas.limpar();
     try {
         editarPrincipal();
         FDados->setFieldValue(colunaStatus(), estavaAtivo ? statusInativo(colunaStatus()) : statusAtivo(colunaStatus()));
         FDados->post();
+        FEscritas.gravada(*FDados, FDescricao.nomeTabela, colunaChave());
         FTransacao->commit();
         return true;
     } catch (const std::exception& erro) {
-        const QString texto = textoDoErro(erro);
+        QString texto;
+        const TFimEscrita fim = fimDaEscrita(erro, cod, texto);
+        if (fim != TFimEscrita::Falhou) return fim == TFimEscrita::Gravada;
         if (FTransacao->isActive()) FTransacao->rollback();
         GetSQL(cod);
         TFuncoes::msgErroOK(msgVerificarFuncao(texto, QStringLiteral("Gravar")));

@@ -8,6 +8,7 @@
 
 #include "backoffice/framework/cadastro_ambiente.h"
 #include "backoffice/framework/cadastro_tipos.h"
+#include "backoffice/framework/escritas_conferidas.h"
 #include "core/un_falha_banco.h"
 #include "core/un_validacao_texto.h"
 #include "platform/fb/dataset.h"
@@ -178,9 +179,15 @@ private:
     void encerrarLeitura();
     void apontarParametros();
     void relatarErro(const QString& erro, const QString& operacao, bool coletavel);
-    // After a lost commit answer: whether the new row of that key is stored; and the stored row
-    // shown as saved, with the text that says so.
-    bool linhaGravada(const QString& chaveGravada);
+    // The keys and status of a new dependent row, drawn once: a form restored after a failed
+    // save keeps them, so a repeat can never store the row twice.
+    void prepararNovoDependente(Dependente& d);
+    // How a failed write ended when it did not simply fail: the answer of its commit lost
+    // and what it wrote found stored (the row of `cod` is loaded again and the text shown), or
+    // its row removed at another station (told, and the form reloaded). `texto` receives what
+    // to tell when it simply failed or could not be decided.
+    enum class TFimEscrita { Gravada, Removida, Falhou };
+    TFimEscrita fimDaEscrita(const std::exception& erro, const QString& cod, QString& texto);
     bool mostrarGravado(const QString& chaveGravada, const QString& texto);
     // A failure read for the user: a value the database refused is told as it is, anything
     // else with the operation's name. Read it before rolling back: a lost connection is
@@ -215,6 +222,8 @@ private:
     bool FOperacaoCancelada = false;
     bool FExibirMensagemExcecao = true;
     bool FSqlGerado = false;
+    // The rows the current write posted, read back after a lost commit answer.
+    TEscritasConferidas FEscritas;
     QStringList FListErro;
     QString FCampoComErro;
     qv::TColunasBanco FColunas;

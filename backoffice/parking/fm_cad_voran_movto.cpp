@@ -15,6 +15,7 @@
 #include "services/un_LeituraCampo.h"
 #include "services/un_MovtoManual.h"
 #include "services/un_ReciboMovto.h"
+#include "services/un_TravaCaixa.h"
 #include "services/voran_price.h"
 
 #include <QAction>
@@ -145,6 +146,17 @@ protected:
             definirValor(QStringLiteral("SEG_USUARIO_ID_ENTRADA"), id);
             definirValor(QStringLiteral("SEG_USUARIO_ID_SAIDA"), id);
         }
+    }
+
+    // The register was taken when the form opened and may have been closed since: its row
+    // stays locked until the new movement commits.
+    bool validarDados() override
+    {
+        if (!inserindo() || valor(QStringLiteral("FIN_CAIXAOPERADOR_ID")).isNull()) return true;
+        const QString recusa = qv::caixa::recusaDoCaixa(transacao(), valor(QStringLiteral("FIN_CAIXAOPERADOR_ID")));
+        if (recusa.isEmpty()) return true;
+        TFuncoes::msgAvisoOK(recusa);
+        return false;
     }
 
 private:

@@ -466,7 +466,7 @@ void DataSet::post()
         Statement& st = d.statementFor(d.updateStmt, d.updateSql, "update");
         d.bind(st, row, d.original);
         if (st.execute() == 0)
-            throw Error(QStringLiteral("The record was not updated: it was deleted or its key changed"));
+            throw RowNotFound(QStringLiteral("The record was not updated: it was deleted or its key changed"));
     }
     // Server defaults and triggers may have changed what was written.
     if (!d.refreshSql.trimmed().isEmpty())

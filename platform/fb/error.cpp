@@ -42,6 +42,11 @@ bool Error::isLockConflict() const
     return hasAny(*this, {isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout});
 }
 
+bool Error::isObjectInUse() const
+{
+    return hasAny(*this, {isc_obj_in_use});
+}
+
 bool Error::isUniqueViolation() const
 {
     return hasAny(*this, {isc_unique_key_violation, isc_no_dup});

@@ -36,6 +36,8 @@ public:
 
     // Lock conflict, update conflict, deadlock or lock timeout: worth a retry.
     bool isLockConflict() const;
+    // A schema change refused because another attachment has the object in use.
+    bool isObjectInUse() const;
     // A unique or primary key refused a duplicate value.
     bool isUniqueViolation() const;
     // The attachment is gone (network error, server shut down, attachment killed).
@@ -66,6 +68,12 @@ private:
 class CommitOutcomeUnknown : public Error {
 public:
     explicit CommitOutcomeUnknown(const Error& cause);
+};
+
+// An update of a dataset's row met no row: another attachment deleted it or changed its key.
+class RowNotFound : public Error {
+public:
+    using Error::Error;
 };
 
 }  // namespace qv::fb

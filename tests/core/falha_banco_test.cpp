@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -158,11 +161,15 @@ TEST_F(CommitPerdidoTest, LostCommitAnswerIsSettledByTheOperationsOwnKey)
         const char* nome;
         Momento momento;
         bool gravada;
+        QString texto;  // told when not found stored
         qint64 linhasDepois;
     };
     const Caso casos[] = {
-        {"cut after the commit request reached the server: the row is there", Momento::DepoisDoCommit, true, 1},
-        {"the commit never took effect: nothing is there", Momento::AntesDoCommit, false, 0},
+        {"cut after the commit request reached the server: the row is there", Momento::DepoisDoCommit, true, {}, 1},
+        {"the commit never took effect: nothing is there", Momento::AntesDoCommit, false, kRestabelecida, 0},
+        // Never an invitation to repeat what may be stored: the commit ends after the check.
+        {"the server still inside the commit past the check's wait", Momento::Retido, false,
+         QString::fromUtf8(qv::test::kTextoCorteIncerto), 1},
     };
     int id = 0;
     for (const Caso& c : casos) {
@@ -182,11 +189,14 @@ TEST_F(CommitPerdidoTest, LostCommitAnswerIsSettledByTheOperationsOwnKey)
                 } catch (const qv::fb::Error&) {
                     ADD_FAILURE() << "the database's own error reached the caller";
                 } catch (const std::exception& erro) {
-                    EXPECT_EQ(qv::textoFalha(erro), kRestabelecida);
+                    EXPECT_EQ(qv::textoFalha(erro), c.texto);
                 }
             }
             EXPECT_TRUE(corte.cortou());
         }
+        // A held commit ends on the server a moment after the cut object lets it go.
+        for (int espera = 0; espera < 200 && linhas() != c.linhasDepois; ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(linhas(), c.linhasDepois);
         EXPECT_EQ(linhasDoLog(QStringLiteral("Conexão com o banco de dados perdida: ")), 1);
         // Attached again: the next operation commits plainly.

@@ -2,6 +2,7 @@
 // first start on an empty database says what it does and ends where a database brought up
 // step by step ends.
 
+#include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "schema/un_FINBuildDataBase.h"
@@ -9,6 +10,7 @@
 #include "schema/un_ZTKBuildDataBase.h"
 #include "tests/platform/ini/qstring_print.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_database.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,9 +35,19 @@ qint64 transacoesDurante(SchemaDatabase& db, const std::function<void()>& acao)
     return proxima() - antes - 1;
 }
 
+// Read on an attachment of its own, let go at once: one that read the monitoring tables keeps
+// what the program was using at that moment in use until it goes.
 int escritaForcada(SchemaDatabase& db)
 {
-    return static_cast<int>(db.count(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")));
+    const qv::test::Credentials credenciais = qv::test::Credentials::fromEnvironment();
+    qv::fb::Database olhar;
+    olhar.setDatabaseName(db.alvo());
+    olhar.setParams({QStringLiteral("user_name=") + credenciais.user, QStringLiteral("password=") + credenciais.password});
+    olhar.attach();
+    qv::fb::Transaction transacao(olhar);
+    const auto linha = qv::fb::firstRow(transacao, QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE"));
+    transacao.commit();
+    return linha ? (*linha)[0].asInteger() : -1;
 }
 
 // A database of the current schema, shared by the tests of a start on it; each test leaves

@@ -1,5 +1,7 @@
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_password_hash.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "schema/un_FINBuildDataBase.h"
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_QVPBuildDataBase.h"
@@ -310,6 +312,46 @@ TEST(SchemaGuard, RunsAndRecordsAStepOnlyAsItsRecordAndBodySay)
     }
 }
 
+// Another program keeps a table in use past the wait while a step drops it: the step stays
+// unrecorded, says so in the log, and the next start runs it again and records it. Alone or in
+// a batch (whose commit is where the server refuses a drop).
+TEST(SchemaGuard, AStepWhoseStatementMetAnObjectInUseStaysUnrecordedUntilItRuns)
+{
+    for (const bool emLotes : {false, true}) {
+        SCOPED_TRACE(emLotes ? "in a batch" : "statements alone");
+        SchemaDatabase db;
+        db.exec(QStringLiteral("create table VERSAODB (HANDLE25 char(25), NU_VERSAODB varchar(10) not null)"));
+        // Made by the program: the test's own attachment never uses it.
+        ASSERT_TRUE(db.db().executar(QStringLiteral("create table ANTIGA (ID integer)"), {}, {}));
+        db.ctx().emLotes = emLotes;
+        PassoDeTeste passo(db.ctx(), [&db] {
+            db.db().executar(QStringLiteral("drop table ANTIGA"), {}, {});
+            return true;
+        });
+        db.takeLog();
+        {
+            const auto outro = SchemaDatabase::sobre(db.alvo());
+            qv::fb::Transaction usando(*outro->db().getDatabase());
+            qv::fb::Statement leitura(usando, QStringLiteral("select ID from ANTIGA"));
+            leitura.execute();
+            EXPECT_FALSE(passo.execute());
+            leitura.close();
+            usando.rollback();
+        }
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB")), 0);
+        EXPECT_TRUE(db.tabelas().contains(QStringLiteral("ANTIGA")));
+        const QStringList log = db.takeLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO na atualização da versão 9.9.9: um objeto do banco estava em uso por "
+                                                "outro programa; a versão será aplicada novamente no próximo início.")))
+            << log.join('\n').toStdString();
+
+        // The next start.
+        EXPECT_TRUE(passo.execute()) << db.takeLog().join('\n').toStdString();
+        EXPECT_EQ(db.count(QStringLiteral("select count(*) from VERSAODB where NU_VERSAODB = '9.9.9'")), 1);
+        EXPECT_FALSE(db.tabelas().contains(QStringLiteral("ANTIGA")));
+    }
+}
+
 TEST(SchemaGuard, FrameworkStepWrittenByHandIsSkipped)
 {
     SchemaDatabase db;
@@ -440,8 +482,45 @@ TEST(SchemaOlderDatabase, DriverLicenceColumnWidensInPlaceKeepingItsValues)
 
 // Two programs starting together -------------------------------------------------------------
 
-TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnce)
+// Every object of the schema, described without the names the server draws (of indices and
+// constraints made without one), sorted.
+QStringList objetosDoEsquema(SchemaDatabase& db)
 {
+    const char* const consultas[] = {
+        "select 'tabela ' || trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'campo ' || trim(rf.RDB$RELATION_NAME) || '.' || trim(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' '"
+        " || coalesce(f.RDB$FIELD_SUB_TYPE, 0) || ' ' || coalesce(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) || ' '"
+        " || coalesce(f.RDB$FIELD_SCALE, 0) || ' ' || coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0)"
+        " from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+        " where coalesce(rf.RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'indice ' || trim(i.RDB$RELATION_NAME) || ' ' || coalesce(i.RDB$UNIQUE_FLAG, 0) || ' '"
+        " || coalesce(i.RDB$INDEX_TYPE, 0) || ' ' || coalesce(trim(c.RDB$CONSTRAINT_TYPE), '-') || ' ' || (select list(trim(s.RDB$FIELD_NAME), ',')"
+        " from RDB$INDEX_SEGMENTS s where s.RDB$INDEX_NAME = i.RDB$INDEX_NAME)"
+        " from RDB$INDICES i left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
+        " where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'gatilho ' || trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'gerador ' || trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'procedimento ' || trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'visao ' || trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$VIEW_BLR is not null"
+        " and coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'versao ' || trim(NU_VERSAODB) from VERSAODB",
+    };
+    QStringList objetos;
+    for (const char* sql : consultas)
+        for (const qv::fb::Row& linha : db.rows(QLatin1String(sql))) objetos << linha[0].asString();
+    objetos.sort();
+    return objetos;
+}
+
+// Two programs started together on an empty database (a terminal and the administration
+// program, or two terminals) run each step once and end object for object as one alone.
+TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnceAndEndAsOneAlone)
+{
+    SchemaDatabase sozinho;
+    sozinho.construir();
+    const QStringList esperados = objetosDoEsquema(sozinho);
+    ASSERT_FALSE(esperados.contains(QStringLiteral("tabela USUARIO")));
+
     SchemaDatabase db;
     qv::test::ChildRun programas;
     for (int i = 0; i < 2; ++i) programas.start(QStringLiteral(QV_CHILD_SCHEMA), {db.alvo()});
@@ -460,6 +539,15 @@ TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnce)
     EXPECT_TRUE(db.rows(QStringLiteral("select NM_PARAMETROSIS from PARAMETROSIS group by 1 having count(*) > 1")).empty());
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from FIN_FORMA_PGTO")), 4);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from GEN_SITUACAO")), 9);
+
+    const QStringList objetos = objetosDoEsquema(db);
+    QStringList sobrando, faltando;
+    for (const QString& o : objetos)
+        if (!esperados.contains(o)) sobrando << o;
+    for (const QString& o : esperados)
+        if (!objetos.contains(o)) faltando << o;
+    EXPECT_TRUE(sobrando.isEmpty()) << sobrando.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faltando.isEmpty()) << faltando.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

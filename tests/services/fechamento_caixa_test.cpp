@@ -6,7 +6,9 @@
 #include "platform/escpos/impressora.h"
 #include "tests/platform/escpos/bytes_helper.h"
 
+#include <QElapsedTimer>
 #include <barrier>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -397,6 +399,51 @@ TEST_F(FechamentoCaixaTest, TwoAttachmentsClosingOneRegisterOneWins)
         EXPECT_FALSE(valor(QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID"),
                            {{QStringLiteral("ID"), alvo}})
                          .isNull());
+    }
+}
+
+// A settlement on another attachment holds the register's row (as the settlements lock it) while
+// the closing runs: the closing waits for it and then closes with its amount; a settlement that
+// outlasts the wait leaves the register open and reads as in use, never as closed.
+TEST_F(FechamentoCaixaTest, AClosingWaitsForASettlementHoldingTheRegister)
+{
+    entrada(caixa, 1, 102, 1, {{6, 1000}}, {{1, 1000}});
+    const std::int64_t pendente = entrada(caixa, 1, 101, 1, {{6, 250}}, {});
+    struct Caso {
+        const char* nome;
+        bool liberaDuranteEspera;
+        TFechamentoCaixa::Resultado resultado;
+        std::optional<Currency> vlFechamento;
+    };
+    const Caso casos[] = {
+        {"settlement outlasting the wait", false, TFechamentoCaixa::Resultado::EmUso, std::nullopt},
+        {"settlement ending within the wait", true, TFechamentoCaixa::Resultado::Fechado, c(1250)},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto outro = novoHelper();
+        qv::fb::Transaction baixa(*outro->getDatabase());
+        qv::fb::firstRow(baixa, QStringLiteral("select ID from FIN_CAIXAOPERADOR where ID = :ID with lock"),
+                         {{QStringLiteral("ID"), caixa}});
+        qv::fb::Statement baixada(baixa, QStringLiteral("update FIN_MOVTO set GEN_SIT_LANC = 102 where ID = :ID"));
+        baixada.setParam(QStringLiteral("ID"), pendente);
+        baixada.execute();
+
+        TFechamentoCaixa::TFechamento fechado;
+        QElapsedTimer tempo;
+        tempo.start();
+        std::thread fechando([&] { fechado = fechamento.fechar(caixa); });
+        if (caso.liberaDuranteEspera) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            baixa.commit();
+        }
+        fechando.join();
+        EXPECT_LT(tempo.elapsed(), 20000);
+        if (baixa.isActive()) baixa.rollback();
+        EXPECT_EQ(fechado.resultado, caso.resultado);
+        ASSERT_TRUE(fechado.caixa.has_value());
+        EXPECT_EQ(fechado.caixa->aberto(), !caso.vlFechamento.has_value());
+        EXPECT_EQ(fechado.caixa->vlFechamento, caso.vlFechamento);
     }
 }
 

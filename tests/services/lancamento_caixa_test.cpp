@@ -6,10 +6,12 @@
 #include "services/un_FuncoesFinanceiro.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/services/billing_fixture.h"
+#include "tests/platform/ini/qstring_print.h"
 #include "tests/services/operacoes_cortadas.h"
 
 #include <QElapsedTimer>
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -263,6 +265,60 @@ TEST_F(LancamentoCaixaTest, TwoAttachmentsSettlingOneEntryOneWins)
                         {{QStringLiteral("ID"), movto}})
                       .asInt64(),
                   1);
+    }
+}
+
+// Another station is closing the register (its transaction holds the register's row, not yet
+// committed) while a write into it runs here: the write waits for the closing, is refused as of
+// a closed register and leaves its rows as they were; the closing's amount is what the register
+// holds settled.
+TEST_F(LancamentoCaixaTest, AWriteRacingAClosingIsRefusedAndTheClosingTotalStands)
+{
+    const QString fechado = QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser alterado.");
+    struct Caso {
+        const char* nome;
+        std::function<QString(std::int64_t movto, std::int64_t rateio)> escrever;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"add an apportionment", [&](std::int64_t m, std::int64_t) { return lancamento.incluirRateio(m, 6, c(100)).erro; }, fechado},
+        {"change an apportionment", [&](std::int64_t, std::int64_t r) { return lancamento.alterarRateio(r, 6, c(9900)); }, fechado},
+        {"delete an apportionment", [&](std::int64_t, std::int64_t r) { return lancamento.excluirRateio(r); }, fechado},
+        {"settle the entry", [&](std::int64_t m, std::int64_t) { return lancamento.baixar(m, grade(c(2500), {{kDinheiro, c(2500)}})); },
+         QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser baixado.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::int64_t alvo = novoCaixaOperador(geral, novoUsuario(QString::fromLatin1(caso.nome).left(8)));
+        const std::int64_t baixada = novaEntrada(alvo);
+        ASSERT_TRUE(lancamento.incluirRateio(baixada, 6, c(3000)).erro.isEmpty());
+        ASSERT_TRUE(lancamento.baixar(baixada, grade(c(3000), {{kDinheiro, c(3000)}})).isEmpty());
+        const std::int64_t movto = novaEntrada(alvo);
+        const auto rateio = lancamento.incluirRateio(movto, 6, c(2500));
+        ASSERT_TRUE(rateio.erro.isEmpty());
+        const auto antes = estado(movto);
+
+        auto outro = novoHelper();
+        TFechamentoCaixa fechamentoOutro(*outro);
+        qv::fb::Transaction fechando(*outro->getDatabase());
+        ASSERT_EQ(fechamentoOutro.fecharNa(fechando, alvo), TFechamentoCaixa::Resultado::Fechado);
+        QString erro;
+        std::thread escrita([&] { erro = caso.escrever(movto, rateio.id); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        fechando.commit();
+        escrita.join();
+
+        EXPECT_EQ(erro, caso.erro);
+        EXPECT_EQ(estado(movto), antes);
+        EXPECT_EQ(valor(QStringLiteral("select VL_FECHAMENTO from FIN_CAIXAOPERADOR where ID = :ID"), {{QStringLiteral("ID"), alvo}})
+                      .asCurrency(),
+                  c(3000));
+        EXPECT_EQ(valor(QStringLiteral("select coalesce(sum(r.VL_RATEIO), 0) from FIN_MOVTO_RATEIO r join FIN_MOVTO m "
+                                       "on m.ID = r.FIN_MOVTO_ID where m.FIN_CAIXAOPERADOR_ID = :ID and m.GEN_SIT_LANC = 102 "
+                                       "and m.GEN_SITUACAO_ID = 1 and r.GEN_SITUACAO_ID = 1"),
+                        {{QStringLiteral("ID"), alvo}})
+                      .asCurrency(),
+                  c(3000));
     }
 }
 

@@ -104,10 +104,11 @@ void CorteNoCommit::vigiar()
             }
             // Told before the cut: the program's thread learns of the cut at once.
             m_cortou = true;
-            if (m_momento == Momento::DepoisDoCommit)
-                m_proxy.cortar();
-            else
+            if (m_momento == Momento::AntesDoCommit)
                 m_proxy.cortarTudo();
+            else
+                m_proxy.cortar();
+            while (m_momento == Momento::Retido && !m_parar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             execCommitted(*db, QStringLiteral("insert into QV_TESTE_CORTE (ETAPA) values ('LIBERADO')"));
             return;
         }

@@ -2,7 +2,7 @@
 // Cuts a program's link through a ProxyTcp while the server holds the commit of the program's
 // next write to a table: the commit is then carried out with only its answer lost
 // (DepoisDoCommit), or never takes effect (AntesDoCommit: the server sees the link go and the
-// commit is refused). Triggers added to the test's database hold the commit until the link is
+// commit is refused), or is carried out only when this object goes (Retido). Triggers added to the test's database hold the commit until the link is
 // cut, so no timing is guessed. One cut per object. The server loads a database's commit
 // triggers at attach: the program attaches after this object is made.
 
@@ -17,7 +17,9 @@ namespace qv::test {
 
 class CorteNoCommit {
 public:
-    enum class Momento { AntesDoCommit, DepoisDoCommit };
+    // Retido: the answer is lost and the server stays inside the commit until this object
+    // goes, so that a check of the rows cannot decide within its bounded wait.
+    enum class Momento { AntesDoCommit, DepoisDoCommit, Retido };
 
     // `alvo`: the database as "host/port:file", reached directly (not through the proxy).
     CorteNoCommit(const QString& alvo, ProxyTcp& proxy, const QString& tabela, Momento momento);
@@ -52,5 +54,8 @@ inline constexpr CasoCorte kCasosCorte[] = {
     {"the commit never took effect", CorteNoCommit::Momento::AntesDoCommit,
      "A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação."},
 };
+inline constexpr const char* kTextoCorteIncerto =
+    "A conexão com o banco de dados foi perdida e foi restabelecida, mas não foi possível confirmar se a operação "
+    "foi gravada. Consulte o registro antes de repeti-la.";
 
 }  // namespace qv::test

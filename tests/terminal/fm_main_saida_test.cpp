@@ -321,6 +321,35 @@ TEST_F(SaidaJanelaTest, LostCommitAnswerOfAPaidExitIsSettledOnceWithItsReceiptAn
     }
 }
 
+// The server is still inside the commit of a paid exit when the check's bounded wait ends: the
+// terminal says the outcome is unknown and how to find out, never to repeat it; the exit is
+// settled once when the commit ends.
+TEST_F(SaidaJanelaTest, AnExitWhoseCommitCannotBeCheckedInTimeIsToldAsUnknown)
+{
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
+    abrir();
+    const QString placa = novaPlaca();
+    const QString handle = entrada(placa);
+    const qint64 lancamentos = valor(QStringLiteral("select count(*) from FIN_MOVTO")).asInt64();
+    digitar("cxEdtComando", placa);
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("12,00"));
+    presenter->clear();
+    {
+        const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("VORAN_MOVTO"),
+                                            qv::test::CorteNoCommit::Momento::Retido);
+        programa.reconectar();
+        QTest::mouseClick(filho<QPushButton>("btnBaixar"), Qt::LeftButton);
+        EXPECT_TRUE(corte.cortou());
+    }
+    EXPECT_EQ(textosMostrados(), QStringList{QString::fromUtf8(qv::test::kTextoCorteIncerto)});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return campo(handle, "FK_SITUACAO").asString() == QStringLiteral("i000000000000000000000004"); }, 15000));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from FIN_MOVTO")).asInt64(), lancamentos + 1);
+}
+
 // The payment methods come from the database at each show of the window: one added while
 // the terminal runs is offered after a change of user, before any exit.
 TEST_F(SaidaJanelaTest, PaymentMethodsLoadAtEveryShowOfTheWindow)

@@ -1,6 +1,8 @@
 #include "backoffice/cash/fm_CaixaGeral.h"
 #include "backoffice/cash/fm_FechamentoCaixa.h"
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "services/un_LancamentoCaixa.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/support/impressora_buffer.h"
@@ -167,6 +169,24 @@ TEST_F(FechamentoCaixaTelaTest, CloseNeedsTheRightAndHappensOnce)
     EXPECT_FALSE(segunda->caixaAberto());
     EXPECT_EQ(banco().scalar(QStringLiteral("select VL_FECHAMENTO from FIN_CAIXAOPERADOR where ID = 7"))->asCurrency(),
               Currency::fromInt(1));
+}
+
+// A settlement at another station holds the register past the closing's wait: the screen says
+// the register is in use there, never that it was closed, and it stays open.
+TEST_F(FechamentoCaixaTelaTest, ARegisterHeldByASettlementIsInUseNotClosed)
+{
+    auto t = tela(QStringLiteral("7"));
+    auto outro = base.attachAnother();
+    qv::fb::Transaction baixa(*outro);
+    qv::fb::firstRow(baixa, QStringLiteral("select ID from FIN_CAIXAOPERADOR where ID = 7 with lock"));
+    presenter->clear();
+    presenter->queueAnswer(qv::ui::mrYes);
+    t->fecharCaixa();
+    baixa.rollback();
+    EXPECT_TRUE(textos().contains(QStringLiteral("O caixa está em uso em outra estação. Aguarde alguns instantes e tente novamente.")));
+    EXPECT_FALSE(textos().contains(QStringLiteral("Este caixa já foi fechado em outra estação. Os valores serão recarregados.")));
+    EXPECT_TRUE(t->caixaAberto());
+    EXPECT_TRUE(banco().scalar(QStringLiteral("select DH_FECHAMENTO from FIN_CAIXAOPERADOR where ID = 7"))->isNull());
 }
 
 TEST_F(FechamentoCaixaTelaTest, NotesTabKeepsSystemNotes)

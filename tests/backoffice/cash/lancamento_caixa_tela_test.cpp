@@ -9,7 +9,9 @@
 #include "services/cash_prompts.h"
 #include "services/un_CaixaOperador.h"
 #include "services/un_FuncoesFinanceiro.h"
+#include "services/un_FechamentoCaixa.h"
 #include "services/un_LancamentoCaixa.h"
+#include "platform/fb/transaction.h"
 #include "tests/backoffice/cadastro_fixture.h"
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
@@ -25,7 +27,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -293,6 +298,81 @@ TEST_F(LancamentoTelaTest, LinkedEntriesAndClosedRegistersRefuseEveryChange)
                                 .arg(vinculado)
                                 .arg(deFechado)),
               2);
+}
+
+// Another station closes the register (its closing holds the register's row, committed a moment
+// later) while a save here lands money in it: the save waits for the closing and is refused,
+// and the closing's amount stays what the register holds.
+TEST_F(LancamentoTelaTest, SavesRacingAClosingOfTheirRegisterAreRefused)
+{
+    const QString fechado = QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser alterado.");
+    struct Caso {
+        const char* nome;
+        // Prepares the save on the entry of the register and answers the engine, in edit.
+        std::function<std::unique_ptr<TRegistroCadastro>(std::int64_t caixa, std::int64_t movto)> preparar;
+    };
+    const Caso casos[] = {
+        {"a new entry",
+         [this](std::int64_t caixa, std::int64_t) {
+             auto r = std::make_unique<TRegistroLancamento>(ambiente);
+             r->setCaixaOperador(caixa);
+             EXPECT_TRUE(r->Novo());
+             r->definirValor(QStringLiteral("DE_HISTORICO"), QStringLiteral("Nova"));
+             return std::unique_ptr<TRegistroCadastro>(std::move(r));
+         }},
+        {"an edited entry",
+         [this](std::int64_t, std::int64_t movto) {
+             auto r = std::make_unique<TRegistroLancamento>(ambiente);
+             EXPECT_TRUE(r->GetSQL(QString::number(movto)));
+             EXPECT_TRUE(r->alterar());
+             r->definirValor(QStringLiteral("DE_HISTORICO"), QStringLiteral("Mudada"));
+             return std::unique_ptr<TRegistroCadastro>(std::move(r));
+         }},
+        {"a new apportionment",
+         [this](std::int64_t, std::int64_t movto) {
+             auto r = std::make_unique<TRegistroRateio>(ambiente);
+             r->setMovto(movto);
+             EXPECT_TRUE(r->Novo());
+             r->definirValor(QStringLiteral("FIN_PLCONTA_ID"), 6);
+             r->definirValor(QStringLiteral("VL_RATEIO"), c(9900));
+             return std::unique_ptr<TRegistroCadastro>(std::move(r));
+         }},
+    };
+    int rodada = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::int64_t operador = criarUsuario(QStringLiteral("op.corrida%1").arg(++rodada), TQVFSecSistema::kPerfilAdministrador);
+        const std::int64_t caixa =
+            TCaixaOperador(banco().db(), [] { return QStringLiteral("1"); }).abrir(operador, Currency()).toLongLong();
+        const std::int64_t movto = lancamento(caixa, QStringLiteral("Existente"));
+        ASSERT_TRUE(TLancamentoCaixa(banco().db()).incluirRateio(movto, 6, c(1000)).erro.isEmpty());
+        banco().exec(QStringLiteral("update FIN_MOVTO set GEN_SIT_LANC = 102 where ID = %1").arg(movto));
+        const auto contagem = [&] {
+            return banco().count(QStringLiteral("select (select count(*) from FIN_MOVTO where FIN_CAIXAOPERADOR_ID = %1) * 100 "
+                                                "+ (select count(*) from FIN_MOVTO_RATEIO where FIN_MOVTO_ID = %2) from RDB$DATABASE")
+                                     .arg(caixa)
+                                     .arg(movto));
+        };
+        const qint64 antes = contagem();
+        auto r = caso.preparar(caixa, movto);
+        presenter->clear();
+
+        auto outro = base.attachAnother();
+        qv::fb::Transaction fechando(*outro);
+        ASSERT_EQ(TFechamentoCaixa(banco().db()).fecharNa(fechando, caixa), TFechamentoCaixa::Resultado::Fechado);
+        std::thread estacao([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            fechando.commit();
+        });
+        EXPECT_FALSE(r->Gravar());
+        estacao.join();
+        EXPECT_EQ(textos(), QStringList{fechado});
+        EXPECT_EQ(contagem(), antes);
+        EXPECT_EQ(banco().scalar(QStringLiteral("select DE_HISTORICO from FIN_MOVTO where ID = %1").arg(movto))->asString(),
+                  QStringLiteral("Existente"));
+        EXPECT_EQ(banco().scalar(QStringLiteral("select VL_FECHAMENTO from FIN_CAIXAOPERADOR where ID = %1").arg(caixa))->asCurrency(),
+                  c(1000));
+    }
 }
 
 TEST_F(LancamentoTelaTest, SavingAnEditKeepsASettlementMadeMeanwhile)

@@ -8,6 +8,7 @@
 #include "tests/support/proxy_tcp.h"
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -290,6 +291,166 @@ TEST_F(RegistroCadastroTest, LostCommitAnswerLeavesTheNewRowSavedOnce)
                                 + QStringLiteral(" where NOME = 'Mudado'")),
                   1);
         banco().exec(QStringLiteral("update ") + c.descricao->nomeTabela + QStringLiteral(" set NOME = 'Visto'"));
+    }
+}
+
+// The link breaks around the commit of an edit, a deletion or a status change. After the
+// reconnect what the operation wrote is read back: found, the operator is told it was saved and
+// the form leaves the operation; not found, it is to be repeated, and repeating writes once (a
+// dependent row added at Alterar keeps the key drawn for it).
+TEST_F(RegistroCadastroTest, LostCommitAnswerOfAnEditDeletionOrStatusChangeIsReadBack)
+{
+    const QString kGravada =
+        QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. A operação foi gravada.");
+    const QString kRepita = QStringLiteral("A conexão com o banco de dados foi perdida e foi restabelecida. Repita a operação.");
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
+    using Momento = qv::test::CorteNoCommit::Momento;
+    enum class Operacao { Edicao, EdicaoComNovoDependente, Exclusao, TrocaSituacao };
+    struct Caso {
+        const char* nome;
+        const TDescricaoCadastro* descricao;
+        Operacao operacao;
+        const char* funcao;  // named in the box of a failure
+    };
+    const Caso casos[] = {
+        {"edit, HANDLE25 table", &handle, Operacao::Edicao, "Gravar"},
+        {"edit, ID table", &id, Operacao::Edicao, "Gravar"},
+        {"edit adding the missing dependent, ID table", &id, Operacao::EdicaoComNovoDependente, "Gravar"},
+        {"edit adding the missing dependent, HANDLE25 table", &handle, Operacao::EdicaoComNovoDependente, "Gravar"},
+        {"deletion, ID table", &id, Operacao::Exclusao, "Excluir"},
+        {"status change, HANDLE25 table", &handle, Operacao::TrocaSituacao, "Gravar"},
+    };
+    for (const Caso& c : casos) {
+        for (const Momento momento : {Momento::DepoisDoCommit, Momento::AntesDoCommit}) {
+            const bool gravado = momento == Momento::DepoisDoCommit;
+            SCOPED_TRACE(std::string(c.nome) + (gravado ? ", commit reached the server" : ", the commit never took effect"));
+            RegistroTeste r(ambiente, *c.descricao);
+            const QString filho = filhoDe(r);
+            const QString tabela = c.descricao->nomeTabela;
+            QString cod = gravarLinha(r, QStringLiteral("Antes"), 1);
+            if (c.operacao == Operacao::EdicaoComNovoDependente) {
+                banco().exec(QStringLiteral("delete from ") + filho);
+                ASSERT_TRUE(r.GetSQL(cod));
+            }
+            const qint64 filhos = contar(filho);
+            // What the operation does, and whether the database now holds it.
+            const auto fazer = [&]() -> bool {
+                switch (c.operacao) {
+                case Operacao::Edicao:
+                case Operacao::EdicaoComNovoDependente:
+                    if (!r.emEdicao()) {
+                        EXPECT_TRUE(r.alterar());
+                        r.definirValor(QStringLiteral("NOME"), QStringLiteral("Depois"));
+                        r.definirValor(QStringLiteral("VALOR"), 2, filho);
+                    }
+                    return r.Gravar();
+                case Operacao::Exclusao: presenter->queueAnswer(qv::ui::mrYes); return r.Excluir();
+                case Operacao::TrocaSituacao: return r.trocarSituacao();
+                }
+                return false;
+            };
+            const auto feito = [&] {
+                if (c.operacao == Operacao::Exclusao || c.operacao == Operacao::TrocaSituacao)
+                    return !banco().scalar(QStringLiteral("select 1 from ") + tabela + QStringLiteral(" where ") + r.colunaChave()
+                                           + QStringLiteral(" = '") + cod + QStringLiteral("' and ") + r.colunaStatus()
+                                           + QStringLiteral(" = ") + (r.formID() ? QStringLiteral("1") : QStringLiteral("0")))
+                                .has_value();
+                return banco().count(QStringLiteral("select count(*) from ") + tabela + QStringLiteral(" where NOME = 'Depois'")) == 1;
+            };
+            presenter->clear();
+            {
+                // The dependent's insert is the held write when the edit adds it.
+                const QString cortada = c.operacao == Operacao::EdicaoComNovoDependente ? filho : tabela;
+                const qv::test::CorteNoCommit corte(banco().alvo(), proxy, cortada, momento);
+                programa.reconectar();
+                EXPECT_EQ(fazer(), gravado);
+                EXPECT_TRUE(corte.cortou());
+            }
+            QStringList mostrados = textos();
+            mostrados.removeAll(MsgCadastro::kConfirmaExclusao);
+            if (gravado) {
+                EXPECT_EQ(mostrados, QStringList{kGravada});
+                EXPECT_FALSE(r.emEdicao());
+            } else {
+                EXPECT_EQ(mostrados, QStringList{kRepita + QStringLiteral("\nVerificar a função ") + QLatin1String(c.funcao)
+                                                + QLatin1Char('.')});
+                EXPECT_FALSE(feito());
+                presenter->clear();
+                EXPECT_TRUE(fazer());
+            }
+            EXPECT_TRUE(feito());
+            const qint64 esperados = c.operacao == Operacao::EdicaoComNovoDependente ? 1 : filhos;
+            EXPECT_EQ(contar(filho), esperados);
+            banco().exec(QStringLiteral("delete from ") + filho);
+            banco().exec(QStringLiteral("delete from ") + tabela);
+        }
+    }
+}
+
+// The server is still inside the commit of an edit when the check's bounded wait ends: the
+// operator is told that the outcome is unknown and how to find out, never to repeat it.
+TEST_F(RegistroCadastroTest, AnEditWhoseCommitCannotBeCheckedInTimeIsToldAsUnknown)
+{
+    const qv::TFalhaBancoEmVigor falhas{std::make_shared<TFalhaBanco>(banco().conn(), [](const QString&) {})};
+    qv::test::ProxyTcp proxy;
+    qv::test::ProgramaPelaPorta programa(banco(), proxy.porta());
+    RegistroTeste r(ambiente, id);
+    gravarLinha(r, QStringLiteral("Antes"), 1);
+    ASSERT_TRUE(r.alterar());
+    r.definirValor(QStringLiteral("NOME"), QStringLiteral("Depois"));
+    presenter->clear();
+    {
+        const qv::test::CorteNoCommit corte(banco().alvo(), proxy, QStringLiteral("TESTE_ID"), qv::test::CorteNoCommit::Momento::Retido);
+        programa.reconectar();
+        EXPECT_FALSE(r.Gravar());
+        EXPECT_TRUE(corte.cortou());
+    }
+    EXPECT_EQ(textos(), QStringList{QString::fromUtf8(qv::test::kTextoCorteIncerto) + QStringLiteral("\nVerificar a função Gravar.")});
+    EXPECT_FALSE(textos().join(QString()).contains(QStringLiteral("Repita")));
+    EXPECT_EQ(r.valor(QStringLiteral("NOME")).asString(), QStringLiteral("Depois"));
+}
+
+// Clerk A deletes the row clerk B is editing (or deleting): B is told in Portuguese that the
+// row was removed at another station, and the form holds no row any more.
+TEST_F(RegistroCadastroTest, ARowDeletedUnderAnEditIsToldAndTheFormReloads)
+{
+    struct Caso {
+        const char* nome;
+        const TDescricaoCadastro* descricao;
+        bool excluir;
+    };
+    const Caso casos[] = {
+        {"edit, HANDLE25 table", &handle, false},
+        {"edit, ID table", &id, false},
+        {"deletion, ID table", &id, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RegistroTeste b(ambiente, *c.descricao);
+        const QString cod = gravarLinha(b, QStringLiteral("Compartilhado"), 3);
+        if (!c.excluir) {
+            ASSERT_TRUE(b.alterar());
+            b.definirValor(QStringLiteral("NOME"), QStringLiteral("De B"));
+        }
+        banco().exec(QStringLiteral("delete from ") + filhoDe(b));
+        banco().exec(QStringLiteral("delete from ") + c.descricao->nomeTabela);
+        presenter->clear();
+        if (c.excluir) presenter->queueAnswer(qv::ui::mrYes);
+        EXPECT_FALSE(c.excluir ? b.Excluir() : b.Gravar());
+        QStringList mostrados = textos();
+        mostrados.removeAll(MsgCadastro::kConfirmaExclusao);
+        EXPECT_EQ(mostrados, QStringList{QStringLiteral("Este registro foi excluído em outra estação. "
+                                                        "Os dados do formulário foram recarregados.")});
+        EXPECT_FALSE(b.emEdicao());
+        EXPECT_FALSE(b.temRegistro());
+        EXPECT_EQ(contar(c.descricao->nomeTabela), 0);
+        // The form goes on: a new row saves.
+        gravarLinha(b, QStringLiteral("Nova"), 4);
+        EXPECT_EQ(contar(c.descricao->nomeTabela), 1);
+        banco().exec(QStringLiteral("delete from ") + filhoDe(b));
+        banco().exec(QStringLiteral("delete from ") + c.descricao->nomeTabela);
     }
 }
 

@@ -339,12 +339,14 @@ TEST_F(MovtoTelaTest, LeavingTheTimesTellsTheStayAndRefusesAnExitBeforeTheEntry)
 
 TEST_F(MovtoTelaTest, NovoTakesTheGivenRegisterOrTheUsersOpenOne)
 {
+    abrirCaixas(criarUsuario(QStringLiteral("outro.operador"), TQVFSecSistema::kPerfilAdministrador));
+    const std::int64_t outroCaixa = banco().scalar(QStringLiteral("select max(ID) from FIN_CAIXAOPERADOR"))->asInt64();
     const struct {
         const char* nome;
         QString caixa;
         std::int64_t esperado;
     } casos[] = {
-        {"the register given", QStringLiteral("987"), 987},
+        {"the register given", QString::number(outroCaixa), outroCaixa},
         {"blank: the user's open register", QString(), caixaOperador},
     };
     ambiente.financeiro = &financeiro;
@@ -374,6 +376,28 @@ TEST_F(MovtoTelaTest, NovoTakesTheGivenRegisterOrTheUsersOpenOne)
                              .arg(idLogado)),
                   1);
     }
+}
+
+// The form takes its register when it opens; another station closes the register before the
+// movement is confirmed: nothing lands in the closed register and the operator is told why.
+TEST_F(MovtoTelaTest, ANewMovementIsRefusedWhenItsRegisterClosedWhileTheFormWasOpen)
+{
+    ambiente.financeiro = &financeiro;
+    presenter->clear();
+    quandoAbrir<Tfrm_cad_voran_movto>([&](Tfrm_cad_voran_movto* dialogo) {
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->findChild<QLineEdit*>(QStringLiteral("edtDE_PLACA"))->setText(QStringLiteral("FEC1234"));
+        dialogo->findChild<qv::ui::EditorData*>(QStringLiteral("edtDH_ENTRADA"))->setDataHora(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+        auto* tabelas = dialogo->findChild<QComboBox*>(QStringLiteral("cbxFK_CATEGORIA"));
+        tabelas->setCurrentIndex(tabelas->findText(QStringLiteral("ROTATIVO")));
+        banco().exec(QStringLiteral("update FIN_CAIXAOPERADOR set DH_FECHAMENTO = current_timestamp where ID = %1").arg(caixaOperador));
+        dialogo->findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
+        EXPECT_TRUE(dialogo->isVisible());
+        dialogo->reject();
+    });
+    fm_cad_voran_movto::Novo(ambiente, dependencias(pagarTudo), QString());
+    EXPECT_TRUE(textos().contains(QStringLiteral("Este registro está vinculado a um caixa fechado e não pode ser alterado.")));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = 'FEC1234'")), 0);
 }
 
 TEST_F(MovtoTelaTest, ConverterAsksThenAttachesTheChosenContract)
