@@ -21,6 +21,8 @@ inline const QString kSemCampoStatus =
     QStringLiteral("Não foi localizado o campo de controle de status neste formulário.+");
 inline const QString kTrocaSituacao = QStringLiteral("Confirma a troca da situação INATIVO");
 inline const QString kPreencherCampo = QStringLiteral("É necessário preencher o campo ");
+inline const QString kNumeroInvalido = QStringLiteral("Número inválido no campo \"%1\": %2.");
+inline const QString kNumeroForaDaFaixa = QStringLiteral("O campo \"%1\" aceita números de %2 a %3.");
 
 }  // namespace MsgCadastro
 

@@ -5,6 +5,7 @@
 #include "platform/fb/error.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -75,6 +76,14 @@ bool Tfrm_FormBasicoEdicao::transferirCampos()
     try {
         FCampos.descarregar();
         return true;
+    } catch (const TCampoRecusado& recusa) {
+        // Told at its field, which keeps the focus with the text as typed.
+        TFuncoes::msgAvisoOK(recusa.text());
+        if (QWidget* campo = FCampos.editor(recusa.objeto())) {
+            campo->setFocus();
+            if (auto* linha = qobject_cast<QLineEdit*>(campo)) linha->selectAll();
+        }
+        return false;
     } catch (const qv::fb::Error& erro) {
         TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(erro), QStringLiteral("Gravar")));
         return false;

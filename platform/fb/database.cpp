@@ -64,7 +64,7 @@ void fillDpb(IXpbBuilder* dpb, ThrowStatusWrapper* st, const QStringList& params
             name = name.mid(8);
         const auto it = dpbNames().find(name);
         if (it == dpbNames().end())
-            throw Error(QStringLiteral("Unknown connection parameter \"%1\"").arg(name));
+            throw Error(QStringLiteral("Parâmetro de conexão desconhecido: \"%1\"").arg(name));
         const DpbName& d = it->second;
         switch (d.kind) {
         case ParamKind::Text:
@@ -74,7 +74,7 @@ void fillDpb(IXpbBuilder* dpb, ThrowStatusWrapper* st, const QStringList& params
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok)
-                throw Error(QStringLiteral("Connection parameter \"%1\" needs a whole number").arg(name));
+                throw Error(QStringLiteral("O parâmetro de conexão \"%1\" precisa de um número inteiro").arg(name));
             dpb->insertInt(st, d.tag, n);
             break;
         }
