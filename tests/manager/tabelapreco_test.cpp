@@ -492,7 +492,7 @@ TEST_F(TabelaPrecoTest, TypedBandValueAndCopiesAreKeptOrRefusedAtTheirField)
     ASSERT_FALSE(tabela.isEmpty());
     ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0), 1100));
     const QString banda = faixasAtivas(tabela)[1][7].asString();
-    const auto gravadoEm = [this](const QString& sql) { return banco().scalar(sql)->asString(); };
+    const auto gravadoEm = [this](const QString& sql) { return banco().scalar(sql)->asCurrency(); };
     const QString valorDaFaixa =
         QStringLiteral("select VL_TABPRECOHORARIO from VORAN_TABPRECOHORARIO where HANDLE25 = '%1'").arg(banda);
     const QString viasDaTabela =
@@ -500,29 +500,29 @@ TEST_F(TabelaPrecoTest, TypedBandValueAndCopiesAreKeptOrRefusedAtTheirField)
     const struct {
         const char* objeto;
         const char* texto;
-        const char* gravado;  // null: refused, the stored value stays
+        std::optional<qv::Currency> gravado;  // none: refused, the stored value stays
         const char* aviso;
     } casos[] = {
-        {"edtValor", "1.000", "1000.00", nullptr},
-        {"edtValor", "-5", nullptr, "O campo \"Valor\" não aceita valor negativo: -5."},
-        {"edtValor", "12,345", nullptr, "O campo \"Valor\" aceita no máximo duas casas decimais: 12,345."},
-        {"edtValor", "1,000.00", nullptr, "Valor inválido no campo \"Valor\": 1,000.00 (use o formato 1.234,56)."},
-        {"edtValor", "99999999999999", nullptr, "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
-        {"edtViasEntrada", " 3 ", "3", nullptr},
-        {"edtViasEntrada", "0", "0", nullptr},
-        {"edtViasEntrada", "99999999999999999999", nullptr,
+        {"edtValor", "1.000", qv::Currency::fromInt(1000), nullptr},
+        {"edtValor", "-5", std::nullopt, "O campo \"Valor\" não aceita valor negativo: -5."},
+        {"edtValor", "12,345", std::nullopt, "O campo \"Valor\" aceita no máximo duas casas decimais: 12,345."},
+        {"edtValor", "1,000.00", std::nullopt, "Valor inválido no campo \"Valor\": 1,000.00 (use o formato 1.234,56)."},
+        {"edtValor", "99999999999999", std::nullopt, "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
+        {"edtViasEntrada", " 3 ", qv::Currency::fromInt(3), nullptr},
+        {"edtViasEntrada", "0", qv::Currency(), nullptr},
+        {"edtViasEntrada", "99999999999999999999", std::nullopt,
          "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
-        {"edtViasEntrada", "9999999999", nullptr, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
-        {"edtViasEntrada", "-1", nullptr, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
-        {"edtViasEntrada", "-", nullptr, "Número inválido no campo \"Núm. vias entrada\": -."},
-        {"edtViasEntrada", "2e3", nullptr, "Número inválido no campo \"Núm. vias entrada\": 2e3."},
+        {"edtViasEntrada", "9999999999", std::nullopt, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
+        {"edtViasEntrada", "-1", std::nullopt, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
+        {"edtViasEntrada", "-", std::nullopt, "Número inválido no campo \"Núm. vias entrada\": -."},
+        {"edtViasEntrada", "2e3", std::nullopt, "Número inválido no campo \"Núm. vias entrada\": 2e3."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         presenter->clear();
         const bool faixa = QLatin1String(c.objeto) == QLatin1String("edtValor");
         const QString sql = faixa ? valorDaFaixa : viasDaTabela;
-        const QString antes = gravadoEm(sql);
+        const qv::Currency antes = gravadoEm(sql);
         std::unique_ptr<Tfrm_FormBasicoEdicao> janela;
         if (faixa)
             janela = std::make_unique<qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO>(ambiente, tfEdicaoSimples);
@@ -537,11 +537,11 @@ TEST_F(TabelaPrecoTest, TypedBandValueAndCopiesAreKeptOrRefusedAtTheirField)
         campo->selectAll();
         QTest::keyClicks(campo, QString::fromUtf8(c.texto));
         EXPECT_EQ(campo->text(), QString::fromUtf8(c.texto)) << "every key reaches the field";
-        QTest::keyClick(janela.get(), Qt::Key_F6);
+        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnSalvar")), Qt::LeftButton);
         if (c.gravado) {
             EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
             EXPECT_FALSE(janela->registro().emEdicao());
-            EXPECT_EQ(gravadoEm(sql), QLatin1String(c.gravado));
+            EXPECT_EQ(gravadoEm(sql), *c.gravado);
             continue;
         }
         EXPECT_EQ(textos(), QStringList{QString::fromUtf8(c.aviso)});
