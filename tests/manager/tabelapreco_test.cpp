@@ -262,6 +262,8 @@ TEST_F(TabelaPrecoTest, DescriptionIsCheckedBeforeAnythingIsWritten)
         {"t with stroke", QStringLiteral("ŧ"),
          QStringLiteral("O campo \"Descrição\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
         {"300 characters", QString(300, QLatin1Char('A')), maximo},
+        {"pasted control character", QStringLiteral("AB\x01") + QStringLiteral("C"),
+         QStringLiteral("O campo \"Descrição\" contém o caractere \"\u2401\", que o banco de dados não aceita.")},
         {"Latin-1 letters", QStringLiteral("ÇÃÉ"), QString()},
     };
     for (const auto& c : casos) {
