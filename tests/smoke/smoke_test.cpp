@@ -317,8 +317,10 @@ TEST_F(Fumaca, TerminalMovementWindowClosesWithEscAfterARefusal)
     ProgramaNoX programa("Quadrivo");
     programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO")});
     auto& banco = programa.banco();
+    // The administrator's profile keeps only the right to view movements.
     banco.exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = 1 and SEG_TELA_FUNCAO_ID in "
-                              "(select ID from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO = 'FN_CAD_VORAN_MOVTO_NOVO')"));
+                              "(select ID from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO in "
+                              "('FN_CAD_VORAN_MOVTO_NOVO', 'FN_CAD_VORAN_MOVTO_ALTERAR', 'FN_CAD_VORAN_MOVTO_EXCLUIR'))"));
     const auto& tela = programa.tela();
     const auto teclas = [&tela](std::initializer_list<const char*> nomes) {
         for (const char* nome : nomes)
