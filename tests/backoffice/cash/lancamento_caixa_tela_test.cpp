@@ -482,6 +482,34 @@ TEST_F(BaixaJanelaTest, CardCashCardZeroCashKeepsExactlyTheAmount)
     EXPECT_TRUE(j.baixado());
 }
 
+// The settlement's "Valor" reads money as every screen does: "1.000" is a thousand.
+TEST_F(BaixaJanelaTest, ValueReadsThousandsAndRefusesWhatIsNoAmount)
+{
+    Tfrm_Baixa_Lancamento j(ambiente, formas, c(5000));
+    const struct {
+        const char* valor;
+        const char* aviso;  // null: taken
+    } casos[] = {
+        {"1,000.00", "Informe um valor válido."},
+        {"12,345", "Informe o valor com no máximo duas casas decimais."},
+        {"99999999999999", "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
+        {"1.000", nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        presenter->clear();
+        pagar(j, QStringLiteral("Dinheiro"), QString::fromUtf8(caso.valor));
+        if (caso.aviso) {
+            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.aviso)});
+            EXPECT_EQ(filho<QTableWidget>(j, "grdPagamentos")->rowCount(), 0);
+            EXPECT_EQ(j.focusWidget(), filho<QLineEdit>(j, "edtValor"));
+        }
+    }
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto(j, "lblTroco"), QStringLiteral("R$ 950,00"));
+    EXPECT_TRUE(j.pagamentos().pending().isZero());
+}
+
 TEST_F(BaixaJanelaTest, RefusalsAndCancel)
 {
     Tfrm_Baixa_Lancamento j(ambiente, formas, c(5000));
