@@ -105,7 +105,6 @@ void Tfrm_main::despachar()
     const TComando c = classificarComando(cxEdtComando->text(), m_estado.FNUSmartCard, lerCartao, config);
     m_estado.FNUSmartCard = c.cartao;
 
-
     switch (c.tipo) {
     case TTipoComando::Barra:
         cxEdtComando->setText(c.texto);
