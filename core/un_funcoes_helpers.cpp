@@ -242,7 +242,7 @@ bool TFuncoesHelpers::validaCNPJ(const QString& Value)
 {
     if (Value.size() != 14 && Value.size() != 15) return false;
     const auto digits = digitsOf(Value);
-    if (!digits) throw std::invalid_argument("'" + Value.toStdString() + "' is not a valid integer value");
+    if (!digits) throw std::invalid_argument(QStringLiteral("'%1' não é um valor inteiro válido").arg(Value).toStdString());
     if (cnpjDigitsMatch(*digits)) return true;
     msgAvisoOK(QStringLiteral("CNPJ não Confere."));
     return false;

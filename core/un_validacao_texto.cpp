@@ -6,16 +6,46 @@
 
 namespace qv {
 
-QString verificarTexto(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra)
+namespace {
+
+bool controle(char32_t c, bool multilinha)
+{
+    if (multilinha && (c == U'\n' || c == U'\r' || c == U'\t')) return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// How the warning shows a character: a control character by its picture (it has no glyph).
+QString visivel(char32_t c)
+{
+    if (c < 0x20) c += 0x2400;
+    else if (c == 0x7F) c = 0x2421;
+    else if (c >= 0x80 && c <= 0x9F) return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    const char32_t caractere[] = {c};
+    return QString::fromUcs4(caractere, 1);
+}
+
+}  // namespace
+
+QString verificarCaracteres(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra,
+                            bool multilinha)
 {
     if (!regra.text) return {};
-    if (const auto c = qv::fb::firstCharOutside(texto, regra.charSet)) {
-        const char32_t caractere[] = {*c};
-        return kMsgCaractereNaoAceito.arg(rotulo, QString::fromUcs4(caractere, 1));
-    }
-    if (regra.charLength > 0 && qv::fb::characterCount(texto) > regra.charLength)
-        return kMsgTextoLongo.arg(rotulo).arg(regra.charLength);
+    for (const char32_t c : texto.toUcs4())
+        if (controle(c, multilinha)) return kMsgCaractereNaoAceito.arg(rotulo, visivel(c));
+    if (const auto c = qv::fb::firstCharOutside(texto, regra.charSet)) return kMsgCaractereNaoAceito.arg(rotulo, visivel(*c));
     return {};
+}
+
+QString verificarComprimento(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra)
+{
+    if (!regra.text || regra.charLength <= 0 || qv::fb::characterCount(texto) <= regra.charLength) return {};
+    return kMsgTextoLongo.arg(rotulo).arg(regra.charLength);
+}
+
+QString verificarTexto(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra, bool multilinha)
+{
+    const QString aviso = verificarCaracteres(rotulo, texto, regra, multilinha);
+    return aviso.isEmpty() ? verificarComprimento(rotulo, texto, regra) : aviso;
 }
 
 TColunasBanco::TColunasBanco(TDBFuncoesFIB& db) : FDb(db) {}

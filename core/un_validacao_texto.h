@@ -19,8 +19,16 @@ inline const QString kMsgCaractereNaoAceito =
     QStringLiteral("O campo \"%1\" contém o caractere \"%2\", que o banco de dados não aceita.");
 inline const QString kMsgTextoLongo = QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres.");
 
-// Empty when `texto` fits the column; otherwise the warning for the field captioned `rotulo`.
-QString verificarTexto(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra);
+// Empty when every character of `texto` can be stored in the column; otherwise the warning
+// for the field captioned `rotulo`. A control character is refused as one the column lacks
+// (a pasted one would be stored unseen), except line breaks and tabs of a `multilinha` text.
+QString verificarCaracteres(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra,
+                            bool multilinha = false);
+// Empty when `texto` is not longer than the column holds; otherwise the warning.
+QString verificarComprimento(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra);
+// Both checks, characters first.
+QString verificarTexto(const QString& rotulo, const QString& texto, const qv::fb::ColumnRule& regra,
+                       bool multilinha = false);
 
 // The columns of the tables a screen writes, read from the catalogue once per table.
 class TColunasBanco {

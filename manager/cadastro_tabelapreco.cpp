@@ -56,7 +56,7 @@ TDescricaoCadastro montarTabela()
     d.funcoes = TFuncoesTela::doRadical(QStringLiteral("FN_CAD_VORAN_TABPRECO_"));
     TCampoTela descricao = campo("DE_TABELAPRECO", "Descrição", "edtDescricao");
     descricao.mascara = QStringLiteral("50");
-    TCampoTela numero = campo("NU_CONVENIO", "Núm. Conv.", "edtNumConvenio", TTipoEditor::Inteiro);
+    TCampoTela numero = comFaixa(campo("NU_CONVENIO", "Núm. Conv.", "edtNumConvenio", TTipoEditor::Inteiro), 0);
     d.campos = {descricao,
                 marcado("FL_CONVENIO", "É convênio?", "chkConvenio"),
                 lista("FK_ENTIDADE", "Entidade", "lkpEntidade",
@@ -69,8 +69,8 @@ TDescricaoCadastro montarTabela()
                       "HANDLE25", "DE_TABELAPRECO"),
                 campo("HR_FECHA_AUTO", "Hora fechamento", "edtHoraFechamento", TTipoEditor::Hora),
                 marcado("FL_DADOS_CLIENTE", "Solicitar Dados do Cliente?", "chkDadosCliente"),
-                campo("NU_VIASTICKETENTRADA", "Núm. vias entrada", "edtViasEntrada", TTipoEditor::Inteiro),
-                campo("NU_VIASTICKETSAIDA", "Núm. vias saída", "edtViasSaida", TTipoEditor::Inteiro)};
+                comFaixa(campo("NU_VIASTICKETENTRADA", "Núm. vias entrada", "edtViasEntrada", TTipoEditor::Inteiro), 0),
+                comFaixa(campo("NU_VIASTICKETSAIDA", "Núm. vias saída", "edtViasSaida", TTipoEditor::Inteiro), 0)};
     TAcaoDataSet faixas;
     faixas.Nome = kFaixasDaTabela;
     faixas.Open = true;

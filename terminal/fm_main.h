@@ -17,6 +17,7 @@
 #include "core/un_falha_banco.h"
 #include "core/un_validacao_texto.h"
 #include "platform/ui/qt/busy_cursor.h"
+#include "services/un_ComandoTerminal.h"
 #include "services/un_EntradaTerminal.h"
 
 #include <QDateTime>
@@ -259,9 +260,11 @@ private:
     bool garantirCaixaAberto();
     // Runs an operator action under the dispatcher's failure handling.
     void executarOperacao(const std::function<void()>& acao, const qv::TContextoFalha& contexto = {});
-    // The command box's text fits the column it is sought in; otherwise warns, keeps the
-    // text selected for correction and answers false.
-    bool comandoCabe();
+    // The command box's text against the column it is sought in: its characters, or (with
+    // `comprimento`) its length; otherwise warns, keeps the text selected for correction and
+    // answers false.
+    bool comandoCabe(bool comprimento);
+    qv::terminal::TConfigComando configComando();
     void reiniciarTela();
 
     void carregarEmpresa();

@@ -62,11 +62,14 @@ void Tfrm_main::processarComando()
     executarOperacao([this] { despachar(); }, {kRotuloComando, {}});
 }
 
-bool Tfrm_main::comandoCabe()
+bool Tfrm_main::comandoCabe(bool comprimento)
 {
     // The box is sought in the movement's card column, the widest of those it reads.
-    const QString aviso = m_colunas.verificar(kRotuloComando, cxEdtComando->text(), QStringLiteral("VORAN_MOVTO"),
-                                              QStringLiteral("NU_SMARTCARD"));
+    const qv::fb::ColumnRule* regra = m_colunas.regra(QStringLiteral("VORAN_MOVTO"), QStringLiteral("NU_SMARTCARD"));
+    if (!regra) return true;
+    const QString texto = cxEdtComando->text();
+    const QString aviso = comprimento ? qv::verificarComprimento(kRotuloComando, texto, *regra)
+                                      : qv::verificarCaracteres(kRotuloComando, texto, *regra);
     if (aviso.isEmpty()) return true;
     TFuncoes::msgAvisoOK(aviso);
     cxEdtComando->setFocus();
@@ -74,9 +77,8 @@ bool Tfrm_main::comandoCabe()
     return false;
 }
 
-void Tfrm_main::despachar()
+TConfigComando Tfrm_main::configComando()
 {
-    if (!comandoCabe()) return;
     TConfigComando config;
     config.usaSmartCard = m_dep.parametros.getParamUsaSmartCard();
     config.modeloSmartCard = m_dep.parametros.getParamSmartCardModelo();
@@ -84,6 +86,21 @@ void Tfrm_main::despachar()
     config.tipoCodBar = m_dep.parametros.getParamTipoCodBar();
     config.ignoraDVCodBar = m_dep.parametros.getParamIguinoraDVCodBar();
     config.prefixoChave = m_dep.funcoes.getIDGenerator();
+    return config;
+}
+
+void Tfrm_main::despachar()
+{
+    // A plate never holds blanks: those around what was typed (or scanned) are dropped, in
+    // the box too, so that what is shown is what is sought and stored.
+    const QString aparado = cxEdtComando->text().trimmed();
+    if (aparado != cxEdtComando->text()) cxEdtComando->setText(aparado);
+    if (!comandoCabe(false)) return;
+    const TConfigComando config = configComando();
+    // A long plate is told by its own rule before the box's length.
+    if (classificarComando(aparado, m_estado.FNUSmartCard, {}, config).tipo == TTipoComando::PlacaLonga)
+        throw std::runtime_error(kMsgPlacaLonga.toStdString());
+    if (!comandoCabe(true)) return;
     const auto lerCartao = [this] { return m_leitora ? m_leitora->getNumSmartCard() : QString(); };
     const TComando c = classificarComando(cxEdtComando->text(), m_estado.FNUSmartCard, lerCartao, config);
     m_estado.FNUSmartCard = c.cartao;

@@ -1,5 +1,6 @@
 #include "terminal/fm_main_saida.h"
 
+#include "backoffice/framework/texto_moeda.h"
 #include "core/un_QVFSegSistema.h"
 #include "core/un_conversao.h"
 #include "core/un_falha_banco.h"
@@ -377,13 +378,13 @@ void TSaidaPagina::addFormaPGTO()
 {
     const int i = cxLkpCmbFormaPGTO->currentIndex();
     if (i < 0 || i >= static_cast<int>(m_formas.size())) return;
-    const auto valor = qv::Currency::parse(cxCurValorFormaPGTO->text().toStdString());
-    if (!valor) {
-        TFuncoes::msgAvisoOK(QStringLiteral("Informe um valor válido."));
+    const qv::TLeituraMoeda lido = qv::lerMoedaDigitada(cxCurValorFormaPGTO->text(), true);
+    if (!lido.valor) {
+        TFuncoes::msgAvisoOK(qv::msgValorPagamento(cxCurValorFormaPGTO->text(), lido.recusa));
         cxCurValorFormaPGTO->setFocus();
         return;
     }
-    const auto resultado = m_pagamentos.enter(m_formas[static_cast<std::size_t>(i)], *valor);
+    const auto resultado = m_pagamentos.enter(m_formas[static_cast<std::size_t>(i)], *lido.valor);
     if (qv::PaymentGrid::refused(resultado)) {
         TFuncoes::msgAvisoOK(qv::PaymentGrid::refusalText(resultado));
         cxCurValorFormaPGTO->setFocus();

@@ -1,6 +1,7 @@
 #include "backoffice/cash/fm_baixa_lancamento.h"
 
 #include "backoffice/framework/rodape_botoes.h"
+#include "backoffice/framework/texto_moeda.h"
 #include "core/un_funcoes.h"
 #include "services/un_SaidaTerminal.h"
 #include "services/un_TextoFechamentoCaixa.h"
@@ -124,13 +125,14 @@ void Tfrm_Baixa_Lancamento::adicionar()
         return;
     }
     const QString texto = edtValor->text().trimmed();
-    const auto valor = texto.isEmpty() ? std::optional<qv::Currency>(qv::Currency()) : qv::Currency::parse(texto.toStdString());
-    if (!valor) {
-        TFuncoes::msgAvisoOK(QStringLiteral("Informe um valor válido."));
+    const qv::TLeituraMoeda lido =
+        texto.isEmpty() ? qv::TLeituraMoeda{qv::Currency(), qv::TRecusaMoeda::Nenhuma} : qv::lerMoedaDigitada(texto, true);
+    if (!lido.valor) {
+        TFuncoes::msgAvisoOK(qv::msgValorPagamento(texto, lido.recusa));
         edtValor->setFocus();
         return;
     }
-    const auto resultado = FGrade.enter(FFormas[static_cast<std::size_t>(indice)], *valor);
+    const auto resultado = FGrade.enter(FFormas[static_cast<std::size_t>(indice)], *lido.valor);
     if (qv::PaymentGrid::refused(resultado)) {
         TFuncoes::msgAvisoOK(qv::PaymentGrid::refusalText(resultado));
         edtValor->setFocus();

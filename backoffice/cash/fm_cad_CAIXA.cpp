@@ -1,6 +1,7 @@
 #include "backoffice/cash/fm_cad_CAIXA.h"
 
 #include "backoffice/framework/fm_FormBase.h"
+#include "backoffice/framework/texto_moeda.h"
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
@@ -81,9 +82,7 @@ Tfrm_AberturaCaixa::Tfrm_AberturaCaixa(const std::vector<TCaixaOperador::Operado
 
 std::optional<qv::Currency> Tfrm_AberturaCaixa::saldoInicial() const
 {
-    const auto valor = qv::Currency::parse(edtSaldoInicial->text().toStdString());
-    if (!valor || valor->rounded(2) != *valor) return std::nullopt;
-    return valor;
+    return qv::lerMoeda(edtSaldoInicial->text());
 }
 
 std::optional<std::int64_t> Tfrm_AberturaCaixa::operadorEscolhido() const

@@ -23,6 +23,8 @@ inline const QString kTrocaSituacao = QStringLiteral("Confirma a troca da situa�
 inline const QString kRegistroRemovido =
     QStringLiteral("Este registro foi excluído em outra estação. Os dados do formulário foram recarregados.");
 inline const QString kPreencherCampo = QStringLiteral("É necessário preencher o campo ");
+inline const QString kNumeroInvalido = QStringLiteral("Número inválido no campo \"%1\": %2.");
+inline const QString kNumeroForaDaFaixa = QStringLiteral("O campo \"%1\" aceita números de %2 a %3.");
 
 }  // namespace MsgCadastro
 

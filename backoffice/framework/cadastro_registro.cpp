@@ -232,6 +232,12 @@ QString TRegistroCadastro::tabelaDoCampo(const TCampoTela& campo) const
     return {};
 }
 
+const qv::fb::ColumnRule* TRegistroCadastro::regraDoCampo(const TCampoTela& campo)
+{
+    const QString tabela = tabelaDoCampo(campo);
+    return tabela.isEmpty() ? nullptr : FColunas.regra(tabela, campo.coluna);
+}
+
 QString TRegistroCadastro::rotuloDaColuna(const QString& tabela, const QString& coluna) const
 {
     for (const TCampoTela& c : FDescricao.campos) {
@@ -258,7 +264,7 @@ bool TRegistroCadastro::camposCabem()
         if (regra->notNull && !c.somenteLeitura && v.isNull())
             aviso = msgPreencherCampo(c.rotulo);
         else if (!v.isNull())
-            aviso = qv::verificarTexto(c.rotulo, v.asString(), *regra);
+            aviso = qv::verificarTexto(c.rotulo, v.asString(), *regra, c.editor == TTipoEditor::Memo);
         if (aviso.isEmpty()) continue;
         TFuncoes::msgAvisoOK(aviso);
         apontarCampo(c.objeto);

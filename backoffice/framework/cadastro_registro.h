@@ -98,6 +98,10 @@ public:
     // The profile's right on one of the screen's functions, told to the user when refused.
     bool validarFuncao(const QString& funcao);
 
+    // The rule of the column a field writes; null when the catalogue has none for it. A
+    // catalogue that cannot be read throws qv::fb::Error.
+    const qv::fb::ColumnRule* regraDoCampo(const TCampoTela& campo);
+
     // Read-only SELECT over the program's attachment, opened (lookups of the screen).
     std::unique_ptr<qv::fb::DataSet> abrirLista(const QString& sql, const qv::fb::Params& parametros = {});
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,8 +23,8 @@ enum class TTipoEditor {
     Data,
     DataHora,
     Hora,
-    Inteiro,
-    Numero,      // decimal (NUMERIC)
+    Inteiro,     // whole number within minimo..maximo and its column's range
+    Numero,      // money read as Moeda, shown without the thousands dots
     Moeda,       // money in the Brazilian form "1.234,56", never negative
     Marcado,     // check box: valorMarcado / valorDesmarcado
     Lista,       // choice over a lookup SELECT
@@ -40,6 +42,10 @@ struct TCampoTela {
     bool somenteLeitura = false;
     bool somenteInclusao = false;  // editable while inserting only
     QString mascara;            // Mascara: Qt input mask; Texto: maximum length as digits
+    // Inteiro: what the number means allows (copies, a day of the month, a count); the
+    // column's own range is checked besides.
+    std::optional<std::int64_t> minimo;
+    std::optional<std::int64_t> maximo;
     qv::fb::Value valorMarcado;
     qv::fb::Value valorDesmarcado;
     QString sqlLista;           // Lista: SELECT of the choices
@@ -49,6 +55,14 @@ struct TCampoTela {
     // none: a plain list of exibicaoLista.
     std::vector<std::pair<QString, QString>> colunasLista;
 };
+
+// An Inteiro field with the range its meaning allows (no upper bound: the column's).
+inline TCampoTela comFaixa(TCampoTela campo, std::int64_t minimo, std::optional<std::int64_t> maximo = std::nullopt)
+{
+    campo.minimo = minimo;
+    campo.maximo = maximo;
+    return campo;
+}
 
 // One dependent table that follows the main row (a TAcaoDataSet of the form).
 struct TAcaoDataSet {

@@ -1,5 +1,6 @@
 #include "backoffice/framework/campos_tela.h"
 
+#include "backoffice/framework/cadastro_mensagens.h"
 #include "backoffice/framework/cadastro_registro.h"
 #include "backoffice/framework/texto_moeda.h"
 #include "core/un_falha_banco.h"
@@ -19,11 +20,14 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <utility>
 
 using qv::fb::Value;
 
@@ -73,6 +77,7 @@ struct TCamposTela::Ligacao {
     Value atual;                             // the row's key read into the list beside its choices
     // What the editor showed after carregar, and whether the row had no value then.
     std::optional<Value> mostrado;
+    QString textoMostrado;  // of a line editor
     bool vazio = true;
     QString erro;  // why the list could not be read
 };
@@ -124,11 +129,8 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
                 linha->setCursorPosition(cursor);
             });
         }
-        if (campo.editor == TTipoEditor::Inteiro)
-            linha->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), linha));
-        if (campo.editor == TTipoEditor::Numero)
-            linha->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([,.]\\d{0,2})?")), linha));
+        // Numbers take any keystroke and paste: what is no number is told when saving, never
+        // dropped on the way.
         if (campo.editor == TTipoEditor::Mascara) linha->setInputMask(campo.mascara);
         if (campo.editor == TTipoEditor::Texto && !campo.mascara.isEmpty()) linha->setMaxLength(campo.mascara.toInt());
         editor = linha;
@@ -178,8 +180,6 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
     case TTipoEditor::Moeda: {
         auto* linha = new QLineEdit(pai);
         linha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        linha->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,17}(,[0-9]{0,2})?")), linha));
         // Shown grouped once typed, so that the amount reads as it will be stored.
         QObject::connect(linha, &QLineEdit::editingFinished, linha, [linha] {
             if (const auto valor = qv::lerMoeda(linha->text())) linha->setText(qv::formatarMoeda(*valor));
@@ -334,6 +334,7 @@ void TCamposTela::carregar()
             escolherNaLista(*l, v);
         }
         l->vazio = v.isNull();
+        if (const auto* linha = qobject_cast<const QLineEdit*>(e)) l->textoMostrado = linha->text();
         try {
             l->mostrado = valorDoEditor(c.objeto);
         } catch (const qv::fb::Error&) {
@@ -383,7 +384,7 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
     const TCampoTela& c = l->campo;
     QWidget* e = l->editor;
     if (auto* data = qobject_cast<qv::ui::EditorData*>(e)) {
-        if (!data->valido()) throw qv::fb::Error(data->textoInvalido(c.rotulo));
+        if (!data->valido()) throw TCampoRecusado(data->textoInvalido(c.rotulo), c.objeto);
         if (c.editor == TTipoEditor::Data) return data->data() ? Value(*data->data()) : Value();
         return data->dataHora() ? Value(*data->dataHora()) : Value();
     }
@@ -392,19 +393,8 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
         if (c.editor == TTipoEditor::Mascara) texto = soDigitos(texto);
         if (c.editor == TTipoEditor::Senha) return texto;
         if (texto.trimmed().isEmpty()) return {};
-        if (c.editor == TTipoEditor::Inteiro) return Value(texto.trimmed()).asInt64();
-        if (c.editor == TTipoEditor::Numero) {
-            const auto valor = qv::Currency::parse(texto.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
-            if (!valor) throw qv::fb::Error(QStringLiteral("Valor inválido: ") + texto);
-            return *valor;
-        }
-        if (c.editor == TTipoEditor::Moeda) {
-            const auto valor = qv::lerMoeda(texto);
-            if (!valor)
-                throw qv::fb::Error(QStringLiteral("Valor inválido no campo \"%1\": %2 (use o formato 1.234,56).")
-                                        .arg(c.rotulo, texto.trimmed()));
-            return *valor;
-        }
+        if (c.editor == TTipoEditor::Inteiro) return lerInteiro(c, texto);
+        if (c.editor == TTipoEditor::Numero || c.editor == TTipoEditor::Moeda) return lerValor(c, texto);
         return texto;
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(e)) {
@@ -419,18 +409,58 @@ Value TCamposTela::valorDoEditor(const QString& objeto) const
 
 void TCamposTela::descarregar()
 {
+    std::vector<std::pair<const TCampoTela*, Value>> mudados;
     for (const auto& l : FLigacoes) {
         const TCampoTela& c = l->campo;
         if (c.somenteLeitura || (c.somenteInclusao && !FRegistro.inserindo())) continue;
         // An untouched password keeps what is stored.
         if (c.editor == TTipoEditor::Senha) continue;
-        const Value valor = valorDoEditor(c.objeto);
+        // A text left as shown keeps the stored value unread, also one its field would now
+        // refuse (stored before the field checked it).
+        if (const auto* linha = qobject_cast<const QLineEdit*>(l->editor);
+            linha && !l->vazio && linha->text() == l->textoMostrado)
+            continue;
+        Value valor = valorDoEditor(c.objeto);
         // Unchanged since shown: the stored value stays, also one the editor cannot show (a
         // key of an inactive row, seconds of a time); an editor that offers a value where the
         // row has none (an unticked box) still writes it.
         if (l->mostrado && valor == *l->mostrado && !(l->vazio && !valor.isNull())) continue;
-        FRegistro.definirValor(c.coluna, valor, c.tabela);
+        mudados.emplace_back(&c, std::move(valor));
     }
+    for (const auto& [c, valor] : mudados) FRegistro.definirValor(c->coluna, valor, c->tabela);
+}
+
+Value TCamposTela::lerInteiro(const TCampoTela& c, const QString& texto) const
+{
+    std::int64_t menor = std::numeric_limits<std::int64_t>::min();
+    std::int64_t maior = std::numeric_limits<std::int64_t>::max();
+    if (const qv::fb::ColumnRule* regra = FRegistro.regraDoCampo(c); regra && regra->exact && regra->scale == 0) {
+        menor = regra->minUnits;
+        maior = regra->maxUnits;
+    }
+    if (c.minimo) menor = std::max(menor, *c.minimo);
+    if (c.maximo) maior = std::min(maior, *c.maximo);
+    static const QRegularExpression forma(QStringLiteral("^-?\\d+$"));
+    const QString t = texto.trimmed();
+    if (!forma.match(t).hasMatch()) throw TCampoRecusado(MsgCadastro::kNumeroInvalido.arg(c.rotulo, t), c.objeto);
+    bool cabe = false;
+    const qlonglong n = t.toLongLong(&cabe);
+    if (!cabe || n < menor || n > maior)
+        throw TCampoRecusado(MsgCadastro::kNumeroForaDaFaixa.arg(c.rotulo).arg(menor).arg(maior), c.objeto);
+    return Value(std::int64_t(n));
+}
+
+Value TCamposTela::lerValor(const TCampoTela& c, const QString& texto) const
+{
+    qv::Currency maior = qv::kMaiorValorMoeda;
+    // A column narrower than the money columns lowers the bound; a wider one cannot raise it.
+    if (const qv::fb::ColumnRule* regra = FRegistro.regraDoCampo(c);
+        regra && regra->exact && regra->scale >= 0 && regra->scale <= 18
+        && (regra->scale >= 4 || regra->maxUnits <= maior.raw()))
+        maior = std::min(maior, qv::Currency::fromScaled(regra->maxUnits, regra->scale));
+    const qv::TLeituraMoeda lido = qv::lerMoedaDigitada(texto, false, maior);
+    if (!lido.valor) throw TCampoRecusado(qv::msgMoedaRecusada(c.rotulo, texto, lido.recusa, maior), c.objeto);
+    return *lido.valor;
 }
 
 void TCamposTela::habilitar()

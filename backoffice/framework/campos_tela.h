@@ -5,17 +5,30 @@
 
 #include "backoffice/framework/cadastro_tipos.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QFormLayout;
 class QLabel;
 class QWidget;
 class TRegistroCadastro;
+
+// A field whose text is no value it can take: the warning names the field, and `objeto` is
+// its editor.
+class TCampoRecusado : public qv::fb::Error {
+public:
+    TCampoRecusado(const QString& aviso, QString objeto) : qv::fb::Error(aviso), FObjeto(std::move(objeto)) {}
+    const QString& objeto() const { return FObjeto; }
+
+private:
+    QString FObjeto;
+};
 
 class TCamposTela {
 public:
@@ -33,7 +46,8 @@ public:
     // with the row's key in it when that key is not among its choices (an inactive row).
     void carregar();
     // Editors changed since carregar → rows being inserted or edited; what the user did not
-    // change keeps the stored value. Throws qv::fb::Error for a value the column cannot take.
+    // change keeps the stored value. Every editor is read before any row is touched: a text
+    // that is no value for its field throws TCampoRecusado, other failures qv::fb::Error.
     void descarregar();
     // Editable only while their row is being inserted or edited (and, for insert-only
     // fields, inserted).
@@ -50,7 +64,9 @@ public:
     void setAoDigitar(std::function<bool()> aoDigitar);
 
     QWidget* editor(const QString& objeto) const;
-    // The value an editor holds as it would be stored.
+    // The value an editor holds as it would be stored; throws TCampoRecusado for a text that
+    // is none (money not in the form 1.234,56 or beyond its column, a number outside its
+    // field's range, an invalid date).
     qv::fb::Value valorDoEditor(const QString& objeto) const;
     // The key of a list's chosen row; null when none.
     qv::fb::Value chaveEscolhida(const QString& objeto) const;
@@ -68,6 +84,8 @@ private:
     void preencherLista(Ligacao& ligacao, const qv::fb::Params& parametros);
     void escolherNaLista(Ligacao& ligacao, const qv::fb::Value& chave);
     bool podeDigitar(const QWidget* editor) const;
+    qv::fb::Value lerInteiro(const TCampoTela& campo, const QString& texto) const;
+    qv::fb::Value lerValor(const TCampoTela& campo, const QString& texto) const;
 
     TRegistroCadastro& FRegistro;
     std::vector<std::unique_ptr<Ligacao>> FLigacoes;

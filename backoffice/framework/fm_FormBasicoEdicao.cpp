@@ -5,9 +5,26 @@
 #include "platform/fb/error.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Puts the focus on a field, bringing the tab pages that hold it to the front first.
+void focarCampo(QWidget* campo)
+{
+    for (QWidget* w = campo; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget* pilha = w->parentWidget();
+        if (auto* abas = pilha ? qobject_cast<QTabWidget*>(pilha->parentWidget()) : nullptr; abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
+    }
+    campo->setFocus();
+}
+
+}  // namespace
 
 Tfrm_FormBasicoEdicao::Tfrm_FormBasicoEdicao(TAmbienteCadastro& ambiente, std::unique_ptr<TRegistroCadastro> registro,
                                              QWidget* parent)
@@ -75,6 +92,14 @@ bool Tfrm_FormBasicoEdicao::transferirCampos()
     try {
         FCampos.descarregar();
         return true;
+    } catch (const TCampoRecusado& recusa) {
+        // Told at its field, which keeps the focus with the text as typed.
+        TFuncoes::msgAvisoOK(recusa.text());
+        if (QWidget* campo = FCampos.editor(recusa.objeto())) {
+            focarCampo(campo);
+            if (auto* linha = qobject_cast<QLineEdit*>(campo)) linha->selectAll();
+        }
+        return false;
     } catch (const qv::fb::Error& erro) {
         TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(erro), QStringLiteral("Gravar")));
         return false;
@@ -83,7 +108,7 @@ bool Tfrm_FormBasicoEdicao::transferirCampos()
 
 void Tfrm_FormBasicoEdicao::focarCampoComErro()
 {
-    if (QWidget* campo = FCampos.editor(FRegistro->campoComErro())) campo->setFocus();
+    if (QWidget* campo = FCampos.editor(FRegistro->campoComErro())) focarCampo(campo);
 }
 
 bool Tfrm_FormBasicoEdicao::GetSQL(const QString& prCod)

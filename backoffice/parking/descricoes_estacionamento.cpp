@@ -123,7 +123,8 @@ const TDescricaoCadastro& descricaoContrato()
             campo(QStringLiteral("VL_CONTRATO"), QStringLiteral("Valor"), TTipoEditor::Numero),
             campo(QStringLiteral("DT_INICIO"), QStringLiteral("Início"), TTipoEditor::Data),
             campo(QStringLiteral("DH_EMISSAO"), QStringLiteral("Emissão"), TTipoEditor::DataHora),
-            campo(QStringLiteral("NU_DIA_VENC"), QStringLiteral("Dia Venc."), TTipoEditor::Inteiro),
+            // 0: no due day (a contract not charged by period).
+            comFaixa(campo(QStringLiteral("NU_DIA_VENC"), QStringLiteral("Dia Venc."), TTipoEditor::Inteiro), 0, 31),
             campo(QStringLiteral("TX_OBSERVACAO"), QStringLiteral("Observação"), TTipoEditor::Memo),
             lista(QStringLiteral("ACS_FCA_ID"), QStringLiteral("Forma de Cobrança"),
                   QStringLiteral("select * from ACS_FORMA_CTRL_ACESSO where (GEN_SITUACAO_ID = 1 or ID = :ATUAL)"), QStringLiteral("ID"),
@@ -131,13 +132,15 @@ const TDescricaoCadastro& descricaoContrato()
             campo(QStringLiteral("DT_VALIDADE"), QStringLiteral("Validade"), TTipoEditor::Data, kCredenciado),
             somenteLeitura(campo(QStringLiteral("DH_ULT_ACESSO"), QStringLiteral("Último Acesso"), TTipoEditor::DataHora,
                                  kCredenciado)),
-            campo(QStringLiteral("NU_ACESSOSSIMULTANEOS"), QStringLiteral("Acessos"), TTipoEditor::Inteiro, kCredenciado),
+            comFaixa(campo(QStringLiteral("NU_ACESSOSSIMULTANEOS"), QStringLiteral("Acessos"), TTipoEditor::Inteiro,
+                           kCredenciado),
+                     0),
             diaPeriodo,
             valorPeriodo,
             lista(QStringLiteral("ACS_FCA_PERIODO_ID"), QStringLiteral("Tipo de controle de período"),
                   QStringLiteral("select * from ACS_FCA_PERIODO where (GEN_SITUACAO_ID = 1 or ID = :ATUAL)"), QStringLiteral("ID"),
                   QStringLiteral("NM_FCA_PERIODO"), kCredenciado),
-            campo(QStringLiteral("VL_SALDOACESSOS"), QStringLiteral("Saldo"), TTipoEditor::Inteiro, kCredenciado),
+            comFaixa(campo(QStringLiteral("VL_SALDOACESSOS"), QStringLiteral("Saldo"), TTipoEditor::Inteiro, kCredenciado), 0),
         };
         d.dependentes = {
             dependenteContrato(kVoranContrato, QStringLiteral("GEN_VORAN_CONTRATO_ID")),

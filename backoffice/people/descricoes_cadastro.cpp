@@ -109,7 +109,9 @@ const TDescricaoCadastro& descricaoEntidade()
             lista(QStringLiteral("FK_SEXO"), QStringLiteral("Sexo"),
                   QStringLiteral("select * from SEXO where (FL_STATUS = 0 or HANDLE25 = :ATUAL) order by NM_SEXO"), QStringLiteral("HANDLE25"),
                   QStringLiteral("NM_SEXO"), f),
-            campo(QStringLiteral("NU_TEMPORESIDENCIA"), QStringLiteral("Tempo de residência"), TTipoEditor::Inteiro, f),
+            comFaixa(campo(QStringLiteral("NU_TEMPORESIDENCIA"), QStringLiteral("Tempo de residência"),
+                           TTipoEditor::Inteiro, f),
+                     0),
             marcado(QStringLiteral("FL_CASAPROPRIA"), QStringLiteral("Casa própria"), 0, -1, f),
             campo(QStringLiteral("VL_RENDAFAMILIAR"), QStringLiteral("Renda familiar"), TTipoEditor::Numero, f),
             // Workplace.

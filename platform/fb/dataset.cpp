@@ -62,7 +62,7 @@ public:
     Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql, const char* what)
     {
         if (sql.trimmed().isEmpty())
-            throw Error(QStringLiteral("The dataset has no %1 statement").arg(QLatin1String(what)));
+            throw Error(QStringLiteral("O conjunto de dados não tem o comando de %1").arg(QString::fromUtf8(what)));
         if (!slot)
             slot = std::make_unique<Statement>(*tr, sql);
         else if (slot->sql() != sql)
@@ -79,9 +79,9 @@ public:
     void requireBrowse(const char* what) const
     {
         if (!open)
-            throw Error(QStringLiteral("Cannot %1: the dataset is not open").arg(QLatin1String(what)));
+            throw Error(QStringLiteral("Não é possível %1: o conjunto de dados não está aberto").arg(QString::fromUtf8(what)));
         if (state != State::Browse)
-            throw Error(QStringLiteral("Cannot %1: the dataset is being edited").arg(QLatin1String(what)));
+            throw Error(QStringLiteral("Não é possível %1: o conjunto de dados está em edição").arg(QString::fromUtf8(what)));
     }
 
     int indexOf(const QString& name) const { return columnIndex.value(name.toUpper(), -1); }
@@ -90,7 +90,7 @@ public:
     {
         const int i = indexOf(name);
         if (i < 0)
-            throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
+            throw Error(QStringLiteral("Campo \"%1\" não encontrado").arg(name));
         return i;
     }
 
@@ -131,11 +131,11 @@ public:
     // Reads the row again by its (possibly new) key and copies the fields it returns.
     void refreshRow(Row& row)
     {
-        Statement& st = statementFor(refreshStmt, refreshSql, "refresh");
+        Statement& st = statementFor(refreshStmt, refreshSql, "releitura");
         bind(st, row, row);
         st.execute();
         if (st.eof())
-            throw Error(QStringLiteral("The record was not found on refresh"));
+            throw Error(QStringLiteral("O registro não foi encontrado ao ser lido novamente"));
         for (int c = 0; c < st.fieldCount(); ++c) {
             const int i = indexOf(st.columns()[size_t(c)].name);
             if (i >= 0)
@@ -248,7 +248,7 @@ void DataSet::generateModifySql(const QString& table, const QStringList& keyFiel
 {
     auto& d = *m_impl;
     if (!d.open)
-        throw Error(QStringLiteral("Open the dataset before generating its statements"));
+        throw Error(QStringLiteral("Abra o conjunto de dados antes de gerar os seus comandos"));
     const QString name = catalogueName(table);
     Statement st(*d.tr, QStringLiteral(
         "select trim(rf.RDB$FIELD_NAME), iif(f.RDB$COMPUTED_BLR is null, 0, 1) "
@@ -271,12 +271,12 @@ void DataSet::generateModifySql(const QString& table, const QStringList& keyFiel
             fields.append(f);
     }
     if (!any)
-        throw Error(QStringLiteral("Table \"%1\" not found").arg(table));
+        throw Error(QStringLiteral("Tabela \"%1\" não encontrada").arg(table));
     QStringList keys;
     for (const QString& k : keyFields) {
         const QString key = catalogueName(k);
         if (!fields.contains(key) || !isPlainIdentifier(key))
-            throw Error(QStringLiteral("Key field \"%1\" is not a column of \"%2\"").arg(k, table));
+            throw Error(QStringLiteral("O campo-chave \"%1\" não é coluna de \"%2\"").arg(k, table));
         keys.append(key);
     }
     QStringList cols, values, sets, where;
@@ -341,7 +341,7 @@ bool DataSet::locate(const QStringList& fields, const std::vector<Value>& values
 {
     auto& d = *m_impl;
     if (size_t(fields.size()) != values.size())
-        throw Error(QStringLiteral("locate needs one value per field"));
+        throw Error(QStringLiteral("A busca precisa de um valor por campo"));
     std::vector<int> idx;
     for (const QString& f : fields)
         idx.push_back(d.requireIndex(f));
@@ -374,7 +374,7 @@ const Value& DataSet::field(int index) const
     const auto& d = *m_impl;
     d.requireRow();
     if (index < 0 || size_t(index) >= d.columns.size())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw Error(QStringLiteral("Índice de campo %1 fora da faixa").arg(index));
     return d.rows[size_t(d.current)][size_t(index)];
 }
 
@@ -392,7 +392,7 @@ QString DataSet::displayText(int rowIndex, int index) const
 {
     const Row& r = row(rowIndex);
     if (index < 0 || size_t(index) >= r.size())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw Error(QStringLiteral("Índice de campo %1 fora da faixa").arg(index));
     const Value& v = r[size_t(index)];
     if (v.isNull())
         return {};
@@ -414,14 +414,14 @@ const std::vector<Row>& DataSet::rows() const { return m_impl->rows; }
 const Row& DataSet::row(int index) const
 {
     if (index < 0 || size_t(index) >= m_impl->rows.size())
-        throw Error(QStringLiteral("Row %1 out of range").arg(index));
+        throw Error(QStringLiteral("Linha %1 fora da faixa").arg(index));
     return m_impl->rows[size_t(index)];
 }
 
 void DataSet::append()
 {
     auto& d = *m_impl;
-    d.requireBrowse("append");
+    d.requireBrowse("incluir");
     d.rows.emplace_back(d.columns.size(), Value());
     d.original = d.rows.back();
     d.setPosition(int(d.rows.size()) - 1);
@@ -431,7 +431,7 @@ void DataSet::append()
 void DataSet::edit()
 {
     auto& d = *m_impl;
-    d.requireBrowse("edit");
+    d.requireBrowse("alterar");
     d.requireRow();
     d.original = d.rows[size_t(d.current)];
     d.state = State::Edit;
@@ -446,9 +446,9 @@ void DataSet::setFieldValue(int index, const Value& value)
 {
     auto& d = *m_impl;
     if (d.state != State::Edit && d.state != State::Insert)
-        throw Error(QStringLiteral("Call edit() or append() before changing a field"));
+        throw Error(QStringLiteral("O registro precisa estar em edição ou inclusão para um campo ser alterado"));
     if (index < 0 || size_t(index) >= d.columns.size())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw Error(QStringLiteral("Índice de campo %1 fora da faixa").arg(index));
     d.rows[size_t(d.current)][size_t(index)] = value;
 }
 
@@ -456,14 +456,14 @@ void DataSet::post()
 {
     auto& d = *m_impl;
     if (d.state != State::Edit && d.state != State::Insert)
-        throw Error(QStringLiteral("Nothing to post: the dataset is not being edited"));
+        throw Error(QStringLiteral("Nada a gravar: o conjunto de dados não está em edição"));
     Row& row = d.rows[size_t(d.current)];
     if (d.state == State::Insert) {
-        Statement& st = d.statementFor(d.insertStmt, d.insertSql, "insert");
+        Statement& st = d.statementFor(d.insertStmt, d.insertSql, "inclusão");
         d.bind(st, row, d.original);
         st.run();
     } else {
-        Statement& st = d.statementFor(d.updateStmt, d.updateSql, "update");
+        Statement& st = d.statementFor(d.updateStmt, d.updateSql, "alteração");
         d.bind(st, row, d.original);
         if (st.execute() == 0)
             throw RowNotFound(QStringLiteral("The record was not updated: it was deleted or its key changed"));
@@ -493,9 +493,9 @@ void DataSet::cancel()
 void DataSet::deleteRecord()
 {
     auto& d = *m_impl;
-    d.requireBrowse("delete");
+    d.requireBrowse("excluir");
     d.requireRow();
-    Statement& st = d.statementFor(d.deleteStmt, d.deleteSql, "delete");
+    Statement& st = d.statementFor(d.deleteStmt, d.deleteSql, "exclusão");
     const Row& row = d.rows[size_t(d.current)];
     d.bind(st, row, row);
     st.run();
@@ -507,7 +507,7 @@ void DataSet::deleteRecord()
 void DataSet::refreshRecord()
 {
     auto& d = *m_impl;
-    d.requireBrowse("refresh");
+    d.requireBrowse("reler");
     d.requireRow();
     d.refreshRow(d.rows[size_t(d.current)]);
 }
@@ -518,20 +518,20 @@ namespace {
 QString checkedIdentifier(const QString& name, const char* what)
 {
     if (!isPlainIdentifier(name.trimmed()))
-        throw Error(QStringLiteral("Invalid %1 name \"%2\"").arg(QLatin1String(what), name));
+        throw Error(QStringLiteral("Nome de %1 inválido: \"%2\"").arg(QString::fromUtf8(what), name));
     return name.trimmed().toUpper();
 }
 }  // namespace
 
 TableDataSet::TableDataSet(Database& db, const QString& table, const QString& keyField)
-    : DataSet(db), m_table(checkedIdentifier(table, "table")), m_key(checkedIdentifier(keyField, "key field"))
+    : DataSet(db), m_table(checkedIdentifier(table, "tabela")), m_key(checkedIdentifier(keyField, "campo-chave"))
 {
     setSelectSql(QStringLiteral("select * from ") + m_table);
 }
 
 TableDataSet::TableDataSet(Transaction& transaction, const QString& table, const QString& keyField)
-    : DataSet(transaction), m_table(checkedIdentifier(table, "table")),
-      m_key(checkedIdentifier(keyField, "key field"))
+    : DataSet(transaction), m_table(checkedIdentifier(table, "tabela")),
+      m_key(checkedIdentifier(keyField, "campo-chave"))
 {
     setSelectSql(QStringLiteral("select * from ") + m_table);
 }

@@ -62,7 +62,7 @@ void fillDpb(IXpbBuilder* dpb, ThrowStatusWrapper* st, const QStringList& params
             name = name.mid(8);
         const auto it = dpbNames().find(name);
         if (it == dpbNames().end())
-            throw Error(QStringLiteral("Unknown connection parameter \"%1\"").arg(name));
+            throw Error(QStringLiteral("Parâmetro de conexão desconhecido: \"%1\"").arg(name));
         const DpbName& d = it->second;
         if (d.tag == isc_dpb_connect_timeout) {
             haveTimeout = true;
@@ -77,7 +77,7 @@ void fillDpb(IXpbBuilder* dpb, ThrowStatusWrapper* st, const QStringList& params
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok)
-                throw Error(QStringLiteral("Connection parameter \"%1\" needs a whole number").arg(name));
+                throw Error(QStringLiteral("O parâmetro de conexão \"%1\" precisa de um número inteiro").arg(name));
             dpb->insertInt(st, d.tag, n);
             break;
         }

@@ -22,7 +22,7 @@ Error::Error(const QString& text, int sqlCode, std::vector<std::intptr_t> gdsCod
 
 Error Error::notAttached()
 {
-    return Error(QStringLiteral("The database is not attached"), 0, {isc_bad_db_handle});
+    return Error(QStringLiteral("O banco de dados não está conectado"), 0, {isc_bad_db_handle});
 }
 
 bool Error::hasGdsCode(std::intptr_t code) const

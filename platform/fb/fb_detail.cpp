@@ -43,12 +43,12 @@ IMaster* masterFor(const QString& libraryName)
     // plugins of its own that do not survive being unloaded.
     void* handle = dlopen(libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        throw Error(QStringLiteral("Cannot load the client library \"%1\": %2")
+        throw Error(QStringLiteral("Não foi possível carregar a biblioteca cliente \"%1\": %2")
                         .arg(libraryName, QString::fromLocal8Bit(dlerror())));
     using GetMaster = IMaster* (*)();
     auto get = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
     if (!get)
-        throw Error(QStringLiteral("\"%1\" is not a Firebird client library").arg(libraryName));
+        throw Error(QStringLiteral("\"%1\" não é uma biblioteca cliente do Firebird").arg(libraryName));
     return get();
 }
 
@@ -152,7 +152,7 @@ void TransactionState::start()
     if (isActive())
         return;
     if (orphaned)
-        throw Error(QStringLiteral("The transaction of this statement no longer exists"));
+        throw Error(QStringLiteral("A transação deste comando não existe mais"));
     if (!att->attachment)
         throw Error::notAttached();
     endQuietly();  // a handle left from an earlier attachment
@@ -192,7 +192,7 @@ ITransaction* TransactionState::ensureActive()
 void TransactionState::end(bool commit)
 {
     if (!isActive())
-        throw Error(QStringLiteral("The transaction is not active"));
+        throw Error(QStringLiteral("A transação não está ativa"));
     if (commit)
         committing(att->util, [&] {
             Status st(*att);

@@ -135,13 +135,13 @@ std::vector<Slot> slotsOf(ThrowStatusWrapper* st, IMessageMetadata* meta, unsign
 
 Error conversionError(const Slot& slot, const QString& why)
 {
-    return Error(QStringLiteral("Parameter %1: %2").arg(slot.name.isEmpty() ? QStringLiteral("?") : slot.name, why));
+    return Error(QStringLiteral("Parâmetro %1: %2").arg(slot.name.isEmpty() ? QStringLiteral("?") : slot.name, why));
 }
 
 // Carries the server's codes for the same refusal, so that callers read both alike.
 Error truncationError(const Slot& slot, qsizetype bytes)
 {
-    return Error(QStringLiteral("Parameter %1: text of %2 bytes exceeds the %3 allowed")
+    return Error(QStringLiteral("Parâmetro %1: texto de %2 bytes excede os %3 permitidos")
                      .arg(slot.name.isEmpty() ? QStringLiteral("?") : slot.name)
                      .arg(bytes)
                      .arg(slot.length),
@@ -151,7 +151,7 @@ Error truncationError(const Slot& slot, qsizetype bytes)
 std::int64_t scaledInteger(const Slot& slot, const Value& v)
 {
     const int scale = slot.scale;
-    const auto overflow = [&] { return conversionError(slot, QStringLiteral("'%1' is out of range").arg(v.asString())); };
+    const auto overflow = [&] { return conversionError(slot, QStringLiteral("\"%1\" está fora da faixa").arg(v.asString())); };
     switch (v.kind()) {
     case Value::Kind::Int:
     case Value::Kind::Bool: {
@@ -189,7 +189,7 @@ std::int64_t scaledInteger(const Slot& slot, const Value& v)
         return std::llround(d);
     }
     default:
-        throw conversionError(slot, QStringLiteral("'%1' is not a number").arg(v.asString()));
+        throw conversionError(slot, QStringLiteral("\"%1\" não é um número").arg(v.asString()));
     }
 }
 
@@ -287,7 +287,7 @@ public:
             return;
         unprepare();
         if (sql.trimmed().isEmpty())
-            throw Error(QStringLiteral("No SQL text to prepare"));
+            throw Error(QStringLiteral("Não há texto SQL a preparar"));
         ITransaction* t = tr->ensureActive();
         detail::guarded(util(), [&] {
             Status st(att());
@@ -307,7 +307,7 @@ public:
         inMeta.reset(meta);
         const unsigned count = meta->getCount(st);
         if (count != unsigned(params.size()))
-            throw Error(QStringLiteral("The statement has %1 parameters, the text names %2").arg(count).arg(params.size()));
+            throw Error(QStringLiteral("O comando tem %1 parâmetros, o texto nomeia %2").arg(count).arg(params.size()));
         // CHAR parameters go as VARCHAR so that no padding is needed on our side.
         bool coerce = false;
         for (unsigned i = 0; i < count; ++i)
@@ -393,7 +393,7 @@ public:
         case SQL_SHORT: {
             const std::int64_t n = scaledInteger(s, v);
             if (n < std::numeric_limits<short>::min() || n > std::numeric_limits<short>::max())
-                throw conversionError(s, QStringLiteral("'%1' is out of range").arg(v.asString()));
+                throw conversionError(s, QStringLiteral("\"%1\" está fora da faixa").arg(v.asString()));
             const auto x = static_cast<short>(n);
             std::memcpy(p, &x, sizeof x);
             break;
@@ -401,7 +401,7 @@ public:
         case SQL_LONG: {
             const std::int64_t n = scaledInteger(s, v);
             if (n < std::numeric_limits<ISC_LONG>::min() || n > std::numeric_limits<ISC_LONG>::max())
-                throw conversionError(s, QStringLiteral("'%1' is out of range").arg(v.asString()));
+                throw conversionError(s, QStringLiteral("\"%1\" está fora da faixa").arg(v.asString()));
             const auto x = static_cast<ISC_LONG>(n);
             std::memcpy(p, &x, sizeof x);
             break;
@@ -458,7 +458,7 @@ public:
         case SQL_NULL:
             break;  // only the null flag counts
         default:
-            throw conversionError(s, QStringLiteral("type %1 is not supported").arg(s.sqlType));
+            throw conversionError(s, QStringLiteral("o tipo %1 não é suportado").arg(s.sqlType));
         }
     }
 
@@ -477,7 +477,7 @@ public:
     {
         auto r = convert(s, f);
         if (!r.isValid())
-            throw conversionError(s, QStringLiteral("not a valid date or time"));
+            throw conversionError(s, QStringLiteral("data ou hora inválida"));
         return r;
     }
 
@@ -655,7 +655,7 @@ public:
         closeCursor();
         prepare();
         if (!isSelect())
-            throw Error(QStringLiteral("open() needs a select statement"));
+            throw Error(QStringLiteral("Só um comando select pode ser aberto"));
         ITransaction* t = tr->ensureActive();
         detail::guarded(util(), [&] {
             Status st(att());
@@ -708,7 +708,7 @@ public:
     void checkCursorAlive() const
     {
         if (cursorGeneration != tr->generation || !tr->isActive())
-            throw Error(QStringLiteral("The cursor was closed by the end of its transaction"));
+            throw Error(QStringLiteral("O cursor foi fechado pelo fim da sua transação"));
     }
 };
 
@@ -778,7 +778,7 @@ void Statement::setParam(const QString& name, const Value& value)
 {
     const auto it = m_impl->positionsByName.constFind(name.toUpper());
     if (it == m_impl->positionsByName.constEnd() || name.isEmpty())
-        throw Error(QStringLiteral("Parameter \"%1\" not found").arg(name));
+        throw Error(QStringLiteral("Parâmetro \"%1\" não encontrado").arg(name));
     for (int pos : *it)
         m_impl->params[size_t(pos)] = value;
 }
@@ -786,7 +786,7 @@ void Statement::setParam(const QString& name, const Value& value)
 void Statement::setParamAt(int position, const Value& value)
 {
     if (position < 0 || size_t(position) >= m_impl->params.size())
-        throw Error(QStringLiteral("Parameter position %1 out of range").arg(position));
+        throw Error(QStringLiteral("Posição de parâmetro %1 fora da faixa").arg(position));
     m_impl->params[size_t(position)] = value;
 }
 
@@ -794,7 +794,7 @@ const Value& Statement::param(const QString& name) const
 {
     const auto it = m_impl->positionsByName.constFind(name.toUpper());
     if (it == m_impl->positionsByName.constEnd() || name.isEmpty())
-        throw Error(QStringLiteral("Parameter \"%1\" not found").arg(name));
+        throw Error(QStringLiteral("Parâmetro \"%1\" não encontrado").arg(name));
     return m_impl->params[size_t(it->front())];
 }
 
@@ -834,7 +834,7 @@ int Statement::fieldIndex(const QString& name) const
 const Value& Statement::field(int index) const
 {
     if (index < 0 || size_t(index) >= m_impl->current.size())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw Error(QStringLiteral("Índice de campo %1 fora da faixa").arg(index));
     return m_impl->current[size_t(index)];
 }
 
@@ -842,7 +842,7 @@ const Value& Statement::fieldByName(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
+        throw Error(QStringLiteral("Campo \"%1\" não encontrado").arg(name));
     return m_impl->current[size_t(i)];
 }
 

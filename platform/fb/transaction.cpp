@@ -30,7 +30,7 @@ namespace {
 void retaining(detail::TransactionState& s, bool commit)
 {
     if (!s.isActive())
-        throw Error(QStringLiteral("The transaction is not active"));
+        throw Error(QStringLiteral("A transação não está ativa"));
     if (commit)
         detail::committing(s.att->util, [&] {
             Status st(*s.att);

@@ -23,13 +23,13 @@ QString withComma(QString s)
 
 Error notA(const QString& what, const QString& text)
 {
-    return Error(QStringLiteral("'%1' is not a valid %2").arg(text, what));
+    return Error(QStringLiteral("\"%1\" não é %2 válido").arg(text, what));
 }
 
 std::int64_t roundDouble(double d)
 {
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        throw Error(QStringLiteral("%1 is out of range for a whole number").arg(d));
+        throw Error(QStringLiteral("%1 está fora da faixa de um número inteiro").arg(d));
     return std::llround(d);  // half away from zero
 }
 
@@ -41,7 +41,7 @@ std::int64_t textToInt64(const QString& text)
     bool ok = false;
     const std::int64_t n = t.toLongLong(&ok);
     if (!ok)
-        throw notA(QStringLiteral("integer"), text);
+        throw notA(QStringLiteral("um número inteiro"), text);
     return n;
 }
 
@@ -51,7 +51,7 @@ Currency textToCurrency(const QString& text)
         return {};
     const auto c = Currency::parse(text.toStdString());
     if (!c)
-        throw notA(QStringLiteral("number"), text);
+        throw notA(QStringLiteral("um número"), text);
     return *c;
 }
 
@@ -66,7 +66,7 @@ double textToDouble(const QString& text)
     bool ok = false;
     const double d = t.toDouble(&ok);
     if (!ok)
-        throw notA(QStringLiteral("number"), text);
+        throw notA(QStringLiteral("um número"), text);
     return d;
 }
 
@@ -83,7 +83,7 @@ QDateTime textToDateTime(const QString& text)
         if (dt.isValid())
             return dt;
     }
-    throw notA(QStringLiteral("date"), text);
+    throw notA(QStringLiteral("uma data"), text);
 }
 
 QTime textToTime(const QString& text)
@@ -137,7 +137,7 @@ std::int64_t Value::asInt64() const
                    [](const QString& s) { return textToInt64(s); },
                    [](bool b) -> std::int64_t { return b ? 1 : 0; },
                    [this](const auto&) -> std::int64_t {
-                       throw Error(QStringLiteral("'%1' cannot be read as a number").arg(asString()));
+                       throw Error(QStringLiteral("\"%1\" não pode ser lido como número").arg(asString()));
                    }},
         m_data);
 }
@@ -146,7 +146,7 @@ int Value::asInteger() const
 {
     const std::int64_t n = asInt64();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw Error(QStringLiteral("%1 is out of range for a 32-bit integer").arg(n));
+        throw Error(QStringLiteral("%1 está fora da faixa de um inteiro de 32 bits").arg(n));
     return int(n);
 }
 
@@ -160,7 +160,7 @@ Currency Value::asCurrency() const
                    [](const QString& s) { return textToCurrency(s); },
                    [](bool b) { return Currency::fromInt(b ? 1 : 0); },
                    [this](const auto&) -> Currency {
-                       throw Error(QStringLiteral("'%1' cannot be read as an amount").arg(asString()));
+                       throw Error(QStringLiteral("\"%1\" não pode ser lido como valor").arg(asString()));
                    }},
         m_data);
 }
@@ -175,7 +175,7 @@ double Value::asDouble() const
                    [](const QString& s) { return textToDouble(s); },
                    [](bool b) { return b ? 1.0 : 0.0; },
                    [this](const auto&) -> double {
-                       throw Error(QStringLiteral("'%1' cannot be read as a number").arg(asString()));
+                       throw Error(QStringLiteral("\"%1\" não pode ser lido como número").arg(asString()));
                    }},
         m_data);
 }
@@ -189,7 +189,7 @@ QDateTime Value::asDateTime() const
                    [](const QDateTime& dt) { return dt; },
                    [](const QString& s) { return textToDateTime(s); },
                    [this](const auto&) -> QDateTime {
-                       throw Error(QStringLiteral("'%1' cannot be read as a date").arg(asString()));
+                       throw Error(QStringLiteral("\"%1\" não pode ser lido como data").arg(asString()));
                    }},
         m_data);
 }

@@ -62,6 +62,18 @@ TEST_F(ValidacaoTextoTest, TextsTheColumnCannotHoldAreRefusedNamingTheField)
         {"t with stroke", QStringLiteral("ŧ"), QStringLiteral("O campo \"Placa\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
         {"300 characters", QString(300, QLatin1Char('A')), QStringLiteral("O campo \"Placa\" aceita no máximo 8 caracteres.")},
         {"nine characters", QStringLiteral("ABC1D234X"), QStringLiteral("O campo \"Placa\" aceita no máximo 8 caracteres.")},
+        // A control character pasted in would be stored unseen: refused like the others, shown
+        // by its picture.
+        {"start of heading", QStringLiteral("AB\x01") + QStringLiteral("C"),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"\u2401\", que o banco de dados não aceita.")},
+        {"delete", QStringLiteral("AB\x7f") + QStringLiteral("C"),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"\u2421\", que o banco de dados não aceita.")},
+        {"line break in one line", QStringLiteral("AB\nC"),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"\u240a\", que o banco de dados não aceita.")},
+        {"next line", QStringLiteral("A\u0085B"),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"U+0085\", que o banco de dados não aceita.")},
+        {"control before the length", QString(300, QLatin1Char('\x02')),
+         QStringLiteral("O campo \"Placa\" contém o caractere \"\u2402\", que o banco de dados não aceita.")},
         {"Latin-1 letters", QStringLiteral("ÇÃÉ"), QString()},
         {"as long as the column", QStringLiteral("ABC1D234"), QString()},
         {"empty", QString(), QString()},
@@ -71,6 +83,11 @@ TEST_F(ValidacaoTextoTest, TextsTheColumnCannotHoldAreRefusedNamingTheField)
         EXPECT_EQ(colunas.verificar(QStringLiteral("Placa"), c.texto, QStringLiteral("cliente_t"), QStringLiteral("placa")),
                   c.aviso);
     }
+    // A text of several lines keeps its line breaks and tabs, and no other control character.
+    const qv::fb::ColumnRule& nome = *colunas.regra(QStringLiteral("CLIENTE_T"), QStringLiteral("NOME"));
+    EXPECT_EQ(qv::verificarTexto(QStringLiteral("Obs"), QStringLiteral("A\r\nB\tC"), nome, true), QString());
+    EXPECT_EQ(qv::verificarTexto(QStringLiteral("Obs"), QStringLiteral("A\r\nB\x1b"), nome, true),
+              QStringLiteral("O campo \"Obs\" contém o caractere \"\u241b\", que o banco de dados não aceita."));
     // A column the catalogue does not have is the server's to judge.
     EXPECT_EQ(colunas.verificar(QStringLiteral("Outro"), QStringLiteral("€"), QStringLiteral("CLIENTE_T"),
                                 QStringLiteral("NAO_EXISTE")),

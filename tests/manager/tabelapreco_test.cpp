@@ -262,6 +262,8 @@ TEST_F(TabelaPrecoTest, DescriptionIsCheckedBeforeAnythingIsWritten)
         {"t with stroke", QStringLiteral("ŧ"),
          QStringLiteral("O campo \"Descrição\" contém o caractere \"ŧ\", que o banco de dados não aceita.")},
         {"300 characters", QString(300, QLatin1Char('A')), maximo},
+        {"pasted control character", QStringLiteral("AB\x01") + QStringLiteral("C"),
+         QStringLiteral("O campo \"Descrição\" contém o caractere \"\u2401\", que o banco de dados não aceita.")},
         {"Latin-1 letters", QStringLiteral("ÇÃÉ"), QString()},
     };
     for (const auto& c : casos) {
@@ -480,6 +482,78 @@ TEST_F(TabelaPrecoTest, BandValueIsTypedAndShownAsMoney)
             EXPECT_TRUE(textos().front().startsWith(QString::fromUtf8(c.exibido))) << textos().front().toStdString();
             faixa.Cancelar();
         }
+    }
+}
+
+// Typed as operators type them: every key reaches the field, and saving keeps what was typed
+// or tells at the field, which keeps the focus, why not, writing nothing.
+TEST_F(TabelaPrecoTest, TypedBandValueAndCopiesAreKeptOrRefusedAtTheirField)
+{
+    qv::test::widgetApp();
+    const QString tabela = novaTabela(QStringLiteral("DIGITADOS"));
+    ASSERT_FALSE(tabela.isEmpty());
+    ASSERT_TRUE(gravarFaixa(tabela, QTime(0, 1), QTime(1, 0), 1100));
+    const QString banda = faixasAtivas(tabela)[1][7].asString();
+    const auto gravadoEm = [this](const QString& sql) { return banco().scalar(sql)->asCurrency(); };
+    const QString valorDaFaixa =
+        QStringLiteral("select VL_TABPRECOHORARIO from VORAN_TABPRECOHORARIO where HANDLE25 = '%1'").arg(banda);
+    const QString viasDaTabela =
+        QStringLiteral("select NU_VIASTICKETENTRADA from VORAN_TABELAPRECO where HANDLE25 = '%1'").arg(tabela);
+    const struct {
+        const char* objeto;
+        const char* texto;
+        std::optional<qv::Currency> gravado;  // none: refused, the stored value stays
+        const char* aviso;
+    } casos[] = {
+        {"edtValor", "1.000", qv::Currency::fromInt(1000), nullptr},
+        {"edtValor", "-5", std::nullopt, "O campo \"Valor\" não aceita valor negativo: -5."},
+        {"edtValor", "12,345", std::nullopt, "O campo \"Valor\" aceita no máximo duas casas decimais: 12,345."},
+        {"edtValor", "1,000.00", std::nullopt, "Valor inválido no campo \"Valor\": 1,000.00 (use o formato 1.234,56)."},
+        {"edtValor", "99999999999999", std::nullopt, "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
+        {"edtViasEntrada", " 3 ", qv::Currency::fromInt(3), nullptr},
+        {"edtViasEntrada", "0", qv::Currency(), nullptr},
+        {"edtViasEntrada", "99999999999999999999", std::nullopt,
+         "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
+        {"edtViasEntrada", "9999999999", std::nullopt, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
+        {"edtViasEntrada", "-1", std::nullopt, "O campo \"Núm. vias entrada\" aceita números de 0 a 2147483647."},
+        {"edtViasEntrada", "-", std::nullopt, "Número inválido no campo \"Núm. vias entrada\": -."},
+        {"edtViasEntrada", "2e3", std::nullopt, "Número inválido no campo \"Núm. vias entrada\": 2e3."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        presenter->clear();
+        const bool faixa = QLatin1String(c.objeto) == QLatin1String("edtValor");
+        const QString sql = faixa ? valorDaFaixa : viasDaTabela;
+        const qv::Currency antes = gravadoEm(sql);
+        std::unique_ptr<Tfrm_FormBasicoEdicao> janela;
+        if (faixa)
+            janela = std::make_unique<qv::adm::Tfrm_cad_VORAN_TABPRECOHORARIO>(ambiente, tfEdicaoSimples);
+        else
+            janela = std::make_unique<qv::adm::Tfrm_cad_VORAN_TABELAPRECO>(ambiente, tfEdicaoNormal);
+        janela->show();
+        ASSERT_TRUE(janela->GetSQL(faixa ? banda : tabela));
+        ASSERT_TRUE(janela->alterar());
+        auto* campo = janela->findChild<QLineEdit*>(QLatin1String(c.objeto));
+        ASSERT_NE(campo, nullptr);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QString::fromUtf8(c.texto));
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.texto)) << "every key reaches the field";
+        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnSalvar")), Qt::LeftButton);
+        if (c.gravado) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(janela->registro().emEdicao());
+            EXPECT_EQ(gravadoEm(sql), *c.gravado);
+            continue;
+        }
+        EXPECT_EQ(textos(), QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_TRUE(janela->registro().emEdicao());
+        EXPECT_EQ(janela->focusWidget(), campo);
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(gravadoEm(sql), antes);
+        if (QLatin1String(c.texto) == QLatin1String("9999999999"))
+            qv::test::gravarTela(*janela, QStringLiteral("tabelapreco_vias_recusadas"));
+        janela->Cancelar();
     }
 }
 

@@ -330,6 +330,98 @@ TEST_F(Fumaca, TerminalPaidExitWithASilentPrinterOpensTheGateAndTellsTheReceipt)
     programa.encerrar();
 }
 
+// Typed at the real terminal: a plate with a blank before it opens one stay and, typed so
+// again, finds it; an apportionment's "Valor" typed "1.000,00" is kept as 1.000,00.
+TEST_F(Fumaca, TerminalKeepsAPlateWithoutItsBlankAndAnApportionmentAsTyped)
+{
+    ProgramaNoX programa("Quadrivo");
+    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO")});
+    auto& banco = programa.banco();
+    const auto& tela = programa.tela();
+    const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
+
+    programa.iniciar();
+    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+
+    // The plate with a blank before it, Enter, and Enter on the default price table.
+    ASSERT_TRUE(tela.type(QStringLiteral(" abc1d23")) && teclas({"Return", "Return"}));
+    const QString estadia = QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA = 'ABC1D23' and DH_SAIDA is null");
+    ASSERT_TRUE(qv::test::waitUntil([&] { return banco.count(estadia) == 1; }, 30s)) << programa.relato();
+    // Typed so again it reaches that stay's exit (where Enter passes the agreement box) and
+    // never a second entry; Esc gives the exit up.
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(tela.type(QStringLiteral(" ABC1D23")) && teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(teclas({"Escape"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    EXPECT_EQ(banco.count(QStringLiteral("select count(*) from VORAN_MOVTO")), 1) << programa.relato();
+    EXPECT_EQ(banco.count(estadia), 1);
+
+    // F3 for the menu; from the command box Tab passes "OK", "Voltar", "Pessoa", "Mensalista",
+    // "Bloqueio", "Movimento", "Caixa" and "Caixa Geral" to reach "Lançamento"; Space.
+    ASSERT_TRUE(teclas({"F3", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no cash entry window" << programa.relato();
+    // F10 a new entry, its description, F6: the save asks for its first apportionment.
+    ASSERT_TRUE(teclas({"F10"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(tela.type(QStringLiteral("RATEIO FUMACA")) && teclas({"F6"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no apportionment window" << programa.relato();
+    // The account by the start of its text, Tab, the value as operators write it, Enter.
+    ASSERT_TRUE(tela.type(QStringLiteral("1.1.4")) && teclas({"Tab"}));
+    ASSERT_TRUE(tela.type(QStringLiteral("1.000,00")) && teclas({"Return"}));
+    const QString rateio = QStringLiteral("select count(*) from FIN_MOVTO_RATEIO r join FIN_MOVTO m on m.ID = r.FIN_MOVTO_ID "
+                                          "where m.DE_HISTORICO = 'RATEIO FUMACA' and r.VL_RATEIO = 1000.00 "
+                                          "and m.VL_MOVTO = 1000.00");
+    EXPECT_TRUE(qv::test::waitUntil([&] { return banco.count(rateio) == 1; }, 30s))
+        << banco.count(QStringLiteral("select count(*) from FIN_MOVTO_RATEIO")) << programa.relato();
+
+    programa.encerrar();
+}
+
+// An operator who may only view movements: F10 in the movement window is refused, and once
+// the box is answered the window has the keys again: F6 does nothing, Esc closes it.
+TEST_F(Fumaca, TerminalMovementWindowClosesWithEscAfterARefusal)
+{
+    ProgramaNoX programa("Quadrivo");
+    programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO")});
+    auto& banco = programa.banco();
+    // The administrator's profile keeps only the right to view movements.
+    banco.exec(QStringLiteral("delete from SEG_PERFIL_TELA_FUNCAO where SEG_PERFIL_ID = 1 and SEG_TELA_FUNCAO_ID in "
+                              "(select ID from SEG_TELA_FUNCAO where NM_SIGLA_FUNCAO in "
+                              "('FN_CAD_VORAN_MOVTO_NOVO', 'FN_CAD_VORAN_MOVTO_ALTERAR', 'FN_CAD_VORAN_MOVTO_EXCLUIR'))"));
+    const auto& tela = programa.tela();
+    const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
+
+    programa.iniciar();
+    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
+    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    const QString principal = programa.janela();
+
+    // F3 for the menu; Tab passes "OK", "Voltar", "Pessoa", "Mensalista" and "Bloqueio" to
+    // reach "Movimento"; Space.
+    ASSERT_TRUE(teclas({"F3", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no movement window" << programa.relato();
+    const QString movimento = programa.janela();
+    ASSERT_NE(movimento, principal);
+    ASSERT_TRUE(teclas({"F10"}));
+    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no refusal" << programa.relato();
+    ASSERT_TRUE(teclas({"Return"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(teclas({"F6"}));
+    ASSERT_TRUE(programa.aguardarSossego());
+    ASSERT_TRUE(teclas({"Escape"}));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return !tela.windows(programa.processo().pid()).contains(movimento); }, 10s))
+        << "the movement window stayed open" << programa.relato();
+    EXPECT_EQ(banco.count(QStringLiteral("select count(*) from VORAN_MOVTO")), 0);
+
+    programa.encerrar();
+}
+
 TEST_F(Fumaca, AdministrationLogsInAndRegistersAVehicleColourThroughTheMenu)
 {
     ProgramaNoX programa("QuadrivoADM");

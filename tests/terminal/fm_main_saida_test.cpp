@@ -510,6 +510,8 @@ TEST_F(SaidaJanelaTest, RefusedPaymentsAndSettlementStayOnThePage)
         {2, "20,00", QStringLiteral("Essa forma de pagamento não permite troco.")},
         {1, "1,005", QStringLiteral("Informe o valor com no máximo duas casas decimais.")},
         {1, "abc", QStringLiteral("Informe um valor válido.")},
+        {1, "1,000.00", QStringLiteral("Informe um valor válido.")},
+        {1, "99999999999999", QStringLiteral("O campo \"Valor\" aceita no máximo 9.999.999.999,99.")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -525,6 +527,27 @@ TEST_F(SaidaJanelaTest, RefusedPaymentsAndSettlementStayOnThePage)
     EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Saida);
     EXPECT_TRUE(filho<QPushButton>("btnBaixar")->isEnabled());
     EXPECT_EQ(campo(handle, "FK_SITUACAO").asString(), QStringLiteral("i000000000000000000000001"));
+}
+
+// The amount box reads money as every other screen does ("1.000" is a thousand), and a
+// negative amount still takes the method's row off.
+TEST_F(SaidaJanelaTest, AmountBoxReadsThousandsAndANegativeRemovesTheRow)
+{
+    const QString placa = novaPlaca();
+    entrada(placa);
+    Tfrm_main& j = abrir();
+    digitar("cxEdtComando", placa);
+    ASSERT_EQ(j.estado().FOperacao, TEstadoMain::Saida) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("1.000"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto("cxEdtTroco"), QStringLiteral("R$ 988,00"));
+    EXPECT_EQ(filho<QTableWidget>("grdFormaPGTO")->rowCount(), 1);
+    escolherForma(1);
+    digitar("cxCurValorFormaPGTO", QStringLiteral("-1,00"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(filho<QTableWidget>("grdFormaPGTO")->rowCount(), 0);
+    EXPECT_EQ(filho<QLineEdit>("cxCurValorFormaPGTO")->text(), QStringLiteral("12,00"));
 }
 
 TEST_F(SaidaJanelaTest, LostCardTicketPaysAtLeastOneMinuteWithoutAgreement)

@@ -15,7 +15,9 @@
 #include "tests/support/telas.h"
 #include "tests/support/widget_app.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -547,6 +549,82 @@ TEST_F(FrmMainTest, CommandTheDatabaseCannotHoldIsRefusedAndKeptForCorrection)
         EXPECT_EQ(comando()->selectedText(), c.texto);
     }
     EXPECT_EQ(valor(QStringLiteral("select count(*) from VORAN_MOVTO")).asInt64(), antes);
+}
+
+// What operators type or paste around a plate: blanks never reach the stay, a control
+// character is refused like any other the column cannot hold, and a long plate is told by
+// the plate's own rule before the box's length.
+TEST_F(FrmMainTest, PlateIsSoughtWithoutBlanksAndRefusedWithControlCharacters)
+{
+    abrirCaixa();
+    const QString placa = novaPlaca();
+    abrir();
+    digitar(placa);
+    QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+    ASSERT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1);
+    const QString handle =
+        valor(QStringLiteral("select HANDLE25 from VORAN_MOVTO where DE_PLACA = :P"), {{QStringLiteral("P"), placa}}).asString();
+    const QString nova = novaPlaca();
+    const auto naoAceito = [](const char* c) {
+        return QStringLiteral("O campo \"Placa/Ticket\" contém o caractere \"%1\", que o banco de dados não aceita.")
+            .arg(QString::fromUtf8(c));
+    };
+    const struct {
+        const char* caso;
+        QString texto;
+        bool colado;
+        QString aviso;        // empty: dispatched
+        const char* pagina;   // dispatched: the page shown
+        QString placaEmMao;
+    } casos[] = {
+        {"leading blank on a parked car", QLatin1Char(' ') + placa, false, {}, "cxTabSaida", placa},
+        {"three trailing blanks", placa + QStringLiteral("   "), false, {}, "cxTabSaida", placa},
+        {"pasted with blanks and a line break", QStringLiteral("  ") + placa + QStringLiteral(" \n"), true, {},
+         "cxTabSaida", placa},
+        {"blanks around a new plate", QStringLiteral("  ") + nova + QLatin1Char(' '), false, {}, "cxTabMain", nova},
+        {"pasted start of heading", QStringLiteral("AB\x01") + QStringLiteral("C"), true, naoAceito("\u2401"), nullptr, {}},
+        {"pasted delete", QStringLiteral("AB\x7f") + QStringLiteral("C"), true, naoAceito("\u2421"), nullptr, {}},
+        {"pasted tab inside", QStringLiteral("AB\tC"), true, naoAceito("\u2409"), nullptr, {}},
+        {"101 letters", QString(101, QLatin1Char('A')), false, QStringLiteral("Placa deve ter no máximo 8 caracteres."),
+         nullptr, {}},
+        {"nine letters and blanks", QStringLiteral(" ABCDEFGHI "), false,
+         QStringLiteral("Placa deve ter no máximo 8 caracteres."), nullptr, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Tfrm_main& j = abrir();
+        saida->recibos.clear();
+        presenter->textos.clear();
+        comando()->setFocus();
+        if (c.colado) {
+            QGuiApplication::clipboard()->setText(c.texto);
+            QTest::keyClick(comando(), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(comando()->text(), c.texto.toUpper()) << "the paste reaches the box whole";
+            QTest::keyClick(comando(), Qt::Key_Return);
+        } else {
+            digitar(c.texto);
+        }
+        if (!c.aviso.isEmpty()) {
+            EXPECT_EQ(presenter->textos, QStringList{c.aviso});
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Livre);
+            EXPECT_TRUE(comando()->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(presenter->textos.isEmpty()) << presenter->textos.join(u'|').toStdString();
+        EXPECT_EQ(j.estado().FDEPlaca, c.placaEmMao);
+        if (QLatin1String(c.pagina) == QLatin1String("cxTabSaida")) {
+            EXPECT_EQ(saida->recibos, QStringList{handle});
+            EXPECT_EQ(paginaCentral()->objectName(), QLatin1String(c.pagina));
+        } else {
+            EXPECT_EQ(j.estado().FOperacao, TEstadoMain::Entrada);
+            QTest::keyClick(filho<QComboBox>("cxLkpCmbTabelaPreco"), Qt::Key_Return);
+        }
+    }
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), placa), 1) << "one stay for the parked car";
+    EXPECT_EQ(movtos(QStringLiteral("DE_PLACA"), nova), 1) << "the new plate stored without its blanks";
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from VORAN_MOVTO where DE_PLACA like '% %' or DE_PLACA like 'AB%'"))
+                  .asInt64(),
+              0);
 }
 
 TEST_F(FrmMainTest, BlockedPlateAsksAndTheAnswerDecides)

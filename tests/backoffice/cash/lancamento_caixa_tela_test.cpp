@@ -17,6 +17,8 @@
 #include "tests/support/widget_app.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +201,73 @@ TEST_F(LancamentoTelaTest, EntryWithTwoApportionmentsIsSettledAndItsRegisterClos
     EXPECT_EQ(banco().scalar(QStringLiteral("select VL_FECHAMENTO from FIN_CAIXAOPERADOR where ID = %1").arg(caixa))->asCurrency(),
               c(5000));
     gravarTela(fechamento, QStringLiteral("lancamento_caixa_fechamento"));
+}
+
+// The apportionment's "Valor" as operators type and paste it: kept as typed, or refused at the
+// field (which keeps the focus) with nothing written.
+TEST_F(LancamentoTelaTest, ApportionmentValueIsStoredAsTypedOrRefusedAtItsField)
+{
+    const std::int64_t movto = lancamento(caixaOperador(), QStringLiteral("Digitação"));
+    const struct {
+        const char* texto;
+        bool colado;
+        std::optional<Currency> gravado;
+        const char* aviso;
+    } casos[] = {
+        {"1.000,00", false, c(100000), nullptr},
+        {"1.000,00", true, c(100000), nullptr},
+        {"10,00\n", true, c(1000), nullptr},
+        {"12,5", false, c(1250), nullptr},
+        {"12,345", false, std::nullopt, "O campo \"Valor\" aceita no máximo duas casas decimais: 12,345."},
+        {"0,001", false, std::nullopt, "O campo \"Valor\" aceita no máximo duas casas decimais: 0,001."},
+        {"1e9", false, std::nullopt, "Valor inválido no campo \"Valor\": 1e9 (use o formato 1.234,56)."},
+        {"1,000.00", false, std::nullopt, "Valor inválido no campo \"Valor\": 1,000.00 (use o formato 1.234,56)."},
+        {"-5", false, std::nullopt, "O campo \"Valor\" não aceita valor negativo: -5."},
+        {"99999999999999", false, std::nullopt, "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
+    };
+    Currency total;
+    int gravados = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        presenter->clear();
+        const QString texto = QString::fromUtf8(caso.texto);
+        noProximoDialogo([&](QWidget& d) {
+            escolher(*filho<QComboBox>(d, "cbxFIN_PLCONTA_ID"), QStringLiteral("1.1.4"));
+            auto* valor = filho<QLineEdit>(d, "edtVL_RATEIO");
+            valor->setFocus();
+            if (caso.colado) {
+                QGuiApplication::clipboard()->setText(texto);
+                QTest::keyClick(valor, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(valor, texto);
+                EXPECT_EQ(valor->text(), texto) << "every key reaches the field";
+            }
+            QTest::mouseClick(filho<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+            if (caso.gravado) return;
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.aviso)});
+            EXPECT_EQ(d.focusWidget(), valor);
+            EXPECT_EQ(valor->text(), texto);
+            if (QLatin1String(caso.texto) == QLatin1String("1e9")) gravarTela(d, QStringLiteral("rateio_valor_recusado"));
+            QTest::mouseClick(filho<QPushButton>(d, "btnCancelarRodape"), Qt::LeftButton);
+        });
+        EXPECT_EQ(fm_cad_CAIXA_LANC_RATEIO::Novo(ambiente, QString::number(movto)), caso.gravado.has_value());
+        if (caso.gravado) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+            total += *caso.gravado;
+            ++gravados;
+            EXPECT_EQ(banco()
+                          .scalar(QStringLiteral("select first 1 VL_RATEIO from FIN_MOVTO_RATEIO where FIN_MOVTO_ID = %1 "
+                                                 "order by ID desc")
+                                      .arg(movto))
+                          ->asCurrency(),
+                      *caso.gravado);
+        }
+        EXPECT_EQ(banco().scalar(QStringLiteral("select count(*) from FIN_MOVTO_RATEIO where FIN_MOVTO_ID = %1").arg(movto))
+                      ->asInt64(),
+                  gravados);
+        EXPECT_EQ(totalDe(movto), total);
+    }
 }
 
 TEST_F(LancamentoTelaTest, SavingWithoutApportionmentAsksUntilTheAnswerIsYes)
@@ -491,6 +560,34 @@ TEST_F(BaixaJanelaTest, CardCashCardZeroCashKeepsExactlyTheAmount)
     gravarTela(j, QStringLiteral("baixa_lancamento"));
     QTest::mouseClick(filho<QPushButton>(j, "btnBaixar"), Qt::LeftButton);
     EXPECT_TRUE(j.baixado());
+}
+
+// The settlement's "Valor" reads money as every screen does: "1.000" is a thousand.
+TEST_F(BaixaJanelaTest, ValueReadsThousandsAndRefusesWhatIsNoAmount)
+{
+    Tfrm_Baixa_Lancamento j(ambiente, formas, c(5000));
+    const struct {
+        const char* valor;
+        const char* aviso;  // null: taken
+    } casos[] = {
+        {"1,000.00", "Informe um valor válido."},
+        {"12,345", "Informe o valor com no máximo duas casas decimais."},
+        {"99999999999999", "O campo \"Valor\" aceita no máximo 9.999.999.999,99."},
+        {"1.000", nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        presenter->clear();
+        pagar(j, QStringLiteral("Dinheiro"), QString::fromUtf8(caso.valor));
+        if (caso.aviso) {
+            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.aviso)});
+            EXPECT_EQ(filho<QTableWidget>(j, "grdPagamentos")->rowCount(), 0);
+            EXPECT_EQ(j.focusWidget(), filho<QLineEdit>(j, "edtValor"));
+        }
+    }
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto(j, "lblTroco"), QStringLiteral("R$ 950,00"));
+    EXPECT_TRUE(j.pagamentos().pending().isZero());
 }
 
 TEST_F(BaixaJanelaTest, RefusalsAndCancel)

@@ -263,6 +263,47 @@ TEST_F(ContratoTelaTest, PeriodContractWithVehicleCardSettlementAndDeletion)
     EXPECT_EQ(contar(QStringLiteral("select count(*) from FAT_MOVTO where GEN_SITUACAO_ID = 1")), 2);
 }
 
+// The contract's "Valor" and "Dia Venc." as typed: kept, or refused at their field with the
+// reason and nothing written.
+TEST_F(ContratoTelaTest, TypedValueAndDueDayAreKeptOrRefusedAtTheirField)
+{
+    Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);
+    janela.show();
+    QCoreApplication::processEvents();
+    const qint64 antes = banco().count(QStringLiteral("select count(*) from FAT_CONTRATO"));
+    const struct {
+        const char* valor;
+        const char* dia;
+        const char* objeto;
+        const char* aviso;
+    } casos[] = {
+        {"-100,00", "10", "edtVL_CONTRATO", "O campo \"Valor\" não aceita valor negativo: -100,00."},
+        {"150,001", "10", "edtVL_CONTRATO", "O campo \"Valor\" aceita no máximo duas casas decimais: 150,001."},
+        {"1.500,00", "32", "edtNU_DIA_VENC", "O campo \"Dia Venc.\" aceita números de 0 a 31."},
+        {"1.500,00", "-1", "edtNU_DIA_VENC", "O campo \"Dia Venc.\" aceita números de 0 a 31."},
+        {"1.500,00", "1o", "edtNU_DIA_VENC", "Número inválido no campo \"Dia Venc.\": 1o."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aviso);
+        novoContrato(janela, QStringLiteral("Crédito/Acesso"), QLatin1String(c.valor), QDate(2026, 1, 10),
+                     QLatin1String(c.dia));
+        presenter->clear();
+        EXPECT_FALSE(janela.Gravar());
+        EXPECT_EQ(textos(), QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(janela.focusWidget(), filho<QLineEdit>(janela, QLatin1String(c.objeto)));
+        EXPECT_EQ(banco().count(QStringLiteral("select count(*) from FAT_CONTRATO")), antes);
+        janela.Cancelar();
+    }
+    novoContrato(janela, QStringLiteral("Crédito/Acesso"), QStringLiteral("1.500,00"), QDate(2026, 1, 10),
+                 QStringLiteral("10"));
+    ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('\n')).toStdString();
+    const auto linha = banco().rows(
+        QStringLiteral("select VL_CONTRATO, NU_DIA_VENC from FAT_CONTRATO where ID = %1").arg(janela.registro().chave()));
+    ASSERT_EQ(linha.size(), 1u);
+    EXPECT_EQ(linha[0][0].asCurrency(), qv::Currency::fromInt(1500));
+    EXPECT_EQ(linha[0][1].asInt64(), 10);
+}
+
 TEST_F(ContratoTelaTest, CreditContractBillingFromTheItemDialog)
 {
     Tfrm_cad_VORAN_CONTRATO janela(ambiente, tfEdicaoNormal);

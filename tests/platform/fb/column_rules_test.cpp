@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -77,6 +79,42 @@ TEST_F(ColumnRules, CatalogueGivesCharacterSetLengthAndNotNullOfStoredColumns)
     }
     Transaction outra(tmp.database());
     EXPECT_TRUE(qv::fb::readColumnRules(outra, QStringLiteral("NAO_EXISTE")).empty());
+}
+
+// The server stores into a NUMERIC(12,2) any amount its 64-bit storage holds: the declared
+// precision is what a caller has to hold values to.
+TEST_F(ColumnRules, ExactNumbersGiveTheirScaleAndTheRangeTheirPrecisionAllows)
+{
+    qv::fb::Script(tmp.database()).executeText(QStringLiteral(
+        "create table N (S smallint, I integer, B bigint, V numeric(12,2), D decimal(4,1), F double precision,\n"
+        "  T varchar(3));\n"));
+    Transaction t(tmp.database());
+    const auto regras = qv::fb::readColumnRules(t, QStringLiteral("N"));
+    t.commit();
+    constexpr std::int64_t i64max = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* nome;
+        bool exato;
+        int escala;
+        std::int64_t menor;
+        std::int64_t maior;
+    } esperadas[] = {
+        {"S", true, 0, -32768, 32767},
+        {"I", true, 0, -2147483648LL, 2147483647},
+        {"B", true, 0, -i64max - 1, i64max},
+        {"V", true, 2, -999999999999LL, 999999999999LL},
+        {"D", true, 1, -9999, 9999},
+        {"F", false, 0, 0, 0},
+        {"T", false, 0, 0, 0},
+    };
+    ASSERT_EQ(regras.size(), std::size(esperadas));
+    for (size_t i = 0; i < regras.size(); ++i) {
+        SCOPED_TRACE(esperadas[i].nome);
+        EXPECT_EQ(regras[i].exact, esperadas[i].exato);
+        EXPECT_EQ(regras[i].scale, esperadas[i].escala);
+        EXPECT_EQ(regras[i].minUnits, esperadas[i].menor);
+        EXPECT_EQ(regras[i].maxUnits, esperadas[i].maior);
+    }
 }
 
 TEST(ColumnCharacters, CharactersOutsideASetAreFoundAndCountedAsTheServerCounts)
