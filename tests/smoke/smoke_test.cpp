@@ -131,6 +131,17 @@ public:
         return {};
     }
 
+    // Started, logged in, the register opened with 0,00 and the main window up. Empty, or what
+    // did not come.
+    QString iniciarComCaixaAberto()
+    {
+        iniciar();
+        if (!entrar()) return QStringLiteral("no login window");
+        if (QString falta = abrirCaixaComZero(); !falta.isEmpty()) return falta;
+        if (!aguardarJanelaSeguinte()) return QStringLiteral("no main window");
+        return {};
+    }
+
     // SIGTERM ends the program cleanly within a few seconds.
     void encerrar()
     {
@@ -163,14 +174,11 @@ protected:
     {
         programa.instalacao().writeConfig({QStringLiteral("[PRINT]"), QStringLiteral("MODELNAME=TEXTO"),
                                            QStringLiteral("[USER]"), QStringLiteral("SENHAADMIN=") + kSenha});
-        programa.iniciar();
-        ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-        ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
+        ASSERT_EQ(programa.iniciarComCaixaAberto(), QString()) << programa.relato();
         const QString registro = QStringLiteral("select count(*) from FIN_CAIXAOPERADOR where SEG_USUARIO_ID = 1 "
                                                 "and VL_ABERTURA = 0 and DH_FECHAMENTO is null");
         ASSERT_TRUE(qv::test::waitUntil([&] { return programa.banco().count(registro) == 1; }, 30s))
             << programa.relato();
-        ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
     }
 };
 
@@ -292,10 +300,7 @@ TEST_F(Fumaca, TerminalPaidExitWithASilentPrinterOpensTheGateAndTellsTheReceipt)
     const QString naoRespondeu = QStringLiteral("Erro ao imprimir (%1): a impressora não respondeu.").arg(porta);
     const QString placa = QStringLiteral("SIL1E23");
 
-    programa.iniciar();
-    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    ASSERT_EQ(programa.iniciarComCaixaAberto(), QString()) << programa.relato();
 
     // The entry's ticket does not print either: its message, Enter.
     ASSERT_TRUE(tela.type(placa) && teclas({"Return", "Return"}));
@@ -340,10 +345,7 @@ TEST_F(Fumaca, TerminalKeepsAPlateWithoutItsBlankAndAnApportionmentAsTyped)
     const auto& tela = programa.tela();
     const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
 
-    programa.iniciar();
-    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    ASSERT_EQ(programa.iniciarComCaixaAberto(), QString()) << programa.relato();
 
     // The plate with a blank before it, Enter, and Enter on the default price table.
     ASSERT_TRUE(tela.type(QStringLiteral(" abc1d23")) && teclas({"Return", "Return"}));
@@ -396,10 +398,7 @@ TEST_F(Fumaca, TerminalMovementWindowClosesWithEscAfterARefusal)
     const auto& tela = programa.tela();
     const auto teclas = [&programa](std::initializer_list<const char*> nomes) { return programa.teclas(nomes); };
 
-    programa.iniciar();
-    ASSERT_TRUE(programa.entrar()) << "no login window" << programa.relato();
-    ASSERT_EQ(programa.abrirCaixaComZero(), QString()) << programa.relato();
-    ASSERT_TRUE(programa.aguardarJanelaSeguinte()) << "no main window" << programa.relato();
+    ASSERT_EQ(programa.iniciarComCaixaAberto(), QString()) << programa.relato();
     const QString principal = programa.janela();
 
     // F3 for the menu; Tab passes "OK", "Voltar", "Pessoa", "Mensalista" and "Bloqueio" to
