@@ -501,8 +501,7 @@ QStringList objetosDoEsquema(SchemaDatabase& db)
         "select 'gatilho ' || trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
         "select 'gerador ' || trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
         "select 'procedimento ' || trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
-        "select 'visao ' || trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$VIEW_BLR is not null"
-        " and coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select 'visao ' || trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$VIEW_BLR is not null and coalesce(RDB$SYSTEM_FLAG, 0) = 0",
         "select 'versao ' || trim(NU_VERSAODB) from VERSAODB",
     };
     QStringList objetos;
