@@ -48,19 +48,25 @@ const QString kSqlEntradaAberta =
     QStringLiteral("select first 1 HANDLE25 from VORAN_MOVTO where NU_SMARTCARD = ") + kNumeroCartao
     + QStringLiteral(" and DH_SAIDA is null");
 
-// Whether the statement, run in `trans` with the card number, answers a row; prepared once.
+// `st`, prepared with `sql` at its first use and then reused, bound to `trans`.
+qv::fb::Statement& preparadoEm(std::unique_ptr<qv::fb::Statement>& st, const QString& sql, qv::fb::Transaction& trans)
+{
+    if (!st)
+        st = std::make_unique<qv::fb::Statement>(trans, sql);
+    else
+        st->setTransaction(trans);
+    return *st;
+}
+
+// Whether the statement, run in `trans` with the card number, answers a row.
 bool cartaoTemLinha(std::unique_ptr<qv::fb::Statement>& st, const QString& sql, qv::fb::Transaction& trans,
                     const QString& numero)
 {
-    if (!st) {
-        st = std::make_unique<qv::fb::Statement>(trans, sql);
-    } else {
-        st->setTransaction(trans);
-    }
-    st->setParam(QStringLiteral("NUM"), numero.trimmed());
-    st->open();
-    const bool achou = st->fetch();
-    st->close();
+    qv::fb::Statement& consulta = preparadoEm(st, sql, trans);
+    consulta.setParam(QStringLiteral("NUM"), numero.trimmed());
+    consulta.open();
+    const bool achou = consulta.fetch();
+    consulta.close();
     return achou;
 }
 
@@ -532,14 +538,10 @@ TLogAcessoTransacao::~TLogAcessoTransacao() = default;
 
 std::int64_t TLogAcessoTransacao::addLog(qv::fb::Transaction& oTrans, const QString& prLog)
 {
-    if (!m_insert) {
-        m_insert = std::make_unique<qv::fb::Statement>(oTrans, kInsereLog);
-    } else {
-        m_insert->setTransaction(oTrans);
-    }
-    m_insert->setParam(QStringLiteral("DE_LOG"), textoDeLog(prLog));
-    m_insert->execute();
-    return m_insert->field(0).asInt64();
+    qv::fb::Statement& insert = preparadoEm(m_insert, kInsereLog, oTrans);
+    insert.setParam(QStringLiteral("DE_LOG"), textoDeLog(prLog));
+    insert.execute();
+    return insert.field(0).asInt64();
 }
 
 void TFuncoesAcesso::addLogEquipamento(std::int64_t prCodEquipamento, const QString& prLog)

@@ -23,6 +23,7 @@
 
 namespace {
 
+using qv::test::diferencas;
 using qv::test::SchemaDatabase;
 
 // Transactions the server hands out while `acao` runs, the one that reads the counter aside:
@@ -222,18 +223,6 @@ QStringList linhas(SchemaDatabase& db)
         todas += daTabela;
     }
     return todas;
-}
-
-QStringList diferencas(const QStringList& esperado, const QStringList& obtido)
-{
-    QStringList diferentes;
-    for (const QString& linha : esperado) {
-        if (!obtido.contains(linha)) diferentes.append(QStringLiteral("- ") + linha);
-    }
-    for (const QString& linha : obtido) {
-        if (!esperado.contains(linha)) diferentes.append(QStringLiteral("+ ") + linha);
-    }
-    return diferentes;
 }
 
 // An empty database built at one start against a database of the oldest schema (the

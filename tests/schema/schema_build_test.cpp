@@ -539,14 +539,7 @@ TEST(SchemaConcurrency, TwoProgramsStartingTogetherRunEachStepOnceAndEndAsOneAlo
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from FIN_FORMA_PGTO")), 4);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from GEN_SITUACAO")), 9);
 
-    const QStringList objetos = objetosDoEsquema(db);
-    QStringList sobrando, faltando;
-    for (const QString& o : objetos)
-        if (!esperados.contains(o)) sobrando << o;
-    for (const QString& o : esperados)
-        if (!objetos.contains(o)) faltando << o;
-    EXPECT_TRUE(sobrando.isEmpty()) << sobrando.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(faltando.isEmpty()) << faltando.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(qv::test::diferencas(esperados, objetosDoEsquema(db)), QStringList());
 }
 
 }  // namespace

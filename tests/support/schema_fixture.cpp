@@ -250,4 +250,14 @@ QStringList SchemaDatabase::retrato()
     return linhas;
 }
 
+QStringList diferencas(const QStringList& esperado, const QStringList& obtido)
+{
+    QStringList diferentes;
+    for (const QString& linha : esperado)
+        if (!obtido.contains(linha)) diferentes.append(QStringLiteral("- ") + linha);
+    for (const QString& linha : obtido)
+        if (!esperado.contains(linha)) diferentes.append(QStringLiteral("+ ") + linha);
+    return diferentes;
+}
+
 }  // namespace qv::test

@@ -109,4 +109,7 @@ private:
     quint16 m_porta;
 };
 
+// Lines of `esperado` missing from `obtido` ("- ") and lines of `obtido` not expected ("+ ").
+QStringList diferencas(const QStringList& esperado, const QStringList& obtido);
+
 }  // namespace qv::test
