@@ -3,6 +3,7 @@
 #include "schema/un_FINBuildDataBase.h"
 #include "schema/un_QVFBuildDataBase.h"
 #include "schema/un_catalogo_seguranca.h"
+#include "schema/un_indices_consulta.h"
 #include "schema/un_sessao_schema.h"
 #include "schema/un_sessao_schema.h"
 #include "schema/un_up_0_6_0.h"
@@ -118,4 +119,5 @@ void construirBanco(TSchemaContext& ctx)
     TQVF_BuildDataBase(ctx).Build();
     TFIN_BuildDataBase(ctx).Build();
     TQVP_BuildDataBase(ctx).Build();
+    criarIndicesConsulta(ctx);
 }

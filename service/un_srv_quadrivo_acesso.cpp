@@ -60,7 +60,8 @@ TConfigPortaServico lerConfigPortaServico(const TFuncoes& funcoes)
 
 Tsrv_quadrivo_01::Tsrv_quadrivo_01(TApp& app, TDBFuncoesFIB& db, const TAmbienteServico& ambiente,
                                    TTabelaDrivers drivers, TOpcoesServico opcoes)
-    : FApp(app), FDB(db), FAmbiente(ambiente), FDrivers(std::move(drivers)), FOpcoes(opcoes)
+    : FApp(app), FDB(db), FAmbiente(ambiente), FDrivers(std::move(drivers)), FOpcoes(opcoes),
+      FEstatisticas([&ambiente](const QString& texto) { ambiente.logTexto(texto); })
 {
     tmAtualizandoRegraEquipamento.setSingleShot(false);
     tmAtualizandoRegraEquipamento.setInterval(FOpcoes.intervaloInicial);
@@ -93,6 +94,11 @@ void Tsrv_quadrivo_01::tmAtualizandoRegraEquipamentoTimer()
             tmAtualizandoRegraEquipamento.setInterval(FOpcoes.intervaloConectado);
         }
         if (conectado && FAtualizandoEquipamento) FAtualizandoEquipamento->Atualizar(FDB, 1);
+        const auto agora = std::chrono::steady_clock::now();
+        if (conectado && (!FUltimasEstatisticas || agora - *FUltimasEstatisticas >= FOpcoes.intervaloEstatisticas) &&
+            FEstatisticas.iniciar(*conn.FBConn())) {
+            FUltimasEstatisticas = agora;
+        }
     } catch (const std::exception& erro) {
         FAmbiente.logTexto(QString::fromUtf8(erro.what()));
     } catch (...) {
@@ -105,6 +111,7 @@ bool Tsrv_quadrivo_01::ServiceStop()
     FAmbiente.logTexto(QStringLiteral("Finalizando serviço AtualizandoEquipamento."));
     tmAtualizandoRegraEquipamento.stop();
     const int pendentes = FAtualizandoEquipamento ? FAtualizandoEquipamento->Finalizar(FOpcoes.limiteFinalizacao) : 0;
+    FEstatisticas.parar();
     FAmbiente.logTexto(QStringLiteral("Serviço AtualizandoEquipamento finalizado."));
     FAmbiente.logTexto(QStringLiteral("Desconectando do banco de dados.."));
     FDB.Desconnect();

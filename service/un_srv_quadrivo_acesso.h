@@ -3,6 +3,7 @@
 // that keeps the database connected and runs the loader's passes; the command ports'
 // settings.
 
+#include "core/un_estatisticas_indices.h"
 #include "service/un_AtualizaEquipamento.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class TApp;
 class TDBFuncoesFIB;
@@ -22,6 +24,9 @@ struct TOpcoesServico {
     std::chrono::milliseconds intervaloConectado{300000};
     // How long the stop waits for the drivers before it disconnects the database.
     std::chrono::milliseconds limiteFinalizacao{10000};
+    // How often the indexes' statistics are recomputed while the service runs (the first
+    // time at the first tick that finds the database connected).
+    std::chrono::milliseconds intervaloEstatisticas{std::chrono::hours(24)};
 
     static TOpcoesServico doAmbiente();
 };
@@ -64,4 +69,6 @@ private:
     TOpcoesServico FOpcoes;
     QTimer tmAtualizandoRegraEquipamento;
     std::unique_ptr<TAtualizaEquipamento> FAtualizandoEquipamento;
+    TRecalculoEstatisticas FEstatisticas;
+    std::optional<std::chrono::steady_clock::time_point> FUltimasEstatisticas;
 };

@@ -1,6 +1,7 @@
 #include "terminal/programa_janelas.h"
 
 #include "core/program_context.h"
+#include "core/un_estatisticas_indices.h"
 #include "core/un_falha_banco.h"
 #include "platform/fb/local_zone.h"
 #include "platform/ui/qt/end_on_signal.h"
@@ -64,6 +65,9 @@ int executarProgramaJanelas(int argc, char* argv[], const TInicioJanelas& inicio
     if (inicio.definirTitulo) QApplication::setApplicationName(context.app().NomeSistema());
     splash.close();
     if (parada.requested()) return 0;
+    // Plans that keep up with the history, with nobody waiting for them.
+    TRecalculoEstatisticas estatisticas([&context](const QString& texto) { context.funcoes().addLog(texto); });
+    if (const auto& db = context.dbFuncoesFIB().getDatabase(); db && db->isAttached()) estatisticas.iniciar(*db);
 
     if (inicio.verificarInicio && !inicio.verificarInicio(context)) return 1;
 

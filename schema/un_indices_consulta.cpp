@@ -1,0 +1,97 @@
+#include "schema/un_indices_consulta.h"
+
+#include "core/un_dbfuncoesFIB.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "schema/un_update.h"
+
+#include <QHash>
+
+namespace {
+
+TIndiceConsulta indice(const char* nome, const char* tabela, QStringList colunas, bool descendente = false)
+{
+    return {QString::fromLatin1(nome), QString::fromLatin1(tabela), std::move(colunas), descendente};
+}
+
+// One index of the catalogue: its columns in order and its direction.
+struct TIndiceExistente {
+    QStringList colunas;
+    bool descendente = false;
+};
+
+// The user indexes of every table, by table name.
+QHash<QString, std::vector<TIndiceExistente>> indicesExistentes(qv::fb::Database& db)
+{
+    qv::fb::TransactionOptions leitura;
+    leitura.readOnly = true;
+    qv::fb::Transaction t(db, leitura);
+    qv::fb::Statement st(t, QStringLiteral(
+                                "select trim(i.RDB$RELATION_NAME), trim(i.RDB$INDEX_NAME), coalesce(i.RDB$INDEX_TYPE, 0), "
+                                "trim(s.RDB$FIELD_NAME) from RDB$INDICES i "
+                                "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                                "where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 "
+                                "order by i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+    st.open();
+    QHash<QString, std::vector<TIndiceExistente>> porTabela;
+    QString tabelaAnterior;
+    QString indiceAnterior;
+    for (const qv::fb::Row& r : st.fetchAll()) {
+        const QString tabela = r[0].asString();
+        const QString nome = r[1].asString();
+        auto& lista = porTabela[tabela];
+        if (tabela != tabelaAnterior || nome != indiceAnterior) lista.push_back({{}, r[2].asInt64() == 1});
+        lista.back().colunas << r[3].asString();
+        tabelaAnterior = tabela;
+        indiceAnterior = nome;
+    }
+    t.commit();
+    return porTabela;
+}
+
+bool coberto(const TIndiceConsulta& desejado, const std::vector<TIndiceExistente>& existentes)
+{
+    for (const TIndiceExistente& e : existentes) {
+        if (e.descendente != desejado.descendente || e.colunas.size() < desejado.colunas.size()) continue;
+        if (e.colunas.mid(0, desejado.colunas.size()) == desejado.colunas) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::vector<TIndiceConsulta>& indicesConsulta()
+{
+    static const std::vector<TIndiceConsulta> indices = {
+        // Contracts, card holders and the patio name people by ID; the table is keyed by HANDLE25.
+        indice("IDX_QV_ENTIDADE_ID", "ENTIDADE", {QStringLiteral("ID")}),
+        // A register's parking figures; the step's key on it never came into being.
+        indice("IDX_QV_VORAN_MOVTO_CXOPER", "VORAN_MOVTO", {QStringLiteral("FIN_CAIXAOPERADOR_ID")}),
+        // Cash entries by date: their search opens on the last days.
+        indice("IDX_QV_FIN_MOVTO_DH_MOVTO", "FIN_MOVTO", {QStringLiteral("DH_MOVTO")}),
+    };
+    return indices;
+}
+
+void criarIndicesConsulta(TSchemaContext& ctx)
+{
+    TDBFuncoesFIB& db = ctx.db;
+    QHash<QString, std::vector<TIndiceExistente>> existentes;
+    try {
+        existentes = indicesExistentes(*db.getDatabase());
+    } catch (const std::exception& e) {
+        ctx.addLog(QStringLiteral("Índices de consulta não verificados: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const TIndiceConsulta& i : indicesConsulta()) {
+        if (coberto(i, existentes.value(i.tabela))) continue;
+        bool colunasExistem = db.tableExist(i.tabela);
+        for (const QString& coluna : i.colunas) colunasExistem = colunasExistem && db.fieldExist(i.tabela, coluna);
+        if (!colunasExistem) continue;
+        if (ctx.progresso) ctx.progresso(QStringLiteral("Criando índice ") + i.nome);
+        const QString sql = QStringLiteral("create ") + (i.descendente ? QStringLiteral("descending ") : QString()) +
+                            QStringLiteral("index ") + i.nome + QStringLiteral(" on ") + i.tabela + QStringLiteral(" (") +
+                            i.colunas.join(QStringLiteral(", ")) + QStringLiteral(")");
+        executarSQL(db, ctx.addLog, sql);
+    }
+}
