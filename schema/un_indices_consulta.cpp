@@ -69,6 +69,16 @@ const std::vector<TIndiceConsulta>& indicesConsulta()
         indice("IDX_QV_VORAN_MOVTO_CXOPER", "VORAN_MOVTO", {QStringLiteral("FIN_CAIXAOPERADOR_ID")}),
         // Cash entries by date: their search opens on the last days.
         indice("IDX_QV_FIN_MOVTO_DH_MOVTO", "FIN_MOVTO", {QStringLiteral("DH_MOVTO")}),
+        // Billing movements of a period.
+        indice("IDX_QV_FAT_MOVTO_DH_MOVTO", "FAT_MOVTO", {QStringLiteral("DH_MOVTO")}),
+        // A stay's agreement receivable, and the receivables of a period.
+        indice("IDX_QV_CONVRECEBER_MOVTO", "VORAN_CONVENIORECEBER", {QStringLiteral("FK_MOVTO")}),
+        indice("IDX_QV_CONVRECEBER_DH_LANC", "VORAN_CONVENIORECEBER", {QStringLiteral("DH_LANC")}),
+        // A person's documents, phones and addresses, read by the person's key.
+        indice("IDX_QV_ENTFISICA_ENTIDADE", "ENTIDADEFISICA", {QStringLiteral("FK_ENTIDADE")}),
+        indice("IDX_QV_ENTJURIDICA_ENTIDADE", "ENTIDADEJURIDICA", {QStringLiteral("FK_ENTIDADE")}),
+        indice("IDX_QV_TELEFONE_ENTIDADE", "TELEFONEENTIDADE", {QStringLiteral("FK_ENTIDADE")}),
+        indice("IDX_QV_ENDERECO_ENTIDADE", "ENTIDADEENDERECO", {QStringLiteral("FK_ENTIDADE")}),
     };
     return indices;
 }

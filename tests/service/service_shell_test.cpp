@@ -295,6 +295,8 @@ TEST_F(DaemonTest, LoadsActiveRowsPicksUpNewOnesAndStopsOnSigterm)
     const QString text = log();
     EXPECT_EQ(occurrences(text, "Erro ao registar o equipamento: Totem 1"), 1);
     EXPECT_FALSE(text.contains("Totem parado"));
+    // Index statistics once a day, not at every pass.
+    EXPECT_EQ(occurrences(text, "Estatísticas de "), 1) << text.toStdString();
     EXPECT_TRUE(text.endsWith("Desconectado do banco de dados.\n---\n")) << text.right(300).toStdString();
 }
 
