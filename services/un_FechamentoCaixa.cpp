@@ -23,6 +23,9 @@ using Params = std::vector<std::pair<QString, qv::fb::Value>>;
 // Status columns are compared as "column + 0" (texts as "column || ''"): their foreign-key
 // indexes hold a handful of values, and when the optimizer takes one for selective it walks
 // every entry of every register instead of the register's own (seconds for a few thousand).
+// The joins from the registers outwards are left joins whose rows the where clause requires:
+// the server keeps the order of outer joins, so the scope's few registers lead even while the
+// index statistics still describe the empty tables of the first day.
 
 // Closed parking movement (FK_SITUACAO).
 const QString kMovtoFechado = QStringLiteral("i000000000000000000000004");
@@ -73,8 +76,8 @@ std::map<std::int64_t, Currency> somasPorConta(qv::fb::Transaction& trans, const
 {
     return somasPorChave(trans, escopo,
                          QStringLiteral("select r.FIN_PLCONTA_ID, sum(r.VL_RATEIO) from FIN_CAIXAOPERADOR co "
-                                        "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-                                        "join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
+                                        "left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                        "left join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
                                         "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
                                         "and r.GEN_SITUACAO_ID + 0 = 1 group by r.FIN_PLCONTA_ID"));
 }
@@ -106,8 +109,8 @@ std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const T
         somasPorChave(trans, escopo,
                       QStringLiteral("select b.FIN_FORMA_PGTO_ID, sum(case m.TP_LANCAMENTO when 1 then b.VL_BAIXA "
                                      "when 2 then -b.VL_BAIXA else 0 end) from FIN_CAIXAOPERADOR co "
-                                     "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-                                     "join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
+                                     "left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                                     "left join FIN_MOVTO_BAIXA b on b.FIN_MOVTO_ID = m.ID "
                                      "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and m.GEN_SIT_LANC + 0 = 102 "
                                      "and b.GEN_SITUACAO_ID + 0 = 1 group by b.FIN_FORMA_PGTO_ID"));
     qv::fb::Statement st(trans, QStringLiteral("select ID, DE_FORMA_PGTO, NU_ORDEM from FIN_FORMA_PGTO order by NU_ORDEM, ID"));
@@ -123,10 +126,10 @@ std::vector<TFormaPgtoFechamento> formasPgto(qv::fb::Transaction& trans, const T
 // The billing movements linked to an active entry of the scope, each once.
 const QString kMovtosFaturamento = QStringLiteral(
     "(select distinct mf.FAT_MOVTO_ID as ID from FIN_CAIXAOPERADOR co "
-    "join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-    "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID + 0 = 1 "
-    "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID + 0 = 1 "
-    "where %1 and m.GEN_SITUACAO_ID + 0 = 1)");
+    "left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+    "left join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID "
+    "left join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID "
+    "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and mf.GEN_SITUACAO_ID + 0 = 1 and fm.GEN_SITUACAO_ID + 0 = 1)");
 
 void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigurasFechamento& f)
 {
@@ -139,10 +142,12 @@ void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigura
                      QStringLiteral("select p.NM_PRODUTO, sum(coalesce(i.QT_ITEM, 0)), "
                                     "sum(coalesce(i.QT_ITEM, 0) * coalesce(i.VL_ITEM, 0)) from ")
                          + kMovtosFaturamento
-                         + QStringLiteral(" fx join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID and i.GEN_SITUACAO_ID + 0 = 1 "
-                                          "join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID group by p.NM_PRODUTO order by 1")));
+                         + QStringLiteral(" fx left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID "
+                                          "left join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
+                                          "where i.GEN_SITUACAO_ID + 0 = 1 and p.ID is not null "
+                                          "group by p.NM_PRODUTO order by 1")));
     const QString movtosPatio = QStringLiteral(
-        "from FIN_CAIXAOPERADOR co join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
+        "from FIN_CAIXAOPERADOR co left join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
         "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
         "where %1 and v.FK_SITUACAO || '' = '") + kMovtoFechado + QStringLiteral("' and v.FK_CONTRATO_VEICULO is null ");
     adicionar(QStringLiteral("POS"),
@@ -164,22 +169,26 @@ std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEsco
 {
     // Pairs of (person, entry) and (person, item), each counted once.
     const QString juncoes = QStringLiteral(
-        "from FIN_CAIXAOPERADOR co join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-        "join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID and mf.GEN_SITUACAO_ID + 0 = 1 "
-        "join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID and fm.GEN_SITUACAO_ID + 0 = 1 "
-        "join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID ");
-    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID + 0 = 1");
+        "from FIN_CAIXAOPERADOR co left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+        "left join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID "
+        "left join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID "
+        "left join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID ");
+    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID + 0 = 1 and mf.GEN_SITUACAO_ID + 0 = 1 "
+                                          "and fm.GEN_SITUACAO_ID + 0 = 1 and c.ID is not null");
+    const QString filtroItem = filtro + QStringLiteral(" and i.GEN_SITUACAO_ID + 0 = 1");
     const auto rows = linhas(
         trans, escopo,
-        QStringLiteral("select e.NM_ENTIDADE, q.QT, v.VL from ENTIDADE e "
-                       "join (select x.PESSOA, sum(x.VL) as VL from (select distinct c.PES_PESSOA_ID as PESSOA, m.ID, "
+        QStringLiteral("select e.NM_ENTIDADE, q.QT, v.VL from "
+                       "(select x.PESSOA, sum(x.VL) as VL from (select distinct c.PES_PESSOA_ID as PESSOA, m.ID, "
                        "m.VL_MOVTO as VL ")
             + juncoes + filtro
-            + QStringLiteral(") x group by x.PESSOA) v on v.PESSOA = e.ID "
-                             "join (select y.PESSOA, sum(y.QT) as QT from (select distinct c.PES_PESSOA_ID as PESSOA, i.ID, "
+            + QStringLiteral(") x group by x.PESSOA) v "
+                             "left join (select y.PESSOA, sum(y.QT) as QT from (select distinct c.PES_PESSOA_ID as PESSOA, i.ID, "
                              "coalesce(i.QT_ITEM, 0) as QT ")
-            + juncoes + QStringLiteral("join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID and i.GEN_SITUACAO_ID + 0 = 1") + filtro
-            + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = e.ID order by e.NM_ENTIDADE"));
+            + juncoes + QStringLiteral("left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID") + filtroItem
+            + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = v.PESSOA "
+                             "left join ENTIDADE e on e.ID = v.PESSOA "
+                             "where q.PESSOA is not null and e.ID is not null order by e.NM_ENTIDADE"));
     std::vector<TPaganteFechamento> out;
     for (const auto& r : rows) out.push_back({r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     return out;
