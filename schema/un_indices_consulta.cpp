@@ -79,6 +79,16 @@ const std::vector<TIndiceConsulta>& indicesConsulta()
         indice("IDX_QV_ENTJURIDICA_ENTIDADE", "ENTIDADEJURIDICA", {QStringLiteral("FK_ENTIDADE")}),
         indice("IDX_QV_TELEFONE_ENTIDADE", "TELEFONEENTIDADE", {QStringLiteral("FK_ENTIDADE")}),
         indice("IDX_QV_ENDERECO_ENTIDADE", "ENTIDADEENDERECO", {QStringLiteral("FK_ENTIDADE")}),
+        // People by name: the name search is a prefix search, and the lists come in name order.
+        indice("IDX_QV_ENTIDADE_NOME", "ENTIDADE", {QStringLiteral("NM_ENTIDADE")}),
+        // A person's contracts; a contract vehicle by its text key (stays point at it) and by plate.
+        indice("IDX_QV_FAT_CONTRATO_PESSOA", "FAT_CONTRATO", {QStringLiteral("PES_PESSOA_ID")}),
+        indice("IDX_QV_CONTRATO_VEIC_HANDLE", "VORAN_CONTRATO_VEICULO", {QStringLiteral("HANDLE25")}),
+        indice("IDX_QV_CONTRATO_VEIC_PLACA", "VORAN_CONTRATO_VEICULO", {QStringLiteral("DE_PLACA")}),
+        // Cards by number, and the holders of a card, at every passage.
+        indice("IDX_QV_SMARTCARD_NUMERO", "ACS_SMARTCARD", {QStringLiteral("NU_SMARTCARD")}),
+        indice("IDX_QV_CRED_SMARTCARD_CARTAO", "ACS_CRED_SMARTCARD", {QStringLiteral("ACS_SMARTCARD_ID")}),
+        indice("IDX_QV_CRED_SMARTCARD_CRED", "ACS_CRED_SMARTCARD", {QStringLiteral("ACS_CREDENCIADO_ID")}),
     };
     return indices;
 }

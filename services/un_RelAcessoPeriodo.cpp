@@ -38,6 +38,8 @@ const QString kContrato = QStringLiteral("join FAT_CONTRATO c on c.ID = v.FAT_CO
                                          "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID ");
 const QString kSemValor = QStringLiteral("coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 and coalesce(v.VL_AVULSO, 0) = 0");
 
+// The null tests are written "column + 0": a key that most stays leave empty would otherwise
+// walk every such stay of the history through its index.
 std::vector<Bloco> blocos(const TFiltroAcessoPeriodo& f)
 {
     const bool rotativo = f.grupo != TGrupoAcesso::Credenciado;
@@ -51,24 +53,24 @@ std::vector<Bloco> blocos(const TFiltroAcessoPeriodo& f)
                        QStringLiteral("cast(coalesce(r.VL_RECEBER, 0) + coalesce(i.VL_ITEM, 0) as numeric(12,2))"),
                        QStringLiteral("join FAT_MOVTO fm on fm.ID = v.FAT_MOVTO_ID join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID ")
                            + kTabela + QStringLiteral("left join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 "),
-                       QStringLiteral("v.FAT_CONTRATO_ID is null"), QStringLiteral("fm.DH_MOVTO")});
+                       QStringLiteral("v.FAT_CONTRATO_ID + 0 is null"), QStringLiteral("fm.DH_MOVTO")});
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), kSemEntidade, receber, kZero, receber,
                        QStringLiteral("join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 ") + kTabela,
-                       QStringLiteral("v.FAT_CONTRATO_ID is null and v.FAT_MOVTO_ID is null"), QStringLiteral("r.DH_LANC")});
+                       QStringLiteral("v.FAT_CONTRATO_ID + 0 is null and v.FAT_MOVTO_ID + 0 is null"), QStringLiteral("r.DH_LANC")});
     }
     if (credenciado) {
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), QStringLiteral("e.NM_ENTIDADE"), receber,
                        kZero, receber, QStringLiteral("join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 ") + kContrato + kTabela,
-                       QStringLiteral("v.FAT_MOVTO_ID is null"), QStringLiteral("r.DH_LANC"), true});
+                       QStringLiteral("v.FAT_MOVTO_ID + 0 is null"), QStringLiteral("r.DH_LANC"), true});
     }
     if (rotativo && semValor) {
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), kSemEntidade, kZero, kZero, kZero, kTabela,
-                       QStringLiteral("v.FAT_CONTRATO_ID is null and v.FAT_MOVTO_ID is null and ") + kSemValor, {}});
+                       QStringLiteral("v.FAT_CONTRATO_ID + 0 is null and v.FAT_MOVTO_ID + 0 is null and ") + kSemValor, {}});
     }
     if (credenciado && semValor) {
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("c.FAT_PRODUTO_ID"), QStringLiteral("e.NM_ENTIDADE"), kZero,
                        kZero, kZero, kContrato + QStringLiteral("left join FAT_PRODUTO p on p.ID = c.FAT_PRODUTO_ID "),
-                       QStringLiteral("v.FAT_MOVTO_ID is null and ") + kSemValor, {}, true});
+                       QStringLiteral("v.FAT_MOVTO_ID + 0 is null and ") + kSemValor, {}, true});
     }
     return out;
 }
@@ -99,7 +101,7 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
     for (const Bloco& b : blocos(f)) {
         QStringList cond{b.condicao};
         qv::fb::Params p;
-        if (f.somenteValidadosCaixa) cond << QStringLiteral("v.FIN_CAIXAOPERADOR_ID is not null");
+        if (f.somenteValidadosCaixa) cond << QStringLiteral("v.FIN_CAIXAOPERADOR_ID + 0 is not null");
         intervalo(cond, p, QStringLiteral("v.DH_SAIDA"), QStringLiteral("dt_saida"), f.saidaDe, f.saidaAte);
         intervalo(cond, p, QStringLiteral("v.DH_ENTRADA"), QStringLiteral("dt_entrada"), f.entradaDe, f.entradaAte);
         if (!b.dataFaturamento.isEmpty())
