@@ -146,19 +146,23 @@ void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigura
                                           "left join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
                                           "where i.GEN_SITUACAO_ID + 0 = 1 and p.ID is not null "
                                           "group by p.NM_PRODUTO order by 1")));
-    const QString movtosPatio = QStringLiteral(
-        "from FIN_CAIXAOPERADOR co left join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
-        "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
-        "where %1 and v.FK_SITUACAO || '' = '") + kMovtoFechado + QStringLiteral("' and v.FK_CONTRATO_VEICULO is null ");
-    adicionar(QStringLiteral("POS"),
-              linhas(trans, escopo,
-                     QStringLiteral("select t.DE_TABELAPRECO, count(*), sum(v.VL_CP) ") + movtosPatio
-                         + QStringLiteral("and v.VL_CP > 0 group by t.DE_TABELAPRECO order by 1")));
-    adicionar(QStringLiteral("TOLERANCIA"),
-              linhas(trans, escopo,
-                     QStringLiteral("select t.DE_TABELAPRECO, count(*), 0 ") + movtosPatio
-                         + QStringLiteral("and coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 "
-                                          "and coalesce(v.VL_AVULSO, 0) = 0 group by t.DE_TABELAPRECO order by 1")));
+    // The paid stays (POS) and the tolerance stays (no value at all) of each price table, in
+    // one pass over the scope's closed casual stays.
+    const QString semValor = QStringLiteral(
+        "coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 and coalesce(v.VL_AVULSO, 0) = 0");
+    const auto patio = linhas(
+        trans, escopo,
+        QStringLiteral("select t.DE_TABELAPRECO, sum(iif(v.VL_CP > 0, 1, 0)), sum(iif(v.VL_CP > 0, v.VL_CP, 0)), "
+                       "sum(iif(") + semValor + QStringLiteral(", 1, 0)) "
+                       "from FIN_CAIXAOPERADOR co left join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
+                       "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
+                       "where %1 and v.FK_SITUACAO || '' = '") + kMovtoFechado
+            + QStringLiteral("' and v.FK_CONTRATO_VEICULO || '' is null and (v.VL_CP > 0 or ") + semValor
+            + QStringLiteral(") group by t.DE_TABELAPRECO order by 1"));
+    for (const auto& r : patio)
+        if (r[1].asInt64() > 0) f.faturamento.push_back({QStringLiteral("POS"), r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
+    for (const auto& r : patio)
+        if (r[3].asInt64() > 0) f.faturamento.push_back({QStringLiteral("TOLERANCIA"), r[0].asString(), dinheiroCampo(r[3]), Currency()});
     for (const auto& l : f.faturamento) {
         if (l.tipo == u"AVULSO") f.totalAvulso += l.vlTotal;
         else if (l.tipo == u"POS") f.totalPos += l.vlTotal;
