@@ -192,9 +192,10 @@ QString TOperacoesContrato::baixar(const TFaturamentoABaixar& a, const qv::Payme
         m_faturamento.baixarMovto(trans.get(), QString::number(a.codFaturamento), agora);
 
         if (f->forma == qv::acs::kFormaCredito) {
+            // "ID + 0" sorts the billing's own items instead of walking every item's key.
             const auto item = qv::fb::firstRow(*trans,
                                                QStringLiteral("select first 1 QT_ITEM from FAT_MOVTO_ITEM "
-                                                              "where FAT_MOVTO_ID = :ID order by ID"),
+                                                              "where FAT_MOVTO_ID = :ID order by ID + 0"),
                                                {{QStringLiteral("ID"), a.codFaturamento}});
             const int creditos = item && !(*item)[0].isNull() ? static_cast<int>((*item)[0].asCurrency().whole()) : 0;
             if (!m_acesso.addCreditoAcesso(trans.get(), f->codCredenciado, creditos))

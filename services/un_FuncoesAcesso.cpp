@@ -391,9 +391,10 @@ void TFuncoesAcesso::setUltimoAcessoCredenciado(std::int64_t prIDCredenciado, co
 void TFuncoesAcesso::setUltimoAcessoCredenciadoSmartCard(std::int64_t prIDSmartCard, const QDateTime& prDHAcesso)
 {
     try {
+        // "ID + 0" sorts the card's own links instead of walking every link's key.
         const auto linha = qv::lerPrimeiraLinha(m_db,
                                                 QStringLiteral("select first 1 ACS_CREDENCIADO_ID from ACS_CRED_SMARTCARD "
-                                                               "where ACS_SMARTCARD_ID = :ID order by ID"),
+                                                               "where ACS_SMARTCARD_ID = :ID order by ID + 0"),
                                                 {{QStringLiteral("ID"), prIDSmartCard}});
         if (linha && !linha->front().isNull()) setUltimoAcessoCredenciado(linha->front().asInt64(), prDHAcesso);
     } catch (const std::exception& e) {

@@ -139,15 +139,18 @@ bool registrarSaidaLiberada(TDBFuncoesFIB& db, const QString& handle25, const st
 
 void TConsultaMonitor::consultar(const QDate& dia, TFiltroMonitor filtro)
 {
-    // Either branch of the day, then the filter over both.
+    // Either branch of the day, then the filter over both. The day is a range of times, so
+    // that each branch reads its own index range and not every stay of the history; the
+    // "+ 0" terms keep the other indexes out of it.
     QString sql = QStringLiteral(
         "select DE_PLACA, DH_ENTRADA, DH_SAIDA from VORAN_MOVTO "
-        "where ((cast(DH_ENTRADA as date) between :DT_INICIO and :DT_FINAL) "
-        "or (cast(DH_ENTRADA as date) < :DT_INICIO and cast(DH_SAIDA as date) between :DT_INICIO and :DT_FINAL))");
+        "where ((DH_ENTRADA >= :INICIO and DH_ENTRADA < :FIM) "
+        "or (DH_ENTRADA + 0 < :INICIO and DH_SAIDA >= :INICIO and DH_SAIDA < :FIM))");
     if (filtro == TFiltroMonitor::SomenteComEntrada) sql += QStringLiteral(" and DH_SAIDA is null");
-    if (filtro == TFiltroMonitor::SomenteComSaida) sql += QStringLiteral(" and DH_SAIDA is not null");
-    sql += QStringLiteral(" order by 2 ");
-    m_leitura.abrir(sql, {{QStringLiteral("DT_INICIO"), dia}, {QStringLiteral("DT_FINAL"), dia}});
+    if (filtro == TFiltroMonitor::SomenteComSaida) sql += QStringLiteral(" and DH_SAIDA + 0 is not null");
+    sql += QStringLiteral(" order by DH_ENTRADA + 0");
+    m_leitura.abrir(sql, {{QStringLiteral("INICIO"), QDateTime(dia, QTime(0, 0))},
+                          {QStringLiteral("FIM"), QDateTime(dia.addDays(1), QTime(0, 0))}});
 }
 
 std::vector<TMovimentoMonitor> TConsultaMonitor::movimentos() const

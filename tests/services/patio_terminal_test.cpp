@@ -309,6 +309,9 @@ TEST_F(PatioTerminalTest, MonitorSelectsTheMovementsOfTheDay)
         {"ANT0002", dh(dia.addDays(-1), 8), dh(dia.addDays(-1), 9)},  // the day before only
         {"ANT0003", dh(dia.addDays(-1), 8), std::nullopt},           // entered before, still inside
         {"POS0001", dh(dia.addDays(1), 8), std::nullopt},            // the day after
+        {"MEIA0001", dh(dia, 0), dh(dia, 1)},                         // entered at the day's first instant
+        {"FIM0001", dh(dia.addDays(-1), 22), QDateTime(dia, QTime(23, 59, 59))},  // left at its last second
+        {"LIM0001", dh(dia.addDays(-1), 21), dh(dia.addDays(1), 0)},  // left at the next day's first instant
     };
     for (const auto& m : movtos) {
         Movto x{QLatin1String(m.placa), m.entrada, m.saida};
@@ -319,9 +322,11 @@ TEST_F(PatioTerminalTest, MonitorSelectsTheMovementsOfTheDay)
         QStringList placas;  // by entry time
     };
     const Caso casos[] = {
-        {TFiltroMonitor::Todos, {QStringLiteral("ANT0001"), QStringLiteral("DIA0002"), QStringLiteral("DIA0001")}},
+        {TFiltroMonitor::Todos, {QStringLiteral("ANT0001"), QStringLiteral("FIM0001"), QStringLiteral("MEIA0001"),
+                                 QStringLiteral("DIA0002"), QStringLiteral("DIA0001")}},
         {TFiltroMonitor::SomenteComEntrada, {QStringLiteral("DIA0001")}},
-        {TFiltroMonitor::SomenteComSaida, {QStringLiteral("ANT0001"), QStringLiteral("DIA0002")}},
+        {TFiltroMonitor::SomenteComSaida, {QStringLiteral("ANT0001"), QStringLiteral("FIM0001"), QStringLiteral("MEIA0001"),
+                                           QStringLiteral("DIA0002")}},
     };
     TConsultaMonitor monitor(db());
     for (const Caso& c : casos) {
@@ -333,9 +338,9 @@ TEST_F(PatioTerminalTest, MonitorSelectsTheMovementsOfTheDay)
     }
     monitor.consultar(dia, TFiltroMonitor::Todos);
     const std::vector<TMovimentoMonitor> todos = monitor.movimentos();
-    ASSERT_EQ(todos.size(), 3u);
+    ASSERT_EQ(todos.size(), 5u);
     EXPECT_EQ(todos[0].dhSaida, std::optional<QDateTime>(dh(dia, 7)));
-    EXPECT_FALSE(todos[2].dhSaida.has_value());
+    EXPECT_FALSE(todos[4].dhSaida.has_value());
 }
 
 TEST_F(PatioTerminalTest, TicketReprintAndPatioListRead)
