@@ -67,6 +67,10 @@ const std::vector<TIndiceConsulta>& indicesConsulta()
         indice("IDX_QV_ENTIDADE_ID", "ENTIDADE", {QStringLiteral("ID")}),
         // A register's parking figures; the step's key on it never came into being.
         indice("IDX_QV_VORAN_MOVTO_CXOPER", "VORAN_MOVTO", {QStringLiteral("FIN_CAIXAOPERADOR_ID")}),
+        // The open stay of a card or plate: a monthly customer's card and plate come back every
+        // day, so the key alone would read the whole history of each.
+        indice("IDX_QV_VORAN_MOVTO_CARTAO_SAIDA", "VORAN_MOVTO", {QStringLiteral("NU_SMARTCARD"), QStringLiteral("DH_SAIDA")}),
+        indice("IDX_QV_VORAN_MOVTO_PLACA_SAIDA", "VORAN_MOVTO", {QStringLiteral("DE_PLACA"), QStringLiteral("DH_SAIDA")}),
         // Cash entries by date: their search opens on the last days.
         indice("IDX_QV_FIN_MOVTO_DH_MOVTO", "FIN_MOVTO", {QStringLiteral("DH_MOVTO")}),
         // Billing movements of a period.
