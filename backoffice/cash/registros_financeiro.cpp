@@ -149,8 +149,9 @@ const TDescricaoPesquisa& pesquisaLancamento()
 TConsultaPesquisa montarPesquisaLancamento(const QDateTime& inicio, const QDateTime& fim)
 {
     TConsultaPesquisa c;
+    // The status is tested as "+ 0": its index holds one value for nearly every entry.
     c.sql = QStringLiteral("select m.ID, m.DH_MOVTO, m.DE_HISTORICO, m.VL_MOVTO, s.NM_SITUACAO from FIN_MOVTO m "
-                           "left join GEN_SITUACAO s on s.ID = m.GEN_SIT_LANC where m.GEN_SITUACAO_ID = 1");
+                           "left join GEN_SITUACAO s on s.ID = m.GEN_SIT_LANC where m.GEN_SITUACAO_ID + 0 = 1");
     if (inicio.isValid()) {
         c.sql += QStringLiteral(" and m.DH_MOVTO >= :INICIO");
         c.parametros.emplace_back(QStringLiteral("INICIO"), inicio);
