@@ -40,7 +40,9 @@ TConsultaPesquisa consultaPesquisaMovto(const QString& placa, const std::optiona
 {
     const TDescricaoPesquisa& d = pesquisaMovto();
     const bool comData = dataAcesso && dataAcesso->isValid();
-    if (placa.trimmed().isEmpty() && !comData) return {d.sqlBase + QStringLiteral(" and 0 = 1"), {}};
+    // Without a filter nothing is listed: a key no stay lacks finds that at once, where a
+    // false constant would walk the whole entry index in the order asked.
+    if (placa.trimmed().isEmpty() && !comData) return {d.sqlBase + QStringLiteral(" and HANDLE25 is null"), {}};
     TConsultaPesquisa consulta = montarConsulta(d, {placa});
     if (comData) {
         consulta.sql.insert(consulta.sql.size() - d.ordem.size(),
