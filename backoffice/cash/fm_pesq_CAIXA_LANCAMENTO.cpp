@@ -15,6 +15,8 @@ TfRm_pesq_CAIXA_LANCAMENTO::TfRm_pesq_CAIXA_LANCAMENTO(TAmbienteCadastro& ambien
     : Tfrm_FormBasicoPesquisa(ambiente, pesquisaLancamento(), parent)
 {
     setObjectName(QStringLiteral("fRm_pesq_CAIXA_LANCAMENTO"));
+    // Opened on the last 30 days: tens of thousands of entries at a busy site.
+    lerPorPaginas();
     const QDateTime agora = ambiente.db.getDataHoraServidor();
     edtDataInicio = adicionarFiltroData(QStringLiteral("Data início"), QStringLiteral("edtDataInicio"),
                                         qv::ui::EditorData::Tipo::DataHora, 0);

@@ -2,6 +2,7 @@
 
 #include "backoffice/framework/cadastro_mensagens.h"
 #include "backoffice/framework/cadastro_registro.h"
+#include "backoffice/framework/dataset_table_model.h"
 #include "backoffice/framework/texto_moeda.h"
 #include "core/un_falha_banco.h"
 #include "platform/currency/currency.h"
@@ -21,7 +22,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QStandardItemModel>
 #include <QTableView>
 
 #include <algorithm>
@@ -43,6 +43,15 @@ QString soDigitos(const QString& texto)
     for (const QChar c : texto)
         if (c.isDigit()) d.append(c);
     return d;
+}
+
+// What a list shows: its drop-down grid's columns, or the one shown column.
+std::vector<TDataSetTableModel::Coluna> colunasDaLista(const TCampoTela& campo)
+{
+    if (campo.colunasLista.empty()) return {{campo.exibicaoLista, {}, {}}};
+    std::vector<TDataSetTableModel::Coluna> colunas;
+    for (const auto& [coluna, titulo] : campo.colunasLista) colunas.push_back({coluna, titulo, {}});
+    return colunas;
 }
 
 // A list that can be read again with the row's own key among its choices.
@@ -72,8 +81,9 @@ bool teclaQueEscreve(const QKeyEvent& tecla)
 struct TCamposTela::Ligacao {
     TCampoTela campo;
     QWidget* editor = nullptr;
-    std::unique_ptr<qv::fb::DataSet> lista;  // choices of a list
+    std::shared_ptr<qv::fb::DataSet> lista;  // choices of a list, shared with its combo's model
     qv::fb::Params parametros;               // of the list's SELECT, as last given
+    TDataSetTableModel* modelo = nullptr;    // of a list's combo, owned by it
     Value atual;                             // the row's key read into the list beside its choices
     // What the editor showed after carregar, and whether the row had no value then.
     std::optional<Value> mostrado;
@@ -159,12 +169,10 @@ QWidget* TCamposTela::criar(const TCampoTela& campo, QWidget* pai, QLabel** rotu
         break;
     case TTipoEditor::Lista: {
         auto* combo = new QComboBox(pai);
+        ligacao->modelo = new TDataSetTableModel(combo);
+        ligacao->modelo->setLinhaVazia(true);
+        combo->setModel(ligacao->modelo);
         if (!campo.colunasLista.empty()) {
-            auto* modelo = new QStandardItemModel(0, int(campo.colunasLista.size()), combo);
-            QStringList titulos;
-            for (const auto& [coluna, titulo] : campo.colunasLista) titulos << titulo;
-            modelo->setHorizontalHeaderLabels(titulos);
-            combo->setModel(modelo);
             auto* grade = new QTableView(combo);
             grade->setSelectionBehavior(QAbstractItemView::SelectRows);
             grade->verticalHeader()->hide();
@@ -222,29 +230,17 @@ void TCamposTela::preencherLista(Ligacao& l, const qv::fb::Params& parametros)
     qv::fb::Params todos = parametros;
     if (listaComAtual(l.campo)) todos.emplace_back(kAtual, l.atual);
     const QSignalBlocker bloqueio(combo);
-    combo->clear();
-    combo->addItem(QString());
     try {
         l.lista = FRegistro.abrirLista(l.campo.sqlLista, todos);
+        l.modelo->setDataSet(std::shared_ptr<const qv::fb::DataSet>(l.lista), colunasDaLista(l.campo));
         l.erro.clear();
-        if (auto* grade = qobject_cast<QStandardItemModel*>(combo->model()); grade && !l.campo.colunasLista.empty()) {
-            std::vector<int> colunas;
-            for (const auto& coluna : l.campo.colunasLista) colunas.push_back(l.lista->fieldIndex(coluna.first));
-            for (int i = 0; i < l.lista->recordCount(); ++i) {
-                QList<QStandardItem*> linha;
-                for (const int c : colunas) linha << new QStandardItem(c >= 0 ? l.lista->displayText(i, c) : QString());
-                grade->appendRow(linha);
-            }
-            return;
-        }
-        const int exibicao = l.lista->fieldIndex(l.campo.exibicaoLista);
-        for (int i = 0; i < l.lista->recordCount(); ++i)
-            combo->addItem(exibicao >= 0 ? l.lista->displayText(i, exibicao) : QString());
     } catch (const qv::fb::Error& e) {
         // A lookup that cannot be read leaves the choice empty.
         l.lista.reset();
+        l.modelo->setDataSet(nullptr, colunasDaLista(l.campo));
         l.erro = qv::textoFalha(e);
     }
+    ajustarLista(*combo, *l.modelo);
 }
 
 void TCamposTela::reabrirLista(const QString& objeto, const qv::fb::Params& parametros)
@@ -276,7 +272,7 @@ const qv::fb::DataSet* TCamposTela::lista(const QString& objeto) const
     const auto* combo = qobject_cast<const QComboBox*>(l->editor);
     const int linha = combo ? combo->currentIndex() - 1 : -1;
     if (linha < 0 || linha >= l->lista->recordCount()) return nullptr;
-    const_cast<qv::fb::DataSet&>(*l->lista).moveTo(linha);
+    l->lista->moveTo(linha);
     return l->lista.get();
 }
 

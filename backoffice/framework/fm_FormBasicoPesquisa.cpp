@@ -12,9 +12,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+
+std::vector<TDataSetTableModel::Coluna> colunasDaGrade(const TDescricaoPesquisa& descricao)
+{
+    std::vector<TDataSetTableModel::Coluna> colunas;
+    for (const TColunaPesquisa& c : descricao.colunas) colunas.push_back({c.campo, c.titulo, c.valorMarcado});
+    return colunas;
+}
+
+}  // namespace
 
 Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, const TDescricaoPesquisa& descricao,
                                                  QWidget* parent)
@@ -23,6 +35,7 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
       pnlFiltros(new QWidget(pnlCliente)),
       pnlTitulo(new QLabel(pnlCliente)),
       cxGrid1(new QTableView(pnlCliente)),
+      FBanco(ambiente.db),
       FExecutor(ambiente.db),
       FModelo(this)
 {
@@ -88,9 +101,7 @@ Tfrm_FormBasicoPesquisa::Tfrm_FormBasicoPesquisa(TAmbienteCadastro& ambiente, co
     connect(cxGrid1, &QTableView::doubleClicked, this, [this] { escolher(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelar(); });
 
-    std::vector<TDataSetTableModel::Coluna> colunas;
-    for (const TColunaPesquisa& c : descricao.colunas) colunas.push_back({c.campo, c.titulo, c.valorMarcado});
-    FModelo.setDataSet(&FExecutor.dataSet(), std::move(colunas));
+    FModelo.setDataSet(&FExecutor.dataSet(), colunasDaGrade(descricao));
     setNomeFormulario(descricao.titulo);
     resize(760, 480);
 }
@@ -129,11 +140,38 @@ TConsultaPesquisa Tfrm_FormBasicoPesquisa::getSQLPesquisa()
 
 QString Tfrm_FormBasicoPesquisa::getCodigoPesquisa()
 {
-    const qv::fb::DataSet& ds = FExecutor.dataSet();
     const int linha = cxGrid1->currentIndex().row();
+    if (FLeitura) {
+        const int campo = FLeitura->campo(FDescricao.campoChave);
+        if (linha < 0 || linha >= FLeitura->linhas() || campo < 0) return {};
+        return FLeitura->linha(linha)[size_t(campo)].asString().trimmed();
+    }
+    const qv::fb::DataSet& ds = FExecutor.dataSet();
     const int campo = ds.fieldIndex(FDescricao.campoChave);
     if (!ds.isOpen() || linha < 0 || linha >= ds.recordCount() || campo < 0) return {};
     return ds.row(linha)[size_t(campo)].asString().trimmed();
+}
+
+void Tfrm_FormBasicoPesquisa::lerPorPaginas()
+{
+    if (FLeitura) return;
+    FLeitura = std::make_shared<TLeituraPaginada>(FBanco);
+    // The grid may ask for a page from its own scrolling: the message waits for it to finish.
+    FLeitura->setAoFalhar([this](const QString& texto) {
+        QTimer::singleShot(0, this, [texto] {
+            TFuncoes::msgErroOK(msgVerificarFuncao(texto, QStringLiteral("abreDataSet")));
+        });
+    });
+    FPaginas = new QTimer(this);
+    FPaginas->setInterval(0);
+    connect(FPaginas, &QTimer::timeout, this, &Tfrm_FormBasicoPesquisa::lerProximaPagina);
+    FModelo.setFonte(FLeitura, colunasDaGrade(FDescricao));
+}
+
+void Tfrm_FormBasicoPesquisa::lerProximaPagina()
+{
+    FModelo.fetchMore({});
+    if (!FLeitura->temMais()) FPaginas->stop();
 }
 
 qv::ui::EditorData* Tfrm_FormBasicoPesquisa::adicionarFiltroData(const QString& rotulo, const QString& objeto,
@@ -152,14 +190,22 @@ qv::ui::EditorData* Tfrm_FormBasicoPesquisa::adicionarFiltroData(const QString& 
 bool Tfrm_FormBasicoPesquisa::abreDataSet()
 {
     if (!qv::ui::datasValidas(FFiltrosData)) return false;
+    if (FPaginas) FPaginas->stop();
     try {
-        FExecutor.executar(getSQLPesquisa());
+        if (FLeitura)
+            FLeitura->abrir(getSQLPesquisa());
+        else
+            FExecutor.executar(getSQLPesquisa());
         FModelo.atualizar();
         cxGrid1->resizeColumnsToContents();
         if (FModelo.rowCount() > 0) cxGrid1->setCurrentIndex(FModelo.index(0, 0));
+        if (FLeitura && FLeitura->temMais()) FPaginas->start();
         return true;
     } catch (const std::exception& erro) {
-        FExecutor.dataSet().close();
+        if (FLeitura)
+            FLeitura->fechar();
+        else
+            FExecutor.dataSet().close();
         FModelo.atualizar();
         TFuncoes::msgErroOK(msgVerificarFuncao(qv::textoFalha(erro), QStringLiteral("abreDataSet")));
         return false;

@@ -8,12 +8,14 @@
 #include "backoffice/framework/fm_FormBasico.h"
 #include "platform/ui/qt/editor_data.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QHBoxLayout;
 
 class Tfrm_FormBasicoPesquisa : public Tfrm_FormBasico {
@@ -31,6 +33,7 @@ public:
     // Shows the window modally; answers the chosen key (empty when none).
     void pesquisar(QString& prCod);
 
+    // The search's rows; empty in a window that reads them page by page.
     qv::fb::DataSet& qry_Pesquisa() { return FExecutor.dataSet(); }
     QTableView& grade() { return *cxGrid1; }
 
@@ -39,6 +42,12 @@ protected:
     virtual TConsultaPesquisa getSQLPesquisa();
     // The key of the grid's current row.
     virtual QString getCodigoPesquisa();
+
+    // For a search that may list thousands of rows: its first page is shown at once, the rest
+    // read in the background a page at a time between the window's events (and at once where
+    // the grid scrolls to them), so that the window answers meanwhile. Called in the screen's
+    // constructor; qry_Pesquisa() then stays empty.
+    void lerPorPaginas();
 
     // A date filter with its label, placed at `posicao` of the filter row (before "Filtrar"
     // when negative); Enter in it filters, and abreDataSet refuses its text by that label.
@@ -62,8 +71,13 @@ protected:
     QPushButton* btnCancelar;
 
 private:
+    void lerProximaPagina();
+
     std::vector<std::pair<qv::ui::EditorData*, QString>> FFiltrosData;
+    TDBFuncoesFIB& FBanco;
     TExecutorPesquisa FExecutor;
+    std::shared_ptr<TLeituraPaginada> FLeitura;  // a search read page by page
+    QTimer* FPaginas = nullptr;                  // reads its next page when the window is idle
     TDataSetTableModel FModelo;
     QString FCodSelecionado;
     bool FAbreDataSetOnFormShow = true;

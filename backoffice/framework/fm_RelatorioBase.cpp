@@ -1,10 +1,14 @@
 #include "backoffice/framework/fm_RelatorioBase.h"
 
+#include "backoffice/framework/andamento.h"
+#include "backoffice/framework/dataset_table_model.h"
+
 #include "core/un_dbfuncoesFIB.h"
 #include "core/un_falha_banco.h"
 #include "core/un_funcoes.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/qt/busy_cursor.h"
 #include "services/un_XLSExport.h"
 
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -29,12 +34,16 @@ namespace {
 
 namespace rp = qv::report;
 
-// Restores the cursor on every way out.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
+// Marks the window busy for the life of a scope.
+class TOcupacao {
+public:
+    explicit TOcupacao(bool& ocupado) : m_ocupado(ocupado) { m_ocupado = true; }
+    ~TOcupacao() { m_ocupado = false; }
+    TOcupacao(const TOcupacao&) = delete;
+    TOcupacao& operator=(const TOcupacao&) = delete;
+
+private:
+    bool& m_ocupado;
 };
 
 QComboBox* novaLista(QWidget* pai, const QString& nome, int largura)
@@ -48,6 +57,42 @@ QComboBox* novaLista(QWidget* pai, const QString& nome, int largura)
 void ligarLimpar(QAbstractButton* limpar, QComboBox* combo)
 {
     QObject::connect(limpar, &QAbstractButton::clicked, combo, [combo] { combo->setCurrentIndex(-1); });
+}
+
+// A filter list's options: its key and its text.
+class TOpcoesFiltro final : public TFonteLinhas {
+public:
+    explicit TOpcoesFiltro(std::vector<qv::fb::Row> linhas) : m_linhas(std::move(linhas)) {}
+
+    int linhas() const override { return int(m_linhas.size()); }
+    QStringList campos() const override { return {kChave, kTexto}; }
+    int campo(const QString& nome) const override
+    {
+        if (nome.compare(kChave, Qt::CaseInsensitive) == 0) return 0;
+        return nome.compare(kTexto, Qt::CaseInsensitive) == 0 ? 1 : -1;
+    }
+    const qv::fb::Value& valor(int linha, int campo) const override { return m_linhas[size_t(linha)][size_t(campo)]; }
+    QString texto(int linha, int campo) const override { return valor(linha, campo).asString(); }
+
+    static inline const QString kChave = QStringLiteral("CHAVE");
+    static inline const QString kTexto = QStringLiteral("TEXTO");
+
+private:
+    std::vector<qv::fb::Row> m_linhas;
+};
+
+// Replaces the list's options, none chosen; the model stays with the list.
+void mostrarOpcoes(QComboBox& lista, std::vector<qv::fb::Row> opcoes)
+{
+    auto* modelo = dynamic_cast<TDataSetTableModel*>(lista.model());
+    if (!modelo) {
+        modelo = new TDataSetTableModel(&lista);
+        modelo->setCampoChave(TOpcoesFiltro::kChave);
+        lista.setModel(modelo);
+    }
+    modelo->setFonte(std::make_shared<TOpcoesFiltro>(std::move(opcoes)), {{TOpcoesFiltro::kTexto, {}, {}}});
+    lista.setCurrentIndex(-1);
+    ajustarLista(lista, *modelo);
 }
 
 }  // namespace
@@ -105,6 +150,13 @@ Tfrm_RelatorioBase::Tfrm_RelatorioBase(const TAmbienteCadastro& ambiente, TApare
     // The window's own print and PDF buttons serve both tabs; the preview's would repeat them.
     frxPreview->setOutputButtonsVisible(false);
     frxPreview->setObjectName(QStringLiteral("frxPreview"));
+    // Shown while the data is read, which holds the window's thread.
+    lblLendoDados = new QLabel(QStringLiteral("Lendo os dados do relatório..."), tabResultado);
+    lblLendoDados->setObjectName(QStringLiteral("lblLendoDados"));
+    lblLendoDados->setAlignment(Qt::AlignCenter);
+    lblLendoDados->setMargin(8);
+    lblLendoDados->hide();
+    lResultado->addWidget(lblLendoDados);
     lResultado->addWidget(frxPreview);
     pgcPrincipal->addTab(tabFiltro, QStringLiteral("Filtro"));
     pgcPrincipal->addTab(tabResultado, QStringLiteral("Resultado"));
@@ -155,14 +207,27 @@ void Tfrm_RelatorioBase::mostrarErro(const std::exception& e) const
 
 bool Tfrm_RelatorioBase::atualizarResultado()
 {
+    if (FOcupado) return false;
+    const TOcupacao ocupado(FOcupado);
     // A refused rebuild must not leave the pages of other filters on show.
     frxPreview->setReport({});
     try {
-        CursorEspera espera;
-        auto relatorio = montarRelatorio();
+        std::optional<rp::Report> relatorio;
+        {
+            qv::ui::BusyCursor espera;
+            lblLendoDados->show();
+            const auto esconder = qScopeGuard([this] { lblLendoDados->hide(); });
+            // Laid out and painted now: the read that follows holds the thread.
+            tabResultado->layout()->activate();
+            tabResultado->repaint();
+            relatorio = montarRelatorio();
+        }
         if (!relatorio) return false;
-        frxPreview->setReport(relatorio->prepare());
+        TAndamento andamento(this, QStringLiteral("Montando o relatório..."), true);
+        frxPreview->setReport(relatorio->prepare([&andamento](int feitos, int total) { andamento.passo(feitos, total); }));
         return true;
+    } catch (const TAndamentoCancelado&) {
+        return false;
     } catch (const std::exception& e) {
         mostrarErro(e);
         return false;
@@ -177,29 +242,47 @@ void Tfrm_RelatorioBase::ativarResultado()
 
 void Tfrm_RelatorioBase::visualizar()
 {
+    if (FOcupado) return;
     if (pgcPrincipal->currentWidget() == tabResultado) atualizarResultado();
     else ativarResultado();
 }
 
 void Tfrm_RelatorioBase::imprimir()
 {
+    if (FOcupado) return;
     ativarResultado();
     if (!temLinhas()) return;
-    frxPreview->print();
+    gerarSaida(QStringLiteral("Imprimindo o relatório..."), [this] { frxPreview->print(); });
 }
 
 void Tfrm_RelatorioBase::exportarPdf()
 {
+    if (FOcupado) return;
     ativarResultado();
-    frxPreview->exportPdf();
+    gerarSaida(QStringLiteral("Gravando o PDF do relatório..."), [this] { frxPreview->exportPdf(); });
+}
+
+void Tfrm_RelatorioBase::gerarSaida(const QString& texto, const std::function<void()>& saida)
+{
+    const TOcupacao ocupado(FOcupado);
+    // Shown from the first page on, after the printer or file dialog.
+    std::optional<TAndamento> andamento;
+    frxPreview->setOutputProgress([this, &andamento, &texto](int feitos, int total) {
+        if (!andamento) andamento.emplace(this, texto, false);
+        andamento->passo(feitos, total);
+    });
+    const auto desligar = qScopeGuard([this] { frxPreview->setOutputProgress({}); });
+    saida();
 }
 
 void Tfrm_RelatorioBase::exportarExcel()
 {
-    if (!temLinhas()) return;
+    if (FOcupado || !temLinhas()) return;
+    const TOcupacao ocupado(FOcupado);
     const QString arquivo = FEscolhaArquivo ? FEscolhaArquivo().trimmed() : QString();
     if (arquivo.isEmpty()) return;
     try {
+        qv::ui::BusyCursor espera;
         gravarExcel(arquivo);
     } catch (const qv::XlsWriteError& e) {
         mostrarErro(e);
@@ -331,18 +414,18 @@ void Tfrm_RelatorioBase::filtroPeriodoOperador(QGridLayout* grade)
 
 void Tfrm_RelatorioBase::preencherLista(QComboBox& lista, const std::vector<TOpcaoLista>& opcoes)
 {
-    lista.clear();
-    for (const auto& o : opcoes) lista.addItem(o.texto, o.chave);
-    lista.setCurrentIndex(-1);
+    std::vector<qv::fb::Row> linhas;
+    linhas.reserve(opcoes.size());
+    for (const auto& o : opcoes) linhas.push_back({o.chave, o.texto});
+    mostrarOpcoes(lista, std::move(linhas));
 }
 
 void Tfrm_RelatorioBase::preencherLista(QComboBox& lista, const std::vector<qv::relatorios::TOpcaoFiltro>& opcoes)
 {
-    lista.clear();
-    for (const auto& o : opcoes)
-        lista.addItem(o.texto, o.chave.kind() == qv::fb::Value::Kind::Int ? QVariant(qlonglong(o.chave.asInt64()))
-                                                                          : QVariant(o.chave.asString()));
-    lista.setCurrentIndex(-1);
+    std::vector<qv::fb::Row> linhas;
+    linhas.reserve(opcoes.size());
+    for (const auto& o : opcoes) linhas.push_back({o.chave, o.texto});
+    mostrarOpcoes(lista, std::move(linhas));
 }
 
 std::optional<std::int64_t> Tfrm_RelatorioBase::escolhaId(const QComboBox& lista)

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 namespace qv::ui {
 class EditorData;
 }
@@ -63,7 +64,8 @@ public:
     // Modal; opens maximized on "Filtro".
     void execute();
 
-    // Shows "Resultado": runs the query and prepares the report into the preview.
+    // Shows "Resultado": runs the query and prepares the report into the preview. While a
+    // report is built, printed or written these do nothing (see atualizarResultado).
     void visualizar();
     void imprimir();
     void exportarPdf();
@@ -74,8 +76,12 @@ public:
     qv::report::ReportPreview& preview() { return *frxPreview; }
     // Rebuilds the data from the filters and prepares the report into the preview. False
     // when a filter was refused or the database refused (the user has been told; the
-    // preview is left empty).
+    // preview is left empty), when the layout was cancelled, or when a report is being built
+    // already. The data is read under the busy cursor; the layout shows its progress once it
+    // lasts, handling the events between rows.
     bool atualizarResultado();
+    // Whether a report is being built, printed or written.
+    bool ocupado() const { return FOcupado; }
 
 protected:
     // Called once, when the window is first shown: filter lists and the dates of today.
@@ -129,16 +135,20 @@ protected:
 
 private:
     void ativarResultado();
+    // Prints or writes the prepared report, its pages told in a progress window.
+    void gerarSaida(const QString& texto, const std::function<void()>& saida);
     void mostrarErro(const std::exception& e) const;
 
     TAparenciaRelatorio FAparencia;
     QTabWidget* pgcPrincipal;
     QFormLayout* FFiltros = nullptr;
     qv::report::ReportPreview* frxPreview;
+    QLabel* lblLendoDados;
     QPushButton* btnVisualizar;
     QPushButton* btnImprimir;
     QPushButton* btnExportarPDF;
     QPushButton* btnExportarExcel = nullptr;
     std::function<QString()> FEscolhaArquivo;
     bool FAberto = false;
+    bool FOcupado = false;
 };

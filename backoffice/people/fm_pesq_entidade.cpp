@@ -30,6 +30,8 @@ Tfrm_pesq_entidade::Tfrm_pesq_entidade(TAmbienteCadastro& ambiente, QWidget* par
       cxCbxFuncionario(new QCheckBox(QStringLiteral("Funcionário"), pnlFiltros))
 {
     setObjectName(QStringLiteral("frm_pesq_entidade"));
+    // Opened on "Todos": every active person of the site.
+    lerPorPaginas();
     cbxChave->setObjectName(QStringLiteral("cbxChave"));
     edtValor->setObjectName(QStringLiteral("edtValor"));
     cxCbxCliente->setObjectName(QStringLiteral("cxCbxCliente"));

@@ -16,13 +16,15 @@ namespace {
 
 constexpr double kLineWidthMm = 0.2;
 
-void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int first, int last)
+void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int first, int last,
+                const PageProgress& progress)
 {
     device.setPageLayout(report.page.pageLayout());
     QPainter painter;
     if (!painter.begin(&device)) throw ReportError("Não foi possível iniciar a impressão do relatório.");
     const double pxPerMm = device.logicalDpiX() / 25.4;
     for (int i = first; i <= last; ++i) {
+        if (progress) progress(i - first, last - first + 1);
         if (i > first && !device.newPage()) throw ReportError("Não foi possível iniciar uma nova página do relatório.");
         paintPage(painter, report.pages[static_cast<std::size_t>(i)], QPointF(0, 0), pxPerMm);
     }
@@ -72,12 +74,12 @@ void paintPage(QPainter& painter, const PreparedPage& page, QPointF origin, doub
     painter.restore();
 }
 
-void paintReport(const PreparedReport& report, QPagedPaintDevice& device)
+void paintReport(const PreparedReport& report, QPagedPaintDevice& device, const PageProgress& progress)
 {
-    paintPages(report, device, 0, report.pageCount() - 1);
+    paintPages(report, device, 0, report.pageCount() - 1, progress);
 }
 
-void printReport(const PreparedReport& report, QPrinter& printer)
+void printReport(const PreparedReport& report, QPrinter& printer, const PageProgress& progress)
 {
     int first = 0;
     int last = report.pageCount() - 1;
@@ -86,25 +88,25 @@ void printReport(const PreparedReport& report, QPrinter& printer)
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
     }
     if (first > last) return;
-    paintPages(report, printer, first, last);
+    paintPages(report, printer, first, last, progress);
 }
 
-void writePdf(const PreparedReport& report, QIODevice& out)
+void writePdf(const PreparedReport& report, QIODevice& out, const PageProgress& progress)
 {
     QPdfWriter writer(&out);
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Quadrivo"));
-    paintReport(report, writer);
+    paintReport(report, writer, progress);
 }
 
-void savePdf(const PreparedReport& report, const QString& path)
+void savePdf(const PreparedReport& report, const QString& path, const PageProgress& progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                               .arg(path, file.errorString())
                               .toStdString());
-    writePdf(report, file);
+    writePdf(report, file, progress);
     if (!file.flush() || file.error() != QFileDevice::NoError)
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                               .arg(path, file.errorString())

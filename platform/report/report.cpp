@@ -71,15 +71,34 @@ namespace {
 
 constexpr double kMetricsDpi = 1200;
 
+// The detail rows of both passes, told as each one is laid out.
+class Progress {
+public:
+    Progress(const Report& report, const LayoutProgress& tell) : m_tell(tell)
+    {
+        for (const Section& s : report.sections()) m_total += s.rows ? s.rows->rowCount() : 0;
+        m_total *= 2;
+    }
+    void row()
+    {
+        if (m_tell) m_tell(++m_done, m_total);
+    }
+
+private:
+    const LayoutProgress& m_tell;
+    int m_done = 0;
+    int m_total = 0;
+};
+
 // One pass of the layout: places the bands on pages, breaking a page where the next band
 // would reach the page footer.
 class Layouter {
 public:
     // Without `totalPages` the pass only counts pages: it resolves just the texts that
     // decide a band's height.
-    Layouter(const Report& report, std::optional<int> totalPages, const QDateTime& printTime)
+    Layouter(const Report& report, std::optional<int> totalPages, const QDateTime& printTime, Progress& progress)
         : m_report(report), m_sums(report), m_countOnly(!totalPages), m_totalPages(totalPages.value_or(0)),
-          m_printTime(printTime),
+          m_printTime(printTime), m_progress(progress),
           m_metricsDevice(1, 1, QImage::Format_Mono)
     {
         const int dpm = qRound(kMetricsDpi / 0.0254);
@@ -243,6 +262,7 @@ private:
             m_sums.add(rows, row, sectionTotals);
             m_sums.add(rows, row, m_reportTotals);
             place(section.detail, BandKind::Detail, context(&rows, row, &sectionTotals));
+            m_progress.row();
         }
         if (n > 0) closeGroups(0, n - 1);
         m_bodyRow = n - 1;
@@ -257,6 +277,7 @@ private:
     const bool m_countOnly;
     const int m_totalPages;
     const QDateTime m_printTime;
+    Progress& m_progress;
     QImage m_metricsDevice;
     double m_bottom = 0;  // where the page footer starts
 
@@ -291,11 +312,12 @@ const char* kindName(BandKind kind)
 
 }  // namespace
 
-PreparedReport Report::prepare() const
+PreparedReport Report::prepare(const LayoutProgress& tell) const
 {
     const QDateTime when = m_printTime.isValid() ? m_printTime : QDateTime::currentDateTime();
-    const int pages = Layouter(*this, std::nullopt, when).run().pageCount();
-    return Layouter(*this, pages, when).run();
+    Progress progress(*this, tell);
+    const int pages = Layouter(*this, std::nullopt, when, progress).run().pageCount();
+    return Layouter(*this, pages, when, progress).run();
 }
 
 QString toText(const PreparedReport& report)

@@ -26,12 +26,18 @@
 #include <QRectF>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qv::report {
 
 struct PreparedReport;
+
+// Told while prepare() lays the detail rows out: rows laid out so far and the rows of the whole
+// layout (each row is laid out twice, first to count the pages). It may run the event loop; an
+// exception it throws ends the layout and comes out of prepare().
+using LayoutProgress = std::function<void(int done, int total)>;
 
 struct PageSetup {
     QPageSize::PageSizeId size = QPageSize::A4;
@@ -107,7 +113,7 @@ public:
     void setPrintTime(const QDateTime& when) { m_printTime = when; }
 
     // Lays the report out, twice: the second pass knows the page count.
-    PreparedReport prepare() const;
+    PreparedReport prepare(const LayoutProgress& progress = {}) const;
 
 private:
     std::deque<Section> m_sections;

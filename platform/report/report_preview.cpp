@@ -151,7 +151,7 @@ bool ReportPreview::print()
     dialog.setMinMax(1, m_report.pageCount());
     if (dialog.exec() != QDialog::Accepted) return false;
     try {
-        printReport(m_report, printer);
+        printReport(m_report, printer, m_outputProgress);
         return true;
     } catch (const ReportError& e) {
         qv::ui::showMessage(qv::ui::MsgKind::Error, qv::ui::MsgButtons::Ok, QString::fromStdString(e.what()));
@@ -172,7 +172,7 @@ bool ReportPreview::exportPdf()
 bool ReportPreview::exportPdf(const QString& path)
 {
     try {
-        savePdf(m_report, path);
+        savePdf(m_report, path, m_outputProgress);
         return true;
     } catch (const ReportError& e) {
         qv::ui::showMessage(qv::ui::MsgKind::Error, qv::ui::MsgButtons::Ok, QString::fromStdString(e.what()));

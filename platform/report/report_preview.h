@@ -3,6 +3,7 @@
 // with page navigation and zoom, and buttons to print (printer dialog) and to save a PDF.
 
 #include "platform/report/prepared_report.h"
+#include "platform/report/render.h"
 
 #include <QWidget>
 
@@ -29,6 +30,8 @@ public:
 
     // Hides the preview's own "Imprimir" and "PDF" where the screen around it has them.
     void setOutputButtonsVisible(bool visible);
+    // Told page by page while printing or writing a PDF (after the dialogs).
+    void setOutputProgress(PageProgress progress) { m_outputProgress = std::move(progress); }
 
     // Printer dialog, then every chosen page. False when cancelled, empty or failed.
     bool print();
@@ -42,6 +45,7 @@ private:
     void scrollToTop();
 
     PreparedReport m_report;
+    PageProgress m_outputProgress;
     int m_page = 0;
     double m_zoom = 1.0;
 

@@ -705,11 +705,12 @@ TEST_F(LancamentoTelaTest, SearchListsTheLast30DaysNewestFirst)
     banco().exec(QStringLiteral("update FIN_MOVTO set GEN_SITUACAO_ID = 2 where ID = %1").arg(excluido));
     TfRm_pesq_CAIXA_LANCAMENTO p(ambiente);
     ASSERT_TRUE(p.abreDataSet());
-    const qv::fb::DataSet& ds = p.qry_Pesquisa();
-    ASSERT_EQ(ds.recordCount(), 2);
-    EXPECT_EQ(ds.row(0)[std::size_t(ds.fieldIndex(QStringLiteral("ID")))].asInt64(), hoje);
-    EXPECT_EQ(ds.row(1)[std::size_t(ds.fieldIndex(QStringLiteral("ID")))].asInt64(), ontem);
-    EXPECT_EQ(ds.row(0)[std::size_t(ds.fieldIndex(QStringLiteral("NM_SITUACAO")))].asString().trimmed().isEmpty(), false);
+    // The grid's columns: "Data", "Histórico", "Valor", "Situação".
+    const QAbstractItemModel& grade = *p.grade().model();
+    ASSERT_EQ(grade.rowCount(), 2);
+    EXPECT_EQ(grade.index(0, 1).data().toString(), QStringLiteral("Hoje"));
+    EXPECT_EQ(grade.index(1, 1).data().toString(), QStringLiteral("Ontem"));
+    EXPECT_FALSE(grade.index(0, 3).data().toString().trimmed().isEmpty());
 }
 
 }  // namespace

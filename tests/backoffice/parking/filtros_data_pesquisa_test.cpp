@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -89,13 +90,13 @@ TEST_F(FiltrosDataPesquisaTest, DataImpossivelRecusadaEEnterFiltra)
         campo->setFocus();
         campo->setText(c.valida);
         QTest::keyClick(campo, Qt::Key_Return);
-        EXPECT_EQ(j->qry_Pesquisa().recordCount(), 1) << "Enter in the date filter searches";
+        EXPECT_EQ(j->grade().model()->rowCount(), 1) << "Enter in the date filter searches";
         EXPECT_TRUE(textos().isEmpty());
 
         campo->setText(c.impossivel);
         QTest::keyClick(campo, Qt::Key_Return);
         EXPECT_EQ(textos(), QStringList{c.mensagem});
-        EXPECT_EQ(j->qry_Pesquisa().recordCount(), 1) << "the filter was dropped";
+        EXPECT_EQ(j->grade().model()->rowCount(), 1) << "the filter was dropped";
         EXPECT_EQ(j->focusWidget(), campo);
         j->hide();
     }

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,16 +240,16 @@ TEST_F(TelasTest, CompanyAddressIsSavedAndLoadedFromItsTab)
         auto* uf = filho<QComboBox>(janela, "cbxFK_UF");
         ASSERT_TRUE(uf);
         EXPECT_TRUE(abaEndereco->isAncestorOf(uf));
-        auto* grade = qobject_cast<QStandardItemModel*>(uf->model());
-        ASSERT_TRUE(grade);
+        const QAbstractItemModel* grade = uf->model();
         ASSERT_EQ(grade->columnCount(), 2);
-        EXPECT_EQ(grade->horizontalHeaderItem(0)->text(), QStringLiteral("Sigla"));
-        EXPECT_EQ(grade->horizontalHeaderItem(1)->text(), QStringLiteral("Descrição"));
+        EXPECT_EQ(grade->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sigla"));
+        EXPECT_EQ(grade->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
         EXPECT_EQ(grade->rowCount(), 1 + banco().count(QStringLiteral("select count(*) from UF")));
-        const QList<QStandardItem*> linhas = grade->findItems(QStringLiteral("SP"));
+        const QModelIndexList linhas = grade->match(grade->index(0, 0), Qt::DisplayRole, QStringLiteral("SP"), -1,
+                                                    Qt::MatchExactly);
         ASSERT_EQ(linhas.size(), 1);
-        EXPECT_EQ(grade->item(linhas[0]->row(), 1)->text(), QStringLiteral("São Paulo"));
-        uf->setCurrentIndex(linhas[0]->row());
+        EXPECT_EQ(grade->index(linhas[0].row(), 1).data().toString(), QStringLiteral("São Paulo"));
+        uf->setCurrentIndex(linhas[0].row());
         EXPECT_EQ(uf->currentText(), QStringLiteral("SP"));
         ASSERT_TRUE(janela.Gravar()) << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(gravarTela(janela, QStringLiteral("fm_cad_empresa")));
@@ -276,11 +275,10 @@ TEST_F(TelasTest, PersonAddressListsStatesBySiglaAndNome)
     QCoreApplication::processEvents();
     auto* uf = filho<QComboBox>(janela, "cbxFK_UF");
     ASSERT_TRUE(uf);
-    auto* grade = qobject_cast<QStandardItemModel*>(uf->model());
-    ASSERT_TRUE(grade);
+    const QAbstractItemModel* grade = uf->model();
     ASSERT_EQ(grade->columnCount(), 2);
-    EXPECT_EQ(grade->horizontalHeaderItem(0)->text(), QStringLiteral("Sigla"));
-    EXPECT_EQ(grade->horizontalHeaderItem(1)->text(), QStringLiteral("Nome"));
+    EXPECT_EQ(grade->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sigla"));
+    EXPECT_EQ(grade->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
 }
 
 }  // namespace

@@ -58,6 +58,26 @@ TEST_F(ReportLayout, BreaksPagesAroundGroupsAndKeepsTotals)
     }
 }
 
+// Each detail row is told as it is laid out, in both passes; the callback can end the layout.
+TEST_F(ReportLayout, ProgressIsToldRowByRowAndCanEndTheLayout)
+{
+    const Report report = pagedReport(groupRows("A", 11));
+    QList<std::pair<int, int>> told;
+    const PreparedReport prepared = report.prepare([&told](int done, int total) { told.append({done, total}); });
+    EXPECT_EQ(prepared.pageCount(), 2);
+    ASSERT_EQ(told.size(), 22);
+    for (int i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], std::make_pair(i + 1, 22));
+
+    struct Stop {};
+    int calls = 0;
+    EXPECT_THROW(report.prepare([&calls](int done, int) {
+        ++calls;
+        if (done == 5) throw Stop{};
+    }),
+                 Stop);
+    EXPECT_EQ(calls, 5);
+}
+
 TEST_F(ReportLayout, SumsAreExactOverManyRows)
 {
     std::vector<Row> rows;

@@ -42,10 +42,12 @@ TEST_F(ReportOutput, PdfHoldsEveryPage)
     ASSERT_EQ(prepared.pageCount(), 5);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    writePdf(prepared, buffer);
+    QList<std::pair<int, int>> told;
+    writePdf(prepared, buffer, [&told](int done, int total) { told.append({done, total}); });
     const QByteArray pdf = buffer.data();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(pdfPageCount(pdf), 5);
+    EXPECT_EQ(told, (QList<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
 }
 
 TEST_F(ReportOutput, PdfFileIsWrittenOrTheFailureNamed)
@@ -88,10 +90,14 @@ TEST_F(ReportOutput, PrinterGetsThePagesOfItsRange)
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(c.from, c.to);
         }
-        printReport(prepared, printer);
+        QList<std::pair<int, int>> told;
+        printReport(prepared, printer, [&told](int done, int total) { told.append({done, total}); });
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(pdfPageCount(file.readAll()), c.expected);
+        // Each page printed is told, counted within the range.
+        ASSERT_EQ(told.size(), c.expected);
+        for (int i = 0; i < c.expected; ++i) EXPECT_EQ(told[i], std::make_pair(i, c.expected));
     }
 }
 
