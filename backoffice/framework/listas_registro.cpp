@@ -11,6 +11,12 @@
 
 #include <exception>
 
+TListasRegistro::~TListasRegistro()
+{
+    for (auto& [lista, modelo] : m_modelos)
+        if (modelo) modelo->setDataSet(static_cast<const qv::fb::DataSet*>(nullptr));
+}
+
 QTableView* TListasRegistro::criarGrade(const QString& nome, const QString& lista,
                                         std::vector<TDataSetTableModel::Coluna> colunas, QWidget* pai)
 {
@@ -38,12 +44,13 @@ void TListasRegistro::recarregar(const QString& lista)
 {
     reabrir(lista);
     for (auto& [nome, modelo] : m_modelos)
-        if (nome == lista) modelo->atualizar();
+        if (nome == lista && modelo) modelo->atualizar();
 }
 
 void TListasRegistro::atualizarTodas()
 {
-    for (auto& [lista, modelo] : m_modelos) modelo->atualizar();
+    for (auto& [lista, modelo] : m_modelos)
+        if (modelo) modelo->atualizar();
 }
 
 qv::fb::Value TListasRegistro::valorAtual(const QString& lista, const QString& campo) const

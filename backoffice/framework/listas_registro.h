@@ -4,6 +4,7 @@
 
 #include "backoffice/framework/dataset_table_model.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <initializer_list>
@@ -20,6 +21,11 @@ class TListasRegistro {
 public:
     // The record must outlive the lists.
     explicit TListasRegistro(TRegistroCadastro& registro) : m_registro(registro) {}
+    // The grids outlive the lists in their window's destruction: their models let go of the
+    // record's data sets here, before the record goes.
+    ~TListasRegistro();
+    TListasRegistro(const TListasRegistro&) = delete;
+    TListasRegistro& operator=(const TListasRegistro&) = delete;
 
     // A read-only grid `nome` over the record's data set `lista`.
     QTableView* criarGrade(const QString& nome, const QString& lista, std::vector<TDataSetTableModel::Coluna> colunas,
@@ -36,7 +42,7 @@ public:
 
 private:
     TRegistroCadastro& m_registro;
-    std::vector<std::pair<QString, TDataSetTableModel*>> m_modelos;
+    std::vector<std::pair<QString, QPointer<TDataSetTableModel>>> m_modelos;
     std::vector<std::pair<QString, QTableView*>> m_grades;
 };
 
