@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -171,30 +172,42 @@ void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigura
 
 std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
 {
-    // Pairs of (person, entry) and (person, item), each counted once.
-    const QString juncoes = QStringLiteral(
-        "from FIN_CAIXAOPERADOR co left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
-        "left join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID "
-        "left join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID "
-        "left join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID ");
-    const QString filtro = QStringLiteral(" where %1 and m.GEN_SITUACAO_ID + 0 = 1 and mf.GEN_SITUACAO_ID + 0 = 1 "
-                                          "and fm.GEN_SITUACAO_ID + 0 = 1 and c.ID is not null");
-    const QString filtroItem = filtro + QStringLiteral(" and i.GEN_SITUACAO_ID + 0 = 1");
+    // One pass over the scope's contract billings, a row per (entry, item); each entry and each
+    // active item is counted once per person here. A person shows only with an active item.
     const auto rows = linhas(
         trans, escopo,
-        QStringLiteral("select e.NM_ENTIDADE, q.QT, v.VL from "
-                       "(select x.PESSOA, sum(x.VL) as VL from (select distinct c.PES_PESSOA_ID as PESSOA, m.ID, "
-                       "m.VL_MOVTO as VL ")
-            + juncoes + filtro
-            + QStringLiteral(") x group by x.PESSOA) v "
-                             "left join (select y.PESSOA, sum(y.QT) as QT from (select distinct c.PES_PESSOA_ID as PESSOA, i.ID, "
-                             "coalesce(i.QT_ITEM, 0) as QT ")
-            + juncoes + QStringLiteral("left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID") + filtroItem
-            + QStringLiteral(") y group by y.PESSOA) q on q.PESSOA = v.PESSOA "
-                             "left join ENTIDADE e on e.ID = v.PESSOA "
-                             "where q.PESSOA is not null and e.ID is not null order by e.NM_ENTIDADE"));
+        QStringLiteral("select c.PES_PESSOA_ID, e.NM_ENTIDADE, m.ID, m.VL_MOVTO, i.ID, coalesce(i.QT_ITEM, 0), "
+                       "i.GEN_SITUACAO_ID "
+                       "from FIN_CAIXAOPERADOR co left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
+                       "left join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID "
+                       "left join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID "
+                       "left join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID "
+                       "left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
+                       "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID "
+                       "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and mf.GEN_SITUACAO_ID + 0 = 1 "
+                       "and fm.GEN_SITUACAO_ID + 0 = 1 and c.ID is not null and e.ID is not null "
+                       "order by e.NM_ENTIDADE, c.PES_PESSOA_ID"));
     std::vector<TPaganteFechamento> out;
-    for (const auto& r : rows) out.push_back({r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
+    std::optional<std::int64_t> pessoa;
+    std::set<std::int64_t> entradas;
+    std::set<std::int64_t> itens;
+    TPaganteFechamento atual;
+    const auto fechar = [&] {
+        if (pessoa && !itens.empty()) out.push_back(atual);
+    };
+    for (const auto& r : rows) {
+        if (pessoa != r[0].asInt64()) {
+            fechar();
+            pessoa = r[0].asInt64();
+            atual = {r[1].asString(), Currency(), Currency()};
+            entradas.clear();
+            itens.clear();
+        }
+        if (entradas.insert(r[2].asInt64()).second) atual.vlTotal += dinheiroCampo(r[3]);
+        if (!r[4].isNull() && !r[6].isNull() && r[6].asInt64() == 1 && itens.insert(r[4].asInt64()).second)
+            atual.qtTotal += dinheiroCampo(r[5]);
+    }
+    fechar();
     return out;
 }
 
