@@ -17,6 +17,13 @@ namespace {
 using qv::Currency;
 using qv::dinheiroCampo;
 
+// Where a block's rows start: the first table with the outer joins that follow it, and what
+// those joins must find (inner joins written as outer ones keep their place in the plan).
+struct Origem {
+    QString de;
+    QString presentes;  // the rows the outer joins must have found; "" when none
+};
+
 struct Bloco {
     QString produto;        // FAT_PRODUTO alias shown
     QString produtoFiltro;  // column the product filter compares
@@ -24,7 +31,9 @@ struct Bloco {
     QString vlCp;
     QString vlAvulso;
     QString vlTotal;
-    QString juncoes;        // from VORAN_MOVTO v ...
+    Origem porEstadia;      // the stay leads
+    Origem porFaturamento;  // the billing date's table leads; empty when the block has no billing date
+    QString juncoes;        // the outer joins after the origin
     QString condicao;
     QString dataFaturamento;  // empty: the block has none
     bool credenciado = false;  // person, card and vehicle filters apply
@@ -34,12 +43,17 @@ const QString kZero = QStringLiteral("cast(0 as numeric(12,2))");
 const QString kSemEntidade = QStringLiteral("cast('' as varchar(100))");
 const QString kTabela = QStringLiteral("left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
                                        "left join FAT_PRODUTO p on p.ID = t.FAT_PRODUTO_ID ");
-const QString kContrato = QStringLiteral("join FAT_CONTRATO c on c.ID = v.FAT_CONTRATO_ID "
+const QString kContrato = QStringLiteral("left join FAT_CONTRATO c on c.ID = v.FAT_CONTRATO_ID "
                                          "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID ");
 const QString kSemValor = QStringLiteral("coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 and coalesce(v.VL_AVULSO, 0) = 0");
+const QString kEstadia = QStringLiteral("VORAN_MOVTO v ");
+const QString kReceberDaEstadia = QStringLiteral("left join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 ");
+const QString kEstadiaDoReceber = QStringLiteral("VORAN_CONVENIORECEBER r left join VORAN_MOVTO v on v.HANDLE25 = r.FK_MOVTO ");
 
-// The null tests are written "column + 0": a key that most stays leave empty would otherwise
-// walk every such stay of the history through its index.
+// Firebird keeps the order of outer joins, so each block starts from the table whose period
+// was asked and reaches the others on their keys, whatever the index statistics say. The null
+// tests are written "column + 0": a key that most stays leave empty would otherwise walk every
+// such stay of the history through its index.
 std::vector<Bloco> blocos(const TFiltroAcessoPeriodo& f)
 {
     const bool rotativo = f.grupo != TGrupoAcesso::Credenciado;
@@ -51,25 +65,31 @@ std::vector<Bloco> blocos(const TFiltroAcessoPeriodo& f)
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("i.FAT_PRODUTO_ID"), kSemEntidade, receber,
                        QStringLiteral("cast(coalesce(i.VL_ITEM, 0) as numeric(12,2))"),
                        QStringLiteral("cast(coalesce(r.VL_RECEBER, 0) + coalesce(i.VL_ITEM, 0) as numeric(12,2))"),
-                       QStringLiteral("join FAT_MOVTO fm on fm.ID = v.FAT_MOVTO_ID join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID ")
-                           + kTabela + QStringLiteral("left join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 "),
+                       {kEstadia + QStringLiteral("left join FAT_MOVTO fm on fm.ID = v.FAT_MOVTO_ID "), QStringLiteral("i.ID is not null")},
+                       {QStringLiteral("FAT_MOVTO fm left join VORAN_MOVTO v on v.FAT_MOVTO_ID = fm.ID "),
+                        QStringLiteral("v.HANDLE25 is not null and i.ID is not null")},
+                       QStringLiteral("left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID ") + kTabela + kReceberDaEstadia,
                        QStringLiteral("v.FAT_CONTRATO_ID + 0 is null"), QStringLiteral("fm.DH_MOVTO")});
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), kSemEntidade, receber, kZero, receber,
-                       QStringLiteral("join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 ") + kTabela,
+                       {kEstadia + kReceberDaEstadia, QStringLiteral("r.HANDLE25 is not null")},
+                       {kEstadiaDoReceber, QStringLiteral("v.HANDLE25 is not null")}, kTabela,
                        QStringLiteral("v.FAT_CONTRATO_ID + 0 is null and v.FAT_MOVTO_ID + 0 is null"), QStringLiteral("r.DH_LANC")});
     }
     if (credenciado) {
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), QStringLiteral("e.NM_ENTIDADE"), receber,
-                       kZero, receber, QStringLiteral("join VORAN_CONVENIORECEBER r on r.FK_MOVTO = v.HANDLE25 ") + kContrato + kTabela,
+                       kZero, receber, {kEstadia + kReceberDaEstadia, QStringLiteral("r.HANDLE25 is not null and c.ID is not null")},
+                       {kEstadiaDoReceber, QStringLiteral("v.HANDLE25 is not null and c.ID is not null")}, kContrato + kTabela,
                        QStringLiteral("v.FAT_MOVTO_ID + 0 is null"), QStringLiteral("r.DH_LANC"), true});
     }
     if (rotativo && semValor) {
-        out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), kSemEntidade, kZero, kZero, kZero, kTabela,
+        out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("t.FAT_PRODUTO_ID"), kSemEntidade, kZero, kZero, kZero,
+                       {kEstadia, {}}, {}, kTabela,
                        QStringLiteral("v.FAT_CONTRATO_ID + 0 is null and v.FAT_MOVTO_ID + 0 is null and ") + kSemValor, {}});
     }
     if (credenciado && semValor) {
         out.push_back({QStringLiteral("p.NM_PRODUTO"), QStringLiteral("c.FAT_PRODUTO_ID"), QStringLiteral("e.NM_ENTIDADE"), kZero,
-                       kZero, kZero, kContrato + QStringLiteral("left join FAT_PRODUTO p on p.ID = c.FAT_PRODUTO_ID "),
+                       kZero, kZero, {kEstadia, QStringLiteral("c.ID is not null")}, {},
+                       kContrato + QStringLiteral("left join FAT_PRODUTO p on p.ID = c.FAT_PRODUTO_ID "),
                        QStringLiteral("v.FAT_MOVTO_ID + 0 is null and ") + kSemValor, {}, true});
     }
     return out;
@@ -98,16 +118,26 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
 {
     Consulta q;
     QStringList partes;
+    // The stay leads through its dates, plate or card; a billing period alone lets the billing
+    // date's table lead where the block has one.
+    const bool estadiaEscolhida = f.saidaDe || f.saidaAte || f.entradaDe || f.entradaAte || !f.placa.trimmed().isEmpty()
+        || !f.numCartao.trimmed().isEmpty();
+    const bool periodoFaturamento = f.faturamentoDe || f.faturamentoAte;
     for (const Bloco& b : blocos(f)) {
-        QStringList cond{b.condicao};
+        const Origem& origem =
+            !estadiaEscolhida && periodoFaturamento && !b.porFaturamento.de.isEmpty() ? b.porFaturamento : b.porEstadia;
+        QStringList cond;
+        if (!origem.presentes.isEmpty()) cond << origem.presentes;
+        cond << b.condicao;
         qv::fb::Params p;
         if (f.somenteValidadosCaixa) cond << QStringLiteral("v.FIN_CAIXAOPERADOR_ID + 0 is not null");
         intervalo(cond, p, QStringLiteral("v.DH_SAIDA"), QStringLiteral("dt_saida"), f.saidaDe, f.saidaAte);
         intervalo(cond, p, QStringLiteral("v.DH_ENTRADA"), QStringLiteral("dt_entrada"), f.entradaDe, f.entradaAte);
         if (!b.dataFaturamento.isEmpty())
             intervalo(cond, p, b.dataFaturamento, QStringLiteral("dt_faturamento"), f.faturamentoDe, f.faturamentoAte);
+        // "+ 0": the product's index would walk all its items (or stays) of the history.
         if (f.produto) {
-            cond << b.produtoFiltro + QStringLiteral(" = :cod_produto");
+            cond << b.produtoFiltro + QStringLiteral(" + 0 = :cod_produto");
             p.emplace_back(QStringLiteral("cod_produto"), *f.produto);
         }
         if (!f.placa.trimmed().isEmpty()) {
@@ -131,8 +161,9 @@ Consulta montar(const TFiltroAcessoPeriodo& f)
             }
         }
         partes << QStringLiteral("select %1 as NM_PRODUTO, %2 as NM_ENTIDADE, v.DE_PLACA, v.DH_ENTRADA, v.DH_SAIDA, "
-                                 "%3 as VL_CP, %4 as VL_AVULSO, %5 as VL_TOTAL from VORAN_MOVTO v %6where %7")
-                      .arg(b.produto, b.entidade, b.vlCp, b.vlAvulso, b.vlTotal, b.juncoes, cond.join(QStringLiteral(" and ")));
+                                 "%3 as VL_CP, %4 as VL_AVULSO, %5 as VL_TOTAL from %6where %7")
+                      .arg(b.produto, b.entidade, b.vlCp, b.vlAvulso, b.vlTotal, origem.de + b.juncoes,
+                           cond.join(QStringLiteral(" and ")));
         // The same names recur in every block; one value each.
         for (auto& par : p) {
             const bool visto = std::any_of(q.params.begin(), q.params.end(),

@@ -56,11 +56,13 @@ QString pagaEmCaixa(const TFiltroFaturamentoDia& f)
 // here would sort the rows by day before the agreement look-up runs, which would then jump all
 // over the parking movements. That look-up puts the agreement part of the billing's parking
 // movements on its first item (of the chosen product), so each billing movement, its entries
-// and its items are read once.
+// and its items are read once. "fm.ID + 0": no item can lead to its billing movement, so the
+// period's billing movements lead whatever the index statistics say.
 QString itensFaturados(const TFiltroFaturamentoDia& f)
 {
-    const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID = :PRODUTO") : QString();
-    const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID = :PRODUTO") : QString();
+    // "+ 0": the product's index would walk all its items of the history.
+    const QString produto = f.produto ? QStringLiteral(" and i.FAT_PRODUTO_ID + 0 = :PRODUTO") : QString();
+    const QString produtoPrimeiro = f.produto ? QStringLiteral(" and i2.FAT_PRODUTO_ID + 0 = :PRODUTO") : QString();
     // "+ 0" keeps the server from walking the whole key index to find the minimum.
     return QStringLiteral("select cast(fm.DH_MOVTO as date) as DT_FATURAMENTO, i.FAT_PRODUTO_ID, "
                           "cast(i.QT_ITEM as numeric(18,4)) as QT, "
@@ -70,16 +72,16 @@ QString itensFaturados(const TFiltroFaturamentoDia& f)
         + produtoPrimeiro
         + QStringLiteral(")), 0) as numeric(18,4)) as CP, "
                          "cast(i.QT_ITEM * i.VL_ITEM as numeric(18,4)) as AV "
-                         "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
+                         "from FAT_MOVTO fm join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID + 0 "
                          "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM")
         + produto + pagaEmCaixa(f);
 }
 
 // Post-paid stays without billing, by the day their agreement receivable was booked: those
-// at a cash register without a contract, and those of a contract without one. The
-// receivables (no index on their movement) are read once and lead; the movement and its
-// register are reached on their keys, through outer joins that keep that order, and the
-// price table's product once per day and table.
+// at a cash register without a contract, and those of a contract without one. The period's
+// receivables are read once and lead; the movement and its register are reached on their
+// keys, through outer joins that keep that order, and the price table's product once per day
+// and table.
 QString estadiasPos(const TFiltroFaturamentoDia& f)
 {
     const QString operador = f.operador ? QStringLiteral(" and co.SEG_USUARIO_ID = :OPERADOR") : QString();
@@ -92,9 +94,9 @@ QString estadiasPos(const TFiltroFaturamentoDia& f)
                           "left join VORAN_MOVTO v on v.HANDLE25 = r.FK_MOVTO "
                           "left join FIN_CAIXAOPERADOR co on co.ID = v.FIN_CAIXAOPERADOR_ID "
                           "where r.DH_LANC >= :INICIO and r.DH_LANC < :FIM and v.HANDLE25 is not null "
-                          "and v.FAT_MOVTO_ID is null and v.VL_CP > 0 "
-                          "and ((v.FAT_CONTRATO_ID is null and co.ID is not null) "
-                          "or (v.FAT_CONTRATO_ID is not null and v.FIN_CAIXAOPERADOR_ID is null))")
+                          "and v.FAT_MOVTO_ID + 0 is null and v.VL_CP > 0 "
+                          "and ((v.FAT_CONTRATO_ID + 0 is null and co.ID is not null) "
+                          "or (v.FAT_CONTRATO_ID + 0 is not null and v.FIN_CAIXAOPERADOR_ID + 0 is null))")
         + operador + QStringLiteral(" group by 1, 2) e join VORAN_TABELAPRECO t on t.HANDLE25 = e.FK_CATEGORIA") + produto;
 }
 
@@ -284,7 +286,7 @@ std::vector<TPermanencia> permanenciasDoPeriodo(TDBFuncoesFIB& db, const TPeriod
                                   QStringLiteral("select datediff(second from a.DH_ENTRADA to a.DH_SAIDA) as PERMANENCIA, "
                                                  "a.VL_TOTAL from VORAN_MOVTO a "
                                                  "where a.DH_SAIDA >= :INICIO and a.DH_SAIDA < :FIM "
-                                                 "and a.FK_CONTRATO_VEICULO is null order by 1"),
+                                                 "and a.FK_CONTRATO_VEICULO || '' is null order by 1"),
                                   params))
         out.push_back({r[0].asInt64(), dinheiroCampo(r[1])});
     return out;
@@ -299,13 +301,17 @@ std::array<TFaixaEstatistica, kFaixasPermanencia> estatisticaAcesso(TDBFuncoesFI
 
 std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TFiltroLancamentos& filtro)
 {
+    // The period's entries lead: the other tables come through outer joins, which keep that
+    // order whatever the index statistics say, and must all be found (an account is found only
+    // through its apportionment, a user only through its register).
     QString sql = QStringLiteral("select m.DH_MOVTO, m.DE_HISTORICO, r.VL_RATEIO, pc.DE_PLCONTA, u.NM_LOGIN, e.NM_ENTIDADE "
-                                 "from FIN_MOVTO m join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
-                                 "join FIN_PLCONTA pc on pc.ID = r.FIN_PLCONTA_ID "
-                                 "join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID "
-                                 "join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
+                                 "from FIN_MOVTO m left join FIN_MOVTO_RATEIO r on r.FIN_MOVTO_ID = m.ID "
+                                 "left join FIN_PLCONTA pc on pc.ID = r.FIN_PLCONTA_ID "
+                                 "left join FIN_CAIXAOPERADOR co on co.ID = m.FIN_CAIXAOPERADOR_ID "
+                                 "left join SEG_USUARIO u on u.ID = co.SEG_USUARIO_ID "
                                  "left join ENTIDADE e on e.HANDLE25 = m.FK_ENTIDADE "
-                                 "where m.DH_MOVTO >= :INICIO and m.DH_MOVTO < :FIM");
+                                 "where pc.ID is not null and u.ID is not null "
+                                 "and m.DH_MOVTO >= :INICIO and m.DH_MOVTO < :FIM");
     Params params;
     periodo(params, filtro.periodo);
     if (filtro.operador) {
@@ -316,8 +322,9 @@ std::vector<TLinhaLancamento> lancamentosFinanceiros(TDBFuncoesFIB& db, const TF
         sql += QStringLiteral(" and m.FK_ENTIDADE = :PESSOA");
         params.emplace_back(QStringLiteral("PESSOA"), *filtro.pessoa);
     }
+    // "+ 0": the account's index would walk all its apportionments of the history.
     if (filtro.conta) {
-        sql += QStringLiteral(" and r.FIN_PLCONTA_ID = :CONTA");
+        sql += QStringLiteral(" and r.FIN_PLCONTA_ID + 0 = :CONTA");
         params.emplace_back(QStringLiteral("CONTA"), *filtro.conta);
     }
     sql += QStringLiteral(" order by m.DH_MOVTO, m.ID, r.ID");
@@ -365,14 +372,15 @@ std::vector<TLinhaCredenciado> credenciados(TDBFuncoesFIB& db, const TFiltroCred
 std::vector<TLinhaPagante> pagantesDoPeriodo(TDBFuncoesFIB& db, const TPeriodo& p)
 {
     // Summed per billing movement first: joining items and entries in one row set would
-    // count each entry once per item.
+    // count each entry once per item. "+ 0": the period's billing movements lead, never a
+    // contract through all its billings of the history.
     const QString sql = QStringLiteral(
         "select e.NM_ENTIDADE as NM_PESSOA, sum(x.QT) as QT_TOTAL, sum(x.VL) as VL_TOTAL from ("
         "select c.PES_PESSOA_ID as PESSOA, "
         "(select sum(i.QT_ITEM) from FAT_MOVTO_ITEM i where i.FAT_MOVTO_ID = fm.ID) as QT, "
         "(select sum(m.VL_MOVTO) from FAT_MOVTO_FIN mf join FIN_MOVTO m on m.ID = mf.FIN_MOVTO_ID "
         "where mf.FAT_MOVTO_ID = fm.ID) as VL "
-        "from FAT_MOVTO fm join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID "
+        "from FAT_MOVTO fm join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID + 0 "
         "where fm.DH_MOVTO >= :INICIO and fm.DH_MOVTO < :FIM) x "
         "join ENTIDADE e on e.ID = x.PESSOA "
         "where x.QT is not null and x.VL is not null "

@@ -160,6 +160,7 @@ protected:
         pagar(f4, novoLancamento(caixaAna, c(99900), em(-1, 23, 59, 59), carlos, {{6, c(99900)}}));
         novoFaturamento(c1, em(0, 14, 0), {{kEstacionamento, 1, c(4400)}});
         novoLancamento(caixaAna, c(1234), em(1, 23, 59), QString(), {{9, c(1234)}});
+        novoLancamento(caixaAna, c(777), em(0, 11, 0), carlos, {});  // no apportionment: no line
 
         // Parking movements: V1 billed through F3; V2 post-paid at Bia's register; V3 of a contract.
         novoMovimento({.saida = em(-5, 10, 0), .cp = c(725), .faturamento = f3, .caixa = caixaAna});

@@ -276,6 +276,90 @@ TEST_F(RelatoriosTest, FiltrosDosAcessosEscolhemBlocosELinhas)
     }
 }
 
+// Each block starts from the table whose period was asked: the stay for an exit date or a
+// plate, the billing movement or the receivable for a billing date alone. Both ways must keep
+// every inner link: a billing movement without items, two items on each of two stays, a
+// receivable whose stay is gone. The billing figures sum products per key, then per name.
+TEST_F(RelatoriosTest, AcessosPeloFaturamentoOuPelaEstadiaComLigacoesFaltandoOuRepetidas)
+{
+    executar(QStringLiteral("insert into FAT_PRODUTO (ID, NM_PRODUTO, GEN_SITUACAO_ID, FIN_PLCONTA_ID) values (93, 'AVULSO HORA', 1, 6)"));
+    const std::int64_t e = entrada(c1, 1, 102, {});
+    faturamento(800, "2026-03-05 16:00:00", 4, {}, e, {});
+    faturamento(900, "2026-03-05 17:00:00", 4, {}, e, {{901, 91, "1", "5"}, {902, 93, "1", "2"}});
+    patio({"BBB0008", "2026-03-05 15:00:00", "2026-03-05 16:00:00", c1, {}, 800, nullptr, nullptr, false});
+    patio({"BBB0009", "2026-03-05 16:00:00", "2026-03-05 17:00:00", c1, {}, 900, nullptr, nullptr, false});
+    patio({"BBB0010", "2026-03-05 16:30:00", "2026-03-05 17:00:00", c1, {}, 900, nullptr, nullptr, false});
+    executar(QStringLiteral("insert into VORAN_CONVENIORECEBER (HANDLE25, ID, VL_RECEBER, FK_MOVTO, FK_SITUACAO, FL_STATUS, DH_LANC) "
+                            "values (:H, gen_id(GEN_VORAN_CONVRECEBER_ID, 1), 9.99, 'SEMESTADIA', 'i000000000000000000000001', 0, "
+                            "'2026-03-05 12:00:00')"),
+             {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("VORAN_CONVENIORECEBER"))}});
+
+    struct Caso {
+        const char* nome;
+        std::function<void(TFiltroAcessoPeriodo&)> ajustar;
+        QStringList placas;  // sorted
+        std::int64_t total;  // cents
+    };
+    const auto faturadoEm = [](QDate de, QDate ate) {
+        return [de, ate](TFiltroAcessoPeriodo& f) {
+            f.saidaDe.reset();
+            f.saidaAte.reset();
+            f.faturamentoDe = de;
+            f.faturamentoAte = ate;
+        };
+    };
+    const Caso casos[] = {
+        {"billing date alone", faturadoEm(kDia, kDia),
+         {"AAA0001", "AAA0001", "AAA0002", "BBB0009", "BBB0009", "BBB0010", "BBB0010"}, 3985},
+        {"exit date, billed only", [](auto& f) { f.somenteFaturamento = true; },
+         {"AAA0001", "AAA0001", "AAA0002", "BBB0009", "BBB0009", "BBB0010", "BBB0010", "CCC0003"}, 4395},
+        {"a contract stay's receivable by its own date", faturadoEm(QDate(2026, 4, 1), QDate(2026, 4, 30)), {"CCC0003"}, 410},
+        {"billing date alone and product",
+         [&](auto& f) {
+             faturadoEm(kDia, kDia)(f);
+             f.produto = 91;
+         },
+         {"AAA0001", "AAA0002", "BBB0009", "BBB0010"}, 3035},
+        {"billing date alone and plate",
+         [&](auto& f) {
+             faturadoEm(kDia, kDia)(f);
+             f.placa = QStringLiteral("BBB0009");
+         },
+         {"BBB0009", "BBB0009"}, 700},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TFiltroAcessoPeriodo f = doDia();
+        caso.ajustar(f);
+        const auto acessos = TRelAcessoPeriodo(helper).linhas(f);
+        QStringList obtidas = placas(acessos);
+        obtidas.sort();  // within a block the order is the server's
+        EXPECT_EQ(obtidas, caso.placas);
+        Currency total;
+        for (const auto& l : acessos) total += l.vlTotal;
+        EXPECT_EQ(total, c(caso.total));
+    }
+
+    // The same links in the figures over the billing: the gone stay's receivable counts nowhere,
+    // the billing without items adds nothing, the two stays' billing counts its items once per
+    // stay by month and once as loose billing; the two products named "AVULSO HORA" are one row.
+    TRelFaturamento rel(helper);
+    const TDemonstrativoCaixa d = rel.demonstrativo({kDia, kDia, std::nullopt, std::nullopt});
+    QStringList porTipo;
+    for (const auto& l : d.faturamento)
+        porTipo << l.tipo + QLatin1Char('|') + l.deTabelaPreco + QLatin1Char('|') + formatarQuantidade(l.vlQtde) + QLatin1Char('|')
+                       + QString::fromStdString(l.vlTotal.toString());
+    EXPECT_EQ(porTipo, QStringList({"AVULSO|AVULSO HORA|3|17,00", "AVULSO|MENSAL|2|5,00", "POS|AVULSO HORA|2|10,35",
+                                    "TOLERANCIA|AVULSO HORA|1|0,00"}));
+    EXPECT_EQ(d.totalFatAvulso, c(2600));
+    EXPECT_EQ(d.totalFatPos, c(1035));
+    QStringList meses;
+    for (const auto& l : rel.faturamentoMes({kDia, kDia, std::nullopt, std::nullopt}))
+        meses << l.nmProduto + QLatin1Char('|') + QString::fromStdString(l.vlQtde.toString()) + QLatin1Char('|')
+                     + QString::fromStdString(l.vlCp.toString()) + QLatin1Char('|') + QString::fromStdString(l.vlAvulso.toString());
+    EXPECT_EQ(meses, QStringList({"AVULSO HORA|6,00|10,35|24,00", "MENSAL|2,00|3,00|5,00"}));
+}
+
 TEST(PermanenciaTexto, DeSegundosInteiros)
 {
     struct Caso {
