@@ -1,6 +1,7 @@
 #include "schema/un_indices_consulta.h"
 
 #include "core/un_dbfuncoesFIB.h"
+#include "platform/error/error_text.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "schema/un_update.h"
@@ -104,7 +105,7 @@ void criarIndicesConsulta(TSchemaContext& ctx)
     try {
         existentes = indicesExistentes(*db.getDatabase());
     } catch (const std::exception& e) {
-        ctx.addLog(QStringLiteral("Índices de consulta não verificados: ") + QString::fromUtf8(e.what()));
+        ctx.addLog(QStringLiteral("Índices de consulta não verificados: ") + qv::errorText(e));
         return;
     }
     for (const TIndiceConsulta& i : indicesConsulta()) {
