@@ -338,13 +338,19 @@ TFigurasFechamento TFechamentoCaixa::figuras(const TEscopoCaixa& escopo)
     return figuras(*trans, escopo);
 }
 
-TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+TFigurasFechamento TFechamentoCaixa::contasEAbertura(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
 {
     TFigurasFechamento f;
     f.contas = rollup(trans, escopo);
     for (const auto& r : linhas(trans, escopo, QStringLiteral("select sum(co.VL_ABERTURA) from FIN_CAIXAOPERADOR co where %1"))) {
         f.vlAbertura = dinheiroCampo(r[0]);
     }
+    return f;
+}
+
+TFigurasFechamento TFechamentoCaixa::figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo)
+{
+    TFigurasFechamento f = contasEAbertura(trans, escopo);
     f.formasPgto = formasPgto(trans, escopo);
     faturamento(trans, escopo, f);
     f.pagantes = pagantes(trans, escopo);

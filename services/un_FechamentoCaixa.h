@@ -133,6 +133,9 @@ public:
     // In a read-only transaction of its own, or in the caller's.
     TFigurasFechamento figuras(const TEscopoCaixa& escopo);
     TFigurasFechamento figuras(qv::fb::Transaction& trans, const TEscopoCaixa& escopo);
+    // Only the accounts' roll-up and the opening amount, in the caller's transaction; the
+    // other fields stay empty.
+    TFigurasFechamento contasEAbertura(qv::fb::Transaction& trans, const TEscopoCaixa& escopo);
     // One part of the figures, for a screen that reads each page when it is shown: the
     // accounts with the payment methods, the billing with the payers, or the notes. The
     // fields of the other parts stay empty.

@@ -92,7 +92,7 @@ TDemonstrativoCaixa TRelFaturamento::demonstrativo(const TFiltroPeriodoCaixa& f)
 {
     const auto trans = qv::novaTransacaoLeitura(m_db);
     TDemonstrativoCaixa d;
-    const TFigurasFechamento caixas = TFechamentoCaixa(m_db).figuras(
+    const TFigurasFechamento caixas = TFechamentoCaixa(m_db).contasEAbertura(
         *trans, TEscopoCaixa::periodo(QDateTime(f.inicio, QTime(0, 0)), QDateTime(f.fim.addDays(1), QTime(0, 0)), f.operador));
     d.contas = caixas.contas;
     d.fundoCaixa = caixas.vlAbertura;
