@@ -167,15 +167,5 @@ const qv::fb::Value& TLeituraPaginada::valor(int linha, int campo) const
 QString TLeituraPaginada::texto(int linha, int campo) const
 {
     // As the search's dataset shows a field.
-    const qv::fb::Value& v = valor(linha, campo);
-    if (v.isNull()) return {};
-    const qv::fb::Column& c = m_colunas.at(size_t(campo));
-    switch (c.type) {
-    case qv::fb::SqlType::Date: return v.asDate().toString(m_formatos.date);
-    case qv::fb::SqlType::Time: return v.asTime().toString(m_formatos.time);
-    case qv::fb::SqlType::Timestamp: return v.asDateTime().toString(m_formatos.dateTime);
-    default: break;
-    }
-    if (c.isScaled()) return QString::fromStdString(v.asCurrency().toString(std::min(c.scale, 4), ','));
-    return v.asString();
+    return qv::fb::displayText(valor(linha, campo), m_colunas.at(size_t(campo)), m_formatos);
 }

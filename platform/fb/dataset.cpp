@@ -393,11 +393,13 @@ QString DataSet::displayText(int rowIndex, int index) const
     const Row& r = row(rowIndex);
     if (index < 0 || size_t(index) >= r.size())
         throw Error(QStringLiteral("Índice de campo %1 fora da faixa").arg(index));
-    const Value& v = r[size_t(index)];
+    return qv::fb::displayText(r[size_t(index)], m_impl->columns[size_t(index)], m_impl->formats);
+}
+
+QString displayText(const Value& v, const Column& c, const DisplayFormats& f)
+{
     if (v.isNull())
         return {};
-    const Column& c = m_impl->columns[size_t(index)];
-    const DisplayFormats& f = m_impl->formats;
     switch (c.type) {
     case SqlType::Date: return v.asDate().toString(f.date);
     case SqlType::Time: return v.asTime().toString(f.time);

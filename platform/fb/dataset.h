@@ -28,6 +28,9 @@ struct DisplayFormats {
     QString time = QStringLiteral("hh:mm");
 };
 
+// A field's value as a dataset with these formats shows it ("" for null).
+QString displayText(const Value& value, const Column& column, const DisplayFormats& formats);
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;  // texts: the field begins with the value

@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -44,20 +46,37 @@ const QString kPlaca = QStringLiteral(
     "placa = ascii_char(65 + mod(q, 26)) || ascii_char(65 + mod(q / 26, 26)) || ascii_char(65 + mod(q / 676, 26)) "
     "|| mod(q / 17576, 10) || ascii_char(65 + mod(q / 175760, 26)) || lpad(mod(pl * 37 + q, 100), 2, '0');");
 
-// A HANDLE25 counter read into a variable at the start of a block and written back at its end.
-QString lerContador(const char* var, const char* tabela)
+// HANDLE25 counters of a block: each (variable, table) read at the block's start and written
+// back at its end.
+using Contadores = std::initializer_list<std::pair<const char*, const char*>>;
+
+QString lerContadores(Contadores contadores)
 {
-    return QStringLiteral("select coalesce(max(NU_ULTIMO_ID), 0) from CONTADOR where CD_IDENTIFICADOR = :PREFIXO "
-                          "and NM_TABELA = '%2' into :%1;")
-        .arg(QLatin1String(var), QLatin1String(tabela));
+    QString sql;
+    for (const auto& [var, tabela] : contadores) {
+        sql += QStringLiteral("select coalesce(max(NU_ULTIMO_ID), 0) from CONTADOR where CD_IDENTIFICADOR = :PREFIXO "
+                              "and NM_TABELA = '%2' into :%1;")
+                   .arg(QLatin1String(var), QLatin1String(tabela));
+    }
+    return sql;
 }
 
-QString gravarContador(const char* var, const char* tabela)
+QString gravarContadores(Contadores contadores)
 {
-    return QStringLiteral("update or insert into CONTADOR (CD_IDENTIFICADOR, NM_TABELA, NU_ULTIMO_ID) "
-                          "values (:PREFIXO, '%2', :%1) matching (CD_IDENTIFICADOR, NM_TABELA);")
-        .arg(QLatin1String(var), QLatin1String(tabela));
+    QString sql;
+    for (const auto& [var, tabela] : contadores) {
+        sql += QStringLiteral("update or insert into CONTADOR (CD_IDENTIFICADOR, NM_TABELA, NU_ULTIMO_ID) "
+                              "values (:PREFIXO, '%2', :%1) matching (CD_IDENTIFICADOR, NM_TABELA);")
+                   .arg(QLatin1String(var), QLatin1String(tabela));
+    }
+    return sql;
 }
+
+// The rows the people form writes beside each person.
+const Contadores kContadoresPessoa = {
+    {"c_fis", "ENTIDADEFISICA"}, {"c_jur", "ENTIDADEJURIDICA"}, {"c_conj", "ENTIDADECONJUGE"},
+    {"c_trab", "LOCALTRABALHOENTIDADE"}, {"c_tipo", "ENTIDADETIPO"}, {"c_tel", "TELEFONEENTIDADE"},
+    {"c_end", "ENTIDADEENDERECO"}, {"c_mail", "EMAILENTIDADE"}};
 
 // The person of contract number k (1-based): every sixth person or so, each once.
 QString pessoaDoContrato(const char* k)
@@ -127,10 +146,7 @@ const QString kSqlPessoas = bloco(QStringLiteral(
     "declare c_tipo integer; declare c_tel integer; declare c_end integer; declare c_mail integer; "
     "begin "
     "  semente = SEMENTE0; i = PRIMEIRO; ")
-    + lerContador("c_fis", "ENTIDADEFISICA") + lerContador("c_jur", "ENTIDADEJURIDICA")
-    + lerContador("c_conj", "ENTIDADECONJUGE") + lerContador("c_trab", "LOCALTRABALHOENTIDADE")
-    + lerContador("c_tipo", "ENTIDADETIPO") + lerContador("c_tel", "TELEFONEENTIDADE")
-    + lerContador("c_end", "ENTIDADEENDERECO") + lerContador("c_mail", "EMAILENTIDADE")
+    + lerContadores(kContadoresPessoa)
     + QStringLiteral(
         "  while (i < PRIMEIRO + N) do begin "
         "    i = i + 1; "
@@ -210,10 +226,7 @@ const QString kSqlPessoas = bloco(QStringLiteral(
         "          lower(replace(:prenome, ' ', '')) || '.' || lower(:sobrenome) || mod(:r, 100) || '@email.com.br', :h, 0, :TIPOEMAIL); "
         "    end "
         "  end ")
-    + gravarContador("c_fis", "ENTIDADEFISICA") + gravarContador("c_jur", "ENTIDADEJURIDICA")
-    + gravarContador("c_conj", "ENTIDADECONJUGE") + gravarContador("c_trab", "LOCALTRABALHOENTIDADE")
-    + gravarContador("c_tipo", "ENTIDADETIPO") + gravarContador("c_tel", "TELEFONEENTIDADE")
-    + gravarContador("c_end", "ENTIDADEENDERECO") + gravarContador("c_mail", "EMAILENTIDADE")
+    + gravarContadores(kContadoresPessoa)
     + QStringLiteral("end"));
 
 // Contracts ----------------------------------------------------------------------------------------
@@ -231,7 +244,7 @@ const QString kSqlContratos = bloco(QStringLiteral(
     "declare c_veic integer; declare c_cartao integer; declare pl bigint; declare q bigint; declare placa varchar(8); "
     "begin "
     "  semente = SEMENTE0; ")
-    + lerContador("c_veic", "VORAN_CONTRATO_VEICULO") + lerContador("c_cartao", "VORAN_CONTRATO_SMARTCARD")
+    + lerContadores({{"c_veic", "VORAN_CONTRATO_VEICULO"}, {"c_cartao", "VORAN_CONTRATO_SMARTCARD"}})
     + QStringLiteral(
         "  while (k < N) do begin "
         "    k = k + 1; "
@@ -272,7 +285,7 @@ const QString kSqlContratos = bloco(QStringLiteral(
         "    insert into VORAN_CONTRATO_SMARTCARD (HANDLE25, FK_SITUACAO, FL_STATUS, ACS_CRED_SMARTCARD_ID, FAT_CONTRATO_ID) "
         "      values (:PREFIXO || lpad(:c_cartao, 10, '0'), :SIT_CARTAO, 0, :LINK0 + :k, :FC0 + :k); "
         "  end ")
-    + gravarContador("c_veic", "VORAN_CONTRATO_VEICULO") + gravarContador("c_cartao", "VORAN_CONTRATO_SMARTCARD")
+    + gravarContadores({{"c_veic", "VORAN_CONTRATO_VEICULO"}, {"c_cartao", "VORAN_CONTRATO_SMARTCARD"}})
     + QStringLiteral("end"));
 
 // Registers ----------------------------------------------------------------------------------------
@@ -362,7 +375,7 @@ const QString kSqlMovtos = bloco(QStringLiteral(
     "declare de_conv varchar(30); declare prod_conv bigint; declare tol_fim integer; declare parte numeric(12,2); "
     "begin "
     "  semente = SEMENTE0; ")
-    + lerContador("idx", "VORAN_MOVTO") + lerContador("c_rec", "VORAN_CONVENIORECEBER")
+    + lerContadores({{"idx", "VORAN_MOVTO"}, {"c_rec", "VORAN_CONVENIORECEBER"}})
     + QStringLiteral(
         "  select DE_TABELAPRECO, FAT_PRODUTO_ID from VORAN_TABELAPRECO where HANDLE25 = :TABELA_CARRO into :de_carro, :prod_carro; "
         "  select DE_TABELAPRECO, FAT_PRODUTO_ID from VORAN_TABELAPRECO where HANDLE25 = :TABELA_MOTO into :de_moto, :prod_moto; "
@@ -475,7 +488,7 @@ const QString kSqlMovtos = bloco(QStringLiteral(
         "    end "
         "    k = k + 1; "
         "  end ")
-    + gravarContador("idx", "VORAN_MOVTO") + gravarContador("c_rec", "VORAN_CONVENIORECEBER") + QStringLiteral("end"));
+    + gravarContadores({{"idx", "VORAN_MOVTO"}, {"c_rec", "VORAN_CONVENIORECEBER"}}) + QStringLiteral("end"));
 
 // The stays still in the patio, entered over the last hours: tickets at the terminal and a few
 // monthly cards at the daemon's gate.
@@ -489,7 +502,7 @@ const QString kSqlAbertos = bloco(QStringLiteral(
     "declare cartao varchar(10); declare tab varchar(25); declare pl bigint; declare q bigint; declare placa varchar(8); "
     "declare tol_fim integer; "
     "begin ")
-    + lerContador("idx", "VORAN_MOVTO")
+    + lerContadores({{"idx", "VORAN_MOVTO"}})
     + QStringLiteral(
         "  select first 1 datediff(second from time '00:00:00' to HR_FIM) from VORAN_TABPRECOHORARIO "
         "    where FK_CATEGORIA = :TABELA_CARRO and FL_TOLERANCIA = 1 into :tol_fim; "
@@ -514,7 +527,7 @@ const QString kSqlAbertos = bloco(QStringLiteral(
         "    end "
         "    j = j + 1; "
         "  end ")
-    + gravarContador("idx", "VORAN_MOVTO") + QStringLiteral("end"));
+    + gravarContadores({{"idx", "VORAN_MOVTO"}}) + QStringLiteral("end"));
 
 // Cash entries typed at the cash-entry window in a run of days: mostly monthly fees received
 // from contract holders, some small expenses, with one or two apportionments, most settled.
