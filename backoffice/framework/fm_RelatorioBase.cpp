@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -33,18 +34,6 @@
 namespace {
 
 namespace rp = qv::report;
-
-// Marks the window busy for the life of a scope.
-class TOcupacao {
-public:
-    explicit TOcupacao(bool& ocupado) : m_ocupado(ocupado) { m_ocupado = true; }
-    ~TOcupacao() { m_ocupado = false; }
-    TOcupacao(const TOcupacao&) = delete;
-    TOcupacao& operator=(const TOcupacao&) = delete;
-
-private:
-    bool& m_ocupado;
-};
 
 QComboBox* novaLista(QWidget* pai, const QString& nome, int largura)
 {
@@ -208,7 +197,7 @@ void Tfrm_RelatorioBase::mostrarErro(const std::exception& e) const
 bool Tfrm_RelatorioBase::atualizarResultado()
 {
     if (FOcupado) return false;
-    const TOcupacao ocupado(FOcupado);
+    const QScopedValueRollback<bool> ocupado(FOcupado, true);
     // A refused rebuild must not leave the pages of other filters on show.
     frxPreview->setReport({});
     try {
@@ -264,7 +253,7 @@ void Tfrm_RelatorioBase::exportarPdf()
 
 void Tfrm_RelatorioBase::gerarSaida(const QString& texto, const std::function<void()>& saida)
 {
-    const TOcupacao ocupado(FOcupado);
+    const QScopedValueRollback<bool> ocupado(FOcupado, true);
     // Shown from the first page on, after the printer or file dialog.
     std::optional<TAndamento> andamento;
     frxPreview->setOutputProgress([this, &andamento, &texto](int feitos, int total) {
@@ -278,7 +267,7 @@ void Tfrm_RelatorioBase::gerarSaida(const QString& texto, const std::function<vo
 void Tfrm_RelatorioBase::exportarExcel()
 {
     if (FOcupado || !temLinhas()) return;
-    const TOcupacao ocupado(FOcupado);
+    const QScopedValueRollback<bool> ocupado(FOcupado, true);
     const QString arquivo = FEscolhaArquivo ? FEscolhaArquivo().trimmed() : QString();
     if (arquivo.isEmpty()) return;
     try {
