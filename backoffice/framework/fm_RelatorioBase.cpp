@@ -84,6 +84,16 @@ void mostrarOpcoes(QComboBox& lista, std::vector<qv::fb::Row> opcoes)
     ajustarLista(lista, *modelo);
 }
 
+// Options of either kind (key and text) as the rows of a list.
+template <class Opcao>
+std::vector<qv::fb::Row> linhasDasOpcoes(const std::vector<Opcao>& opcoes)
+{
+    std::vector<qv::fb::Row> linhas;
+    linhas.reserve(opcoes.size());
+    for (const auto& o : opcoes) linhas.push_back({o.chave, o.texto});
+    return linhas;
+}
+
 }  // namespace
 
 TIdentidadeRelatorio identidadeRelatorio(const TFuncoes& funcoes)
@@ -403,18 +413,12 @@ void Tfrm_RelatorioBase::filtroPeriodoOperador(QGridLayout* grade)
 
 void Tfrm_RelatorioBase::preencherLista(QComboBox& lista, const std::vector<TOpcaoLista>& opcoes)
 {
-    std::vector<qv::fb::Row> linhas;
-    linhas.reserve(opcoes.size());
-    for (const auto& o : opcoes) linhas.push_back({o.chave, o.texto});
-    mostrarOpcoes(lista, std::move(linhas));
+    mostrarOpcoes(lista, linhasDasOpcoes(opcoes));
 }
 
 void Tfrm_RelatorioBase::preencherLista(QComboBox& lista, const std::vector<qv::relatorios::TOpcaoFiltro>& opcoes)
 {
-    std::vector<qv::fb::Row> linhas;
-    linhas.reserve(opcoes.size());
-    for (const auto& o : opcoes) linhas.push_back({o.chave, o.texto});
-    mostrarOpcoes(lista, std::move(linhas));
+    mostrarOpcoes(lista, linhasDasOpcoes(opcoes));
 }
 
 std::optional<std::int64_t> Tfrm_RelatorioBase::escolhaId(const QComboBox& lista)
