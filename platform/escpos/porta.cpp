@@ -74,7 +74,7 @@ private:
 bool esperar(int fd, short eventos, Relogio::time_point limite)
 {
     for (;;) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
+        const auto resta = std::chrono::ceil<std::chrono::milliseconds>(limite - Relogio::now());
         if (resta.count() <= 0) return false;
         pollfd p{fd, eventos, 0};
         const int r = ::poll(&p, 1, static_cast<int>(resta.count()));
