@@ -138,28 +138,32 @@ void faturamento(qv::fb::Transaction& trans, const TEscopoCaixa& escopo, TFigura
         for (const auto& r : rows)
             f.faturamento.push_back({tipo, r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     };
+    // Summed by product first, so that each product's name is looked up once, not once an item.
     adicionar(QStringLiteral("AVULSO"),
               linhas(trans, escopo,
-                     QStringLiteral("select p.NM_PRODUTO, sum(coalesce(i.QT_ITEM, 0)), "
-                                    "sum(coalesce(i.QT_ITEM, 0) * coalesce(i.VL_ITEM, 0)) from ")
+                     QStringLiteral("select p.NM_PRODUTO, sum(x.QT), sum(x.VL) from (select i.FAT_PRODUTO_ID, "
+                                    "sum(coalesce(i.QT_ITEM, 0)) as QT, "
+                                    "sum(coalesce(i.QT_ITEM, 0) * coalesce(i.VL_ITEM, 0)) as VL from ")
                          + kMovtosFaturamento
                          + QStringLiteral(" fx left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fx.ID "
-                                          "left join FAT_PRODUTO p on p.ID = i.FAT_PRODUTO_ID "
-                                          "where i.GEN_SITUACAO_ID + 0 = 1 and p.ID is not null "
-                                          "group by p.NM_PRODUTO order by 1")));
+                                          "where i.GEN_SITUACAO_ID + 0 = 1 group by i.FAT_PRODUTO_ID) x "
+                                          "left join FAT_PRODUTO p on p.ID = x.FAT_PRODUTO_ID "
+                                          "where p.ID is not null group by p.NM_PRODUTO order by 1")));
     // The paid stays (POS) and the tolerance stays (no value at all) of each price table, in
-    // one pass over the scope's closed casual stays.
+    // one pass over the scope's closed casual stays, summed by category before its table is
+    // looked up.
     const QString semValor = QStringLiteral(
         "coalesce(v.VL_CP, 0) = 0 and coalesce(v.VL_CCP, 0) = 0 and coalesce(v.VL_AVULSO, 0) = 0");
     const auto patio = linhas(
         trans, escopo,
-        QStringLiteral("select t.DE_TABELAPRECO, sum(iif(v.VL_CP > 0, 1, 0)), sum(iif(v.VL_CP > 0, v.VL_CP, 0)), "
-                       "sum(iif(") + semValor + QStringLiteral(", 1, 0)) "
+        QStringLiteral("select t.DE_TABELAPRECO, sum(x.QT_POS), sum(x.VL_POS), sum(x.QT_TOL) from (select v.FK_CATEGORIA, "
+                       "sum(iif(v.VL_CP > 0, 1, 0)) as QT_POS, sum(iif(v.VL_CP > 0, v.VL_CP, 0)) as VL_POS, "
+                       "sum(iif(") + semValor + QStringLiteral(", 1, 0)) as QT_TOL "
                        "from FIN_CAIXAOPERADOR co left join VORAN_MOVTO v on v.FIN_CAIXAOPERADOR_ID = co.ID "
-                       "left join VORAN_TABELAPRECO t on t.HANDLE25 = v.FK_CATEGORIA "
                        "where %1 and v.FK_SITUACAO || '' = '") + kMovtoFechado
             + QStringLiteral("' and v.FK_CONTRATO_VEICULO || '' is null and (v.VL_CP > 0 or ") + semValor
-            + QStringLiteral(") group by t.DE_TABELAPRECO order by 1"));
+            + QStringLiteral(") group by v.FK_CATEGORIA) x left join VORAN_TABELAPRECO t on t.HANDLE25 = x.FK_CATEGORIA "
+                             "group by t.DE_TABELAPRECO order by 1"));
     for (const auto& r : patio)
         if (r[1].asInt64() > 0) f.faturamento.push_back({QStringLiteral("POS"), r[0].asString(), dinheiroCampo(r[1]), dinheiroCampo(r[2])});
     for (const auto& r : patio)
@@ -174,18 +178,21 @@ std::vector<TPaganteFechamento> pagantes(qv::fb::Transaction& trans, const TEsco
 {
     // One pass over the scope's contract billings, a row per (entry, item); each entry and each
     // active item is counted once per person here. A person shows only with an active item.
+    // The billings of a contract are picked inside the derived table, so the casual ones never
+    // reach the lookups of contract, items and person.
     const auto rows = linhas(
         trans, escopo,
-        QStringLiteral("select c.PES_PESSOA_ID, e.NM_ENTIDADE, m.ID, m.VL_MOVTO, i.ID, coalesce(i.QT_ITEM, 0), "
-                       "i.GEN_SITUACAO_ID "
+        QStringLiteral("select c.PES_PESSOA_ID, e.NM_ENTIDADE, x.MOVTO, x.VL_MOVTO, i.ID, coalesce(i.QT_ITEM, 0), "
+                       "i.GEN_SITUACAO_ID from (select m.ID as MOVTO, m.VL_MOVTO, fm.ID as FATURA, fm.FAT_CONTRATO_ID "
                        "from FIN_CAIXAOPERADOR co left join FIN_MOVTO m on m.FIN_CAIXAOPERADOR_ID = co.ID "
                        "left join FAT_MOVTO_FIN mf on mf.FIN_MOVTO_ID = m.ID "
                        "left join FAT_MOVTO fm on fm.ID = mf.FAT_MOVTO_ID "
-                       "left join FAT_CONTRATO c on c.ID = fm.FAT_CONTRATO_ID "
-                       "left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = fm.ID "
-                       "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID "
                        "where %1 and m.GEN_SITUACAO_ID + 0 = 1 and mf.GEN_SITUACAO_ID + 0 = 1 "
-                       "and fm.GEN_SITUACAO_ID + 0 = 1 and c.ID is not null and e.ID is not null "
+                       "and fm.GEN_SITUACAO_ID + 0 = 1 and fm.FAT_CONTRATO_ID + 0 is not null) x "
+                       "left join FAT_CONTRATO c on c.ID = x.FAT_CONTRATO_ID "
+                       "left join FAT_MOVTO_ITEM i on i.FAT_MOVTO_ID = x.FATURA "
+                       "left join ENTIDADE e on e.ID = c.PES_PESSOA_ID "
+                       "where c.ID is not null and e.ID is not null "
                        "order by e.NM_ENTIDADE, c.PES_PESSOA_ID"));
     std::vector<TPaganteFechamento> out;
     std::optional<std::int64_t> pessoa;

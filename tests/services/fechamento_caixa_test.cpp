@@ -280,6 +280,108 @@ TEST_F(FechamentoCaixaTest, FiguresOfARegisterWithEntriesOfEveryKind)
     EXPECT_EQ(f.anotacoes[1].nmLogin, QStringLiteral("caixa1"));
 }
 
+// Billings reached from more than one entry count once; products and price tables that share a
+// name make one line; only the active links, billings and items of active entries count.
+TEST_F(FechamentoCaixaTest, BillingLinesCountEachBillingOnceAndJoinWhatSharesAName)
+{
+    const std::int64_t e1 = entrada(caixa, 1, 102, 1, {{6, 4000}}, {{1, 4000}});
+    const std::int64_t e2 = entrada(caixa, 1, 102, 1, {{6, 2300}}, {{1, 2300}});
+    const std::int64_t apagada = entrada(caixa, 1, 102, 2, {{6, 900}}, {{1, 900}});
+    executar(QStringLiteral("insert into ENTIDADE (ID, HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
+                            "values (7, '1000000000000000000000007', 'Pagante Um', 'I000000000000000000000001')"));
+    executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
+                            "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 4, 1)"));
+    const auto fatura = [this](int id, std::optional<int> contrato, int situacao) {
+        executar(QStringLiteral("insert into FAT_MOVTO (ID, FAT_CONTRATO_ID, DH_MOVTO, GEN_SIT_FAT, GEN_SITUACAO_ID) "
+                                "values (:ID, :C, current_timestamp, 102, :S)"),
+                 {{QStringLiteral("ID"), id},
+                  {QStringLiteral("C"), contrato ? qv::fb::Value(*contrato) : qv::fb::Value()},
+                  {QStringLiteral("S"), situacao}});
+    };
+    const auto item = [this](int id, int movto, int produto, const char* qt, const char* vl, int situacao) {
+        executar(QStringLiteral("insert into FAT_MOVTO_ITEM (ID, FAT_MOVTO_ID, FAT_PRODUTO_ID, VL_ITEM, QT_ITEM, "
+                                "GEN_SITUACAO_ID) values (:ID, :M, :P, %1, %2, :S)")
+                     .arg(QLatin1String(vl), QLatin1String(qt)),
+                 {{QStringLiteral("ID"), id}, {QStringLiteral("M"), movto}, {QStringLiteral("P"), produto}, {QStringLiteral("S"), situacao}});
+    };
+    int vinculos = 1000;
+    const auto vinculo = [&](int movto, std::int64_t entrada, int situacao) {
+        executar(QStringLiteral("insert into FAT_MOVTO_FIN (ID, FAT_MOVTO_ID, FIN_MOVTO_ID, GEN_SITUACAO_ID) "
+                                "values (:ID, :M, :E, :S)"),
+                 {{QStringLiteral("ID"), ++vinculos}, {QStringLiteral("M"), movto}, {QStringLiteral("E"), entrada},
+                  {QStringLiteral("S"), situacao}});
+    };
+    fatura(600, {}, 1);  // casual, paid by two entries
+    item(601, 600, 1, "2", "10", 1);
+    item(602, 600, 2, "1", "3.5", 1);
+    item(603, 600, 2, "7", "1", 2);
+    vinculo(600, e1, 1);
+    vinculo(600, e2, 1);
+    fatura(700, 9, 1);  // of the contract: products 4 and 5 share their name
+    item(701, 700, 4, "1", "100", 1);
+    item(702, 700, 5, "2", "25", 1);
+    vinculo(700, e1, 1);
+    fatura(800, 9, 2);  // deleted billing
+    item(801, 800, 1, "5", "10", 1);
+    vinculo(800, e2, 1);
+    fatura(900, 9, 1);  // reached through a deleted link and a deleted entry only
+    item(901, 900, 1, "5", "10", 1);
+    vinculo(900, e2, 2);
+    vinculo(900, apagada, 1);
+
+    const auto tabela = [&](const char* nome) {
+        const QString h = helper.getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
+        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, NU_CONVENIO, "
+                                "FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) values (:H, :N, 0, 0, 0, 1, 1, 1)"),
+                 {{QStringLiteral("H"), h}, {QStringLiteral("N"), QString::fromLatin1(nome)}});
+        return h;
+    };
+    const auto patio = [&](const QString& categoria, const char* cp) {
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FIN_CAIXAOPERADOR_ID, FK_CATEGORIA, VL_CP, VL_CCP, VL_AVULSO, FK_EMPRESA) values (:H, "
+                                "gen_id(GEN_VORAN_MOVTO_ID, 1), 'ABC1234', current_timestamp, 'i000000000000000000000004', 0, "
+                                ":CAIXA, :TAB, %1, 0, 0, 'i000000000000000000000001')")
+                     .arg(QLatin1String(cp)),
+                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("VORAN_MOVTO"))},
+                  {QStringLiteral("CAIXA"), caixa},
+                  {QStringLiteral("TAB"), categoria}});
+    };
+    const QString diurna = tabela("ROTATIVO");
+    const QString noturna = tabela("ROTATIVO");
+    const QString moto = tabela("MOTO");
+    patio(diurna, "8");
+    patio(noturna, "4");
+    patio(noturna, "null");
+    patio(moto, "3");
+
+    const auto nome = [this](int produto) {
+        return valor(QStringLiteral("select NM_PRODUTO from FAT_PRODUTO where ID = :ID"), {{QStringLiteral("ID"), produto}}).asString();
+    };
+    ASSERT_EQ(nome(4), nome(5));
+    std::map<std::pair<QString, QString>, std::pair<Currency, Currency>> esperadas = {
+        {{QStringLiteral("AVULSO"), nome(1)}, {Currency::fromInt(2), c(2000)}},
+        {{QStringLiteral("AVULSO"), nome(2)}, {Currency::fromInt(1), c(350)}},
+        {{QStringLiteral("AVULSO"), nome(4)}, {Currency::fromInt(3), c(15000)}},
+        {{QStringLiteral("POS"), QStringLiteral("MOTO")}, {Currency::fromInt(1), c(300)}},
+        {{QStringLiteral("POS"), QStringLiteral("ROTATIVO")}, {Currency::fromInt(2), c(1200)}},
+        {{QStringLiteral("TOLERANCIA"), QStringLiteral("ROTATIVO")}, {Currency::fromInt(1), c(0)}}};
+
+    const TFigurasFechamento f = fechamento.figuras(TEscopoCaixa::caixaOperador(caixa));
+    std::map<std::pair<QString, QString>, std::pair<Currency, Currency>> linhas;
+    for (const auto& l : f.faturamento) {
+        EXPECT_TRUE(linhas.emplace(std::make_pair(l.tipo, l.deTabelaPreco), std::make_pair(l.vlQtde, l.vlTotal)).second)
+            << "one line of " << l.tipo.toStdString() << " " << l.deTabelaPreco.toStdString();
+    }
+    EXPECT_EQ(linhas, esperadas);
+    EXPECT_EQ(f.totalAvulso, c(17350));
+    EXPECT_EQ(f.totalPos, c(1500));
+
+    ASSERT_EQ(f.pagantes.size(), 1u);
+    EXPECT_EQ(f.pagantes[0].nmPessoa, QStringLiteral("Pagante Um"));
+    EXPECT_EQ(f.pagantes[0].qtTotal, Currency::fromInt(3));
+    EXPECT_EQ(f.pagantes[0].vlTotal, c(4000)) << "the entries of the contract's active billings, once each";
+}
+
 TEST_F(FechamentoCaixaTest, PartsAreTheFiguresPageByPageAndTheGeneralRegisterKeepsDeletedNotes)
 {
     movimentoCompleto();
