@@ -33,6 +33,13 @@ inline void PrintTo(const Value& v, std::ostream* os)
 }
 }  // namespace qv::fb
 
+namespace qv {
+inline void PrintTo(const Currency& c, std::ostream* os)
+{
+    *os << c.toString(4);
+}
+}  // namespace qv
+
 namespace qv::test {
 
 // Answers queued in advance; every question and screen asked for is kept.

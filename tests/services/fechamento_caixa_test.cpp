@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <barrier>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -141,6 +143,66 @@ protected:
         return id;
     }
 
+    // Person 7, "Pagante Um", with contract 9.
+    void pagante()
+    {
+        executar(QStringLiteral("insert into ENTIDADE (ID, HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
+                                "values (7, '1000000000000000000000007', 'Pagante Um', 'I000000000000000000000001')"));
+        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
+                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
+                                "values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 1, 1)"));
+    }
+
+    void fatura(int id, std::optional<int> contrato, int situacao = 1)
+    {
+        executar(QStringLiteral("insert into FAT_MOVTO (ID, FAT_CONTRATO_ID, PES_PESSOA_ID, DH_MOVTO, GEN_SIT_FAT, "
+                                "GEN_SITUACAO_ID) values (:ID, :C, :P, current_timestamp, 102, :S)"),
+                 {{QStringLiteral("ID"), id},
+                  {QStringLiteral("C"), contrato ? qv::fb::Value(*contrato) : qv::fb::Value()},
+                  {QStringLiteral("P"), contrato ? qv::fb::Value(7) : qv::fb::Value()},
+                  {QStringLiteral("S"), situacao}});
+    }
+
+    void item(int id, int movto, int produto, const char* qt, const char* vl, int situacao = 1)
+    {
+        executar(QStringLiteral("insert into FAT_MOVTO_ITEM (ID, FAT_MOVTO_ID, FAT_PRODUTO_ID, VL_ITEM, QT_ITEM, "
+                                "GEN_SITUACAO_ID) values (:ID, :M, :P, %1, %2, :S)")
+                     .arg(QLatin1String(vl), QLatin1String(qt)),
+                 {{QStringLiteral("ID"), id}, {QStringLiteral("M"), movto}, {QStringLiteral("P"), produto},
+                  {QStringLiteral("S"), situacao}});
+    }
+
+    void vinculo(int movto, std::int64_t entrada, int situacao = 1)
+    {
+        executar(QStringLiteral("insert into FAT_MOVTO_FIN (ID, FAT_MOVTO_ID, FIN_MOVTO_ID, GEN_SITUACAO_ID) "
+                                "values (:ID, :M, :E, :S)"),
+                 {{QStringLiteral("ID"), ++vinculos}, {QStringLiteral("M"), movto}, {QStringLiteral("E"), entrada},
+                  {QStringLiteral("S"), situacao}});
+    }
+
+    QString tabelaPreco(const char* nome)
+    {
+        const QString h = helper.getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
+        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, NU_CONVENIO, "
+                                "FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) values (:H, :N, 0, 0, 0, 1, 1, 1)"),
+                 {{QStringLiteral("H"), h}, {QStringLiteral("N"), QString::fromLatin1(nome)}});
+        return h;
+    }
+
+    // A casual stay of the register; `cp` is the amount paid, as SQL ("null" for none).
+    void estadia(const QString& tabela, const char* situacao, const char* cp)
+    {
+        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
+                                "FIN_CAIXAOPERADOR_ID, FK_CATEGORIA, VL_CP, VL_CCP, VL_AVULSO, FK_EMPRESA) values (:H, "
+                                "gen_id(GEN_VORAN_MOVTO_ID, 1), 'ABC1234', current_timestamp, :SIT, 0, :CAIXA, :TAB, %1, 0, 0, "
+                                "'i000000000000000000000001')")
+                     .arg(QLatin1String(cp)),
+                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("VORAN_MOVTO"))},
+                  {QStringLiteral("SIT"), QString::fromLatin1(situacao)},
+                  {QStringLiteral("CAIXA"), caixa},
+                  {QStringLiteral("TAB"), tabela}});
+    }
+
     // Entries, billing, parking movements and notes of every kind on the register.
     void movimentoCompleto()
     {
@@ -151,43 +213,18 @@ protected:
         entrada(caixa, 1, 102, 2, {{6, 4000}}, {{2, 4000}});                      // deleted entry
         entrada(caixa, 1, 102, 1, {{2, 500}, {6, 800, 2}}, {{4, 500}, {4, 300, 2}});  // deleted rows beside active ones
 
-        executar(QStringLiteral("insert into ENTIDADE (ID, HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
-                                "values (7, '1000000000000000000000007', 'Pagante Um', 'I000000000000000000000001')"));
-        executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
-                                "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) "
-                                "values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 1, 1)"));
-        executar(QStringLiteral("insert into FAT_MOVTO (ID, FAT_CONTRATO_ID, PES_PESSOA_ID, DH_MOVTO, GEN_SIT_FAT, GEN_SITUACAO_ID) "
-                                "values (500, 9, 7, current_timestamp, 102, 1)"));
-        const auto item = [this](int id, int produto, const char* qt, const char* vl, int situacao) {
-            executar(QStringLiteral("insert into FAT_MOVTO_ITEM (ID, FAT_MOVTO_ID, FAT_PRODUTO_ID, VL_ITEM, QT_ITEM, "
-                                    "GEN_SITUACAO_ID) values (:ID, 500, :P, %1, %2, :S)")
-                         .arg(QLatin1String(vl), QLatin1String(qt)),
-                     {{QStringLiteral("ID"), id}, {QStringLiteral("P"), produto}, {QStringLiteral("S"), situacao}});
-        };
-        item(501, 1, "2", "10", 1);
-        item(502, 2, "1", "5.5", 1);
-        item(503, 1, "4", "1", 2);
-        executar(QStringLiteral("insert into FAT_MOVTO_FIN (ID, FAT_MOVTO_ID, FIN_MOVTO_ID, GEN_SITUACAO_ID) values (510, 500, :M, 1)"),
-                 {{QStringLiteral("M"), e1}});
+        pagante();
+        fatura(500, 9);
+        item(501, 500, 1, "2", "10");
+        item(502, 500, 2, "1", "5.5");
+        item(503, 500, 1, "4", "1", 2);
+        vinculo(500, e1);
 
-        const QString tabela = helper.getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
-        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, NU_CONVENIO, "
-                                "FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) values (:H, 'ROTATIVO', 0, 0, 0, 1, 1, 1)"),
-                 {{QStringLiteral("H"), tabela}});
-        const auto patio = [&](const char* situacao, const char* cp) {
-            executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
-                                    "FIN_CAIXAOPERADOR_ID, FK_CATEGORIA, VL_CP, VL_CCP, VL_AVULSO, FK_EMPRESA) values (:H, "
-                                    "gen_id(GEN_VORAN_MOVTO_ID, 1), 'ABC1234', current_timestamp, :SIT, 0, :CAIXA, :TAB, %1, 0, 0, 'i000000000000000000000001')")
-                         .arg(QLatin1String(cp)),
-                     {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("VORAN_MOVTO"))},
-                      {QStringLiteral("SIT"), QString::fromLatin1(situacao)},
-                      {QStringLiteral("CAIXA"), caixa},
-                      {QStringLiteral("TAB"), tabela}});
-        };
-        patio("i000000000000000000000004", "8");
-        patio("i000000000000000000000004", "4");
-        patio("i000000000000000000000004", "null");  // tolerance
-        patio("i000000000000000000000001", "9");     // still in the patio
+        const QString tabela = tabelaPreco("ROTATIVO");
+        estadia(tabela, kFechado, "8");
+        estadia(tabela, kFechado, "4");
+        estadia(tabela, kFechado, "null");  // tolerance
+        estadia(tabela, "i000000000000000000000001", "9");  // still in the patio
 
         const auto nota = [&](const char* texto, const char* hora, int automatico, int situacao) {
             executar(QStringLiteral("insert into FIN_CAIXA_OBS (ID, FIN_CAIXAOPERADOR_ID, TX_OBSERVACAO, DH_OBSERVACAO, "
@@ -210,6 +247,8 @@ protected:
         return v.isNull() ? Currency() : v.asCurrency();
     }
 
+    static constexpr const char* kFechado = "i000000000000000000000004";
+    int vinculos = 1000;
     std::int64_t operador = 0;
     std::int64_t geral = 0;
     std::int64_t caixa = 0;
@@ -287,72 +326,31 @@ TEST_F(FechamentoCaixaTest, BillingLinesCountEachBillingOnceAndJoinWhatSharesANa
     const std::int64_t e1 = entrada(caixa, 1, 102, 1, {{6, 4000}}, {{1, 4000}});
     const std::int64_t e2 = entrada(caixa, 1, 102, 1, {{6, 2300}}, {{1, 2300}});
     const std::int64_t apagada = entrada(caixa, 1, 102, 2, {{6, 900}}, {{1, 900}});
-    executar(QStringLiteral("insert into ENTIDADE (ID, HANDLE25, NM_ENTIDADE, FK_TIPOPESSOA) "
-                            "values (7, '1000000000000000000000007', 'Pagante Um', 'I000000000000000000000001')"));
-    executar(QStringLiteral("insert into FAT_CONTRATO (ID, PES_PESSOA_ID, DT_INICIO, DH_EMISSAO, NU_DIA_VENC, "
-                            "VL_CONTRATO, FAT_PRODUTO_ID, GEN_SITUACAO_ID) values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 4, 1)"));
-    const auto fatura = [this](int id, std::optional<int> contrato, int situacao) {
-        executar(QStringLiteral("insert into FAT_MOVTO (ID, FAT_CONTRATO_ID, DH_MOVTO, GEN_SIT_FAT, GEN_SITUACAO_ID) "
-                                "values (:ID, :C, current_timestamp, 102, :S)"),
-                 {{QStringLiteral("ID"), id},
-                  {QStringLiteral("C"), contrato ? qv::fb::Value(*contrato) : qv::fb::Value()},
-                  {QStringLiteral("S"), situacao}});
-    };
-    const auto item = [this](int id, int movto, int produto, const char* qt, const char* vl, int situacao) {
-        executar(QStringLiteral("insert into FAT_MOVTO_ITEM (ID, FAT_MOVTO_ID, FAT_PRODUTO_ID, VL_ITEM, QT_ITEM, "
-                                "GEN_SITUACAO_ID) values (:ID, :M, :P, %1, %2, :S)")
-                     .arg(QLatin1String(vl), QLatin1String(qt)),
-                 {{QStringLiteral("ID"), id}, {QStringLiteral("M"), movto}, {QStringLiteral("P"), produto}, {QStringLiteral("S"), situacao}});
-    };
-    int vinculos = 1000;
-    const auto vinculo = [&](int movto, std::int64_t entrada, int situacao) {
-        executar(QStringLiteral("insert into FAT_MOVTO_FIN (ID, FAT_MOVTO_ID, FIN_MOVTO_ID, GEN_SITUACAO_ID) "
-                                "values (:ID, :M, :E, :S)"),
-                 {{QStringLiteral("ID"), ++vinculos}, {QStringLiteral("M"), movto}, {QStringLiteral("E"), entrada},
-                  {QStringLiteral("S"), situacao}});
-    };
-    fatura(600, {}, 1);  // casual, paid by two entries
-    item(601, 600, 1, "2", "10", 1);
-    item(602, 600, 2, "1", "3.5", 1);
+    pagante();
+    fatura(600, {});  // casual, paid by two entries
+    item(601, 600, 1, "2", "10");
+    item(602, 600, 2, "1", "3.5");
     item(603, 600, 2, "7", "1", 2);
-    vinculo(600, e1, 1);
-    vinculo(600, e2, 1);
-    fatura(700, 9, 1);  // of the contract: products 4 and 5 share their name
-    item(701, 700, 4, "1", "100", 1);
-    item(702, 700, 5, "2", "25", 1);
-    vinculo(700, e1, 1);
+    vinculo(600, e1);
+    vinculo(600, e2);
+    fatura(700, 9);  // of the contract: products 4 and 5 share their name
+    item(701, 700, 4, "1", "100");
+    item(702, 700, 5, "2", "25");
+    vinculo(700, e1);
     fatura(800, 9, 2);  // deleted billing
-    item(801, 800, 1, "5", "10", 1);
-    vinculo(800, e2, 1);
-    fatura(900, 9, 1);  // reached through a deleted link and a deleted entry only
-    item(901, 900, 1, "5", "10", 1);
+    item(801, 800, 1, "5", "10");
+    vinculo(800, e2);
+    fatura(900, 9);  // reached through a deleted link and a deleted entry only
+    item(901, 900, 1, "5", "10");
     vinculo(900, e2, 2);
-    vinculo(900, apagada, 1);
+    vinculo(900, apagada);
 
-    const auto tabela = [&](const char* nome) {
-        const QString h = helper.getGenerator(QStringLiteral("VORAN_TABELAPRECO"));
-        executar(QStringLiteral("insert into VORAN_TABELAPRECO (HANDLE25, DE_TABELAPRECO, FL_STATUS, FL_CONVENIO, NU_CONVENIO, "
-                                "FAT_PRODUTO_ID, NU_VIASTICKETENTRADA, NU_VIASTICKETSAIDA) values (:H, :N, 0, 0, 0, 1, 1, 1)"),
-                 {{QStringLiteral("H"), h}, {QStringLiteral("N"), QString::fromLatin1(nome)}});
-        return h;
-    };
-    const auto patio = [&](const QString& categoria, const char* cp) {
-        executar(QStringLiteral("insert into VORAN_MOVTO (HANDLE25, ID, DE_PLACA, DH_ENTRADA, FK_SITUACAO, FL_STATUS, "
-                                "FIN_CAIXAOPERADOR_ID, FK_CATEGORIA, VL_CP, VL_CCP, VL_AVULSO, FK_EMPRESA) values (:H, "
-                                "gen_id(GEN_VORAN_MOVTO_ID, 1), 'ABC1234', current_timestamp, 'i000000000000000000000004', 0, "
-                                ":CAIXA, :TAB, %1, 0, 0, 'i000000000000000000000001')")
-                     .arg(QLatin1String(cp)),
-                 {{QStringLiteral("H"), helper.getGenerator(QStringLiteral("VORAN_MOVTO"))},
-                  {QStringLiteral("CAIXA"), caixa},
-                  {QStringLiteral("TAB"), categoria}});
-    };
-    const QString diurna = tabela("ROTATIVO");
-    const QString noturna = tabela("ROTATIVO");
-    const QString moto = tabela("MOTO");
-    patio(diurna, "8");
-    patio(noturna, "4");
-    patio(noturna, "null");
-    patio(moto, "3");
+    const QString diurna = tabelaPreco("ROTATIVO");
+    const QString noturna = tabelaPreco("ROTATIVO");
+    estadia(diurna, kFechado, "8");
+    estadia(noturna, kFechado, "4");
+    estadia(noturna, kFechado, "null");
+    estadia(tabelaPreco("MOTO"), kFechado, "3");
 
     const auto nome = [this](int produto) {
         return valor(QStringLiteral("select NM_PRODUTO from FAT_PRODUTO where ID = :ID"), {{QStringLiteral("ID"), produto}}).asString();
