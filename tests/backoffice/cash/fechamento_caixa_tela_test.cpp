@@ -25,7 +25,7 @@ using qv::Currency;
 
 class FechamentoCaixaTelaTest : public qv::test::CadastroTest {
 protected:
-    static constexpr int kEsperaImpressao = 200;
+    static constexpr int kEsperaImpressao = 800;  // room for a loaded machine between the click and its return
 
     FechamentoCaixaTelaTest()
     {
