@@ -153,6 +153,7 @@ protected:
                                 "values (9, 7, '2024-01-01', '2024-01-01 08:00', 5, 150, 1, 1)"));
     }
 
+    // A billing; one of a contract is billed to the contract's person, 7.
     void fatura(int id, std::optional<int> contrato, int situacao = 1)
     {
         executar(QStringLiteral("insert into FAT_MOVTO (ID, FAT_CONTRATO_ID, PES_PESSOA_ID, DH_MOVTO, GEN_SIT_FAT, "
