@@ -11,18 +11,8 @@
 
 namespace {
 
-using qv::test::SchemaDatabase;
-
-class IndicesConsulta : public ::testing::Test {
+class IndicesConsulta : public qv::test::SuiteSobreBancoAtual {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = std::make_unique<SchemaDatabase>();
-        s_db->construir();
-        s_db->takeLog();
-    }
-    static void TearDownTestSuite() { s_db.reset(); }
-
     static qint64 indicesDe(const QString& tabela)
     {
         return s_db->count(QStringLiteral("select count(*) from RDB$INDICES where RDB$RELATION_NAME = '%1'").arg(tabela));
@@ -31,11 +21,7 @@ protected:
     {
         return s_db->count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = '%1'").arg(nome));
     }
-
-    static std::unique_ptr<SchemaDatabase> s_db;
 };
-
-std::unique_ptr<SchemaDatabase> IndicesConsulta::s_db;
 
 TEST_F(IndicesConsulta, ANewDatabaseHasEachOneOverItsColumns)
 {

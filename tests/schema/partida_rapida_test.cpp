@@ -51,22 +51,8 @@ int escritaForcada(SchemaDatabase& db)
     return linha ? (*linha)[0].asInteger() : -1;
 }
 
-// A database of the current schema, shared by the tests of a start on it; each test leaves
-// it current again.
-class PartidaSobreBancoAtual : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_db = std::make_unique<SchemaDatabase>();
-        s_db->construir();
-        s_db->takeLog();
-    }
-    static void TearDownTestSuite() { s_db.reset(); }
-
-    static std::unique_ptr<SchemaDatabase> s_db;
-};
-
-std::unique_ptr<SchemaDatabase> PartidaSobreBancoAtual::s_db;
+// The tests of a start on a database of the current schema.
+class PartidaSobreBancoAtual : public qv::test::SuiteSobreBancoAtual {};
 
 TEST_F(PartidaSobreBancoAtual, TakesAHandfulOfStatementsAndLogsNothing)
 {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,21 @@ public:
 private:
     SchemaDatabase& m_banco;
     quint16 m_porta;
+};
+
+// A suite's tests on one database of the current schema, built once for the suite; each test
+// leaves it current again.
+class SuiteSobreBancoAtual : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = std::make_unique<SchemaDatabase>();
+        s_db->construir();
+        s_db->takeLog();
+    }
+    static void TearDownTestSuite() { s_db.reset(); }
+
+    inline static std::unique_ptr<SchemaDatabase> s_db;
 };
 
 // Lines of `esperado` missing from `obtido` ("- ") and lines of `obtido` not expected ("+ ").
