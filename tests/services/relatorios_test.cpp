@@ -20,6 +20,17 @@ QDateTime dh(const char* texto) { return QDateTime::fromString(QString::fromLati
 
 const QDate kDia(2026, 3, 5);
 
+// The statement's billing lines as "type|name|quantity|total".
+template <class Linhas>
+QStringList linhasFaturamento(const Linhas& linhas)
+{
+    QStringList out;
+    for (const auto& l : linhas)
+        out << l.tipo + QLatin1Char('|') + l.deTabelaPreco + QLatin1Char('|') + formatarQuantidade(l.vlQtde) + QLatin1Char('|')
+                   + QString::fromStdString(l.vlTotal.toString());
+    return out;
+}
+
 // The cells of a BIFF2 sheet: labels as text, numbers as "n:<value>".
 std::map<std::pair<int, int>, QString> celulas(const QString& arquivo)
 {
@@ -345,12 +356,8 @@ TEST_F(RelatoriosTest, AcessosPeloFaturamentoOuPelaEstadiaComLigacoesFaltandoOuR
     // stay by month and once as loose billing; the two products named "AVULSO HORA" are one row.
     TRelFaturamento rel(helper);
     const TDemonstrativoCaixa d = rel.demonstrativo({kDia, kDia, std::nullopt, std::nullopt});
-    QStringList porTipo;
-    for (const auto& l : d.faturamento)
-        porTipo << l.tipo + QLatin1Char('|') + l.deTabelaPreco + QLatin1Char('|') + formatarQuantidade(l.vlQtde) + QLatin1Char('|')
-                       + QString::fromStdString(l.vlTotal.toString());
-    EXPECT_EQ(porTipo, QStringList({"AVULSO|AVULSO HORA|3|17,00", "AVULSO|MENSAL|2|5,00", "POS|AVULSO HORA|2|10,35",
-                                    "TOLERANCIA|AVULSO HORA|1|0,00"}));
+    EXPECT_EQ(linhasFaturamento(d.faturamento), QStringList({"AVULSO|AVULSO HORA|3|17,00", "AVULSO|MENSAL|2|5,00", "POS|AVULSO HORA|2|10,35",
+                                                             "TOLERANCIA|AVULSO HORA|1|0,00"}));
     EXPECT_EQ(d.totalFatAvulso, c(2600));
     EXPECT_EQ(d.totalFatPos, c(1035));
     QStringList meses;
@@ -418,13 +425,9 @@ TEST_F(RelatoriosTest, DemonstrativoDoPeriodoTodosOsOperadores)
                                    "and m.GEN_SIT_LANC = 102 and co.DH_ABERTURA >= '2026-03-05' and co.DH_ABERTURA < '2026-03-06'"))
                   .asCurrency());
 
-    QStringList faturamento;
-    for (const auto& f : d.faturamento)
-        faturamento << f.tipo + QLatin1Char('|') + f.deTabelaPreco + QLatin1Char('|') + formatarQuantidade(f.vlQtde) + QLatin1Char('|')
-                           + QString::fromStdString(f.vlTotal.toString());
     // Only closed billing (GEN_SIT_FAT 4) in the "AVULSO" group; value = quantity x item value.
-    EXPECT_EQ(faturamento, QStringList({"AVULSO|AVULSO HORA|1|10,00", "AVULSO|MENSAL|2|5,00", "POS|AVULSO HORA|2|10,35",
-                                        "TOLERANCIA|AVULSO HORA|1|0,00"}));
+    EXPECT_EQ(linhasFaturamento(d.faturamento), QStringList({"AVULSO|AVULSO HORA|1|10,00", "AVULSO|MENSAL|2|5,00", "POS|AVULSO HORA|2|10,35",
+                                                             "TOLERANCIA|AVULSO HORA|1|0,00"}));
     // The billed loose total counts every billing movement paid at a register in the period.
     EXPECT_EQ(d.totalFatAvulso, c(1900));
     EXPECT_EQ(d.totalFatPos, c(1035));
